@@ -1,0 +1,121 @@
+// Touch and keyboard input.
+//
+// One-touch listeners: began returns whether the listener claims the touch; moved and ended go
+// only to the listeners that claimed it. A swallowing claimer hides the touch's began from the
+// listeners behind it. Listeners are tried front-most first (scene-graph priority: the node
+// drawn last comes first; a node's listeners in the order they were added). A listener belongs
+// to its node: it is paused while the node is not running and goes away with the node.
+// Dispatching can be switched off and on as a whole; a touch that begins while dispatching is
+// off is ignored (moves and ends of a touch already claimed are still delivered only if
+// dispatching is on at that moment).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "geometry.h"
+#include "ref.h"
+
+namespace eng {
+
+class Node;
+
+/// One finger (or the mouse), in design coordinates, y up.
+class Touch {
+ public:
+  Vec2 getLocation() const { return location_; }
+  Vec2 getPreviousLocation() const { return previous_; }
+  Vec2 getStartLocation() const { return start_; }
+  int getId() const { return id_; }
+
+  Vec2 location_, previous_, start_;
+  int id_ = 0;
+};
+
+/// Passed to every handler; a handler can stop the event from reaching later listeners.
+class Event {
+ public:
+  void stopPropagation() { stopped_ = true; }
+  bool isStopped() const { return stopped_; }
+  bool stopped_ = false;
+};
+
+/// Key codes the game uses. Desktop: Escape, Backspace and the platform back key send kBack.
+enum KeyCode : int {
+  kKeyNone = 0,
+  kKeyBack = 6,
+  kKeyEnter = 35,
+  kKeySpace = 59,
+};
+
+class EventListener : public Ref {
+ public:
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool e) { enabled_ = e; }
+  Node* getNode() const { return node_; }
+
+ protected:
+  bool enabled_ = true;
+  Node* node_ = nullptr;
+  bool removed_ = false;
+  friend class EventDispatcher;
+};
+
+class TouchListener : public EventListener {
+ public:
+  static RefPtr<TouchListener> create();
+  /// Claim-or-not handler; without one the listener never claims.
+  std::function<bool(Touch*, Event*)> onTouchBegan;
+  std::function<void(Touch*, Event*)> onTouchMoved;
+  std::function<void(Touch*, Event*)> onTouchEnded;
+  std::function<void(Touch*, Event*)> onTouchCancelled;
+  void setSwallowTouches(bool s) { swallow_ = s; }
+  bool isSwallowTouches() const { return swallow_; }
+
+ private:
+  bool swallow_ = false;
+  bool claimed_ = false;
+  friend class EventDispatcher;
+};
+
+class KeyboardListener : public EventListener {
+ public:
+  static RefPtr<KeyboardListener> create();
+  std::function<void(int keyCode, Event*)> onKeyPressed;
+  std::function<void(int keyCode, Event*)> onKeyReleased;
+};
+
+/// The one dispatcher, owned by the Director.
+class EventDispatcher {
+ public:
+  /// Registers a listener at the node's scene-graph priority.
+  void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+  void removeEventListener(EventListener* listener);
+  /// Removes every listener of this node (not of its children).
+  void removeEventListenersForTarget(Node* node);
+  void pauseEventListenersForTarget(Node* node);
+  void resumeEventListenersForTarget(Node* node);
+  /// Switches all dispatching off or on.
+  void setEnabled(bool enabled) { enabled_ = enabled; }
+  bool isEnabled() const { return enabled_; }
+
+  // Fed by the backends (design coordinates).
+  void dispatchTouchBegan(int id, Vec2 p);
+  void dispatchTouchMoved(int id, Vec2 p);
+  void dispatchTouchEnded(int id, Vec2 p);
+  void dispatchTouchCancelled(int id, Vec2 p);
+  void dispatchKey(int keyCode, bool pressed);
+
+  /// Number of listeners registered (for tests).
+  size_t listenerCount() const { return listeners_.size(); }
+
+ private:
+  std::vector<EventListener*> sortedTouchListeners() const;
+  std::vector<RefPtr<EventListener>> listeners_;
+  bool enabled_ = true;
+  Touch touch_;
+  bool touchActive_ = false;
+  std::vector<RefPtr<TouchListener>> claimers_;
+};
+
+}  // namespace eng

@@ -1,0 +1,47 @@
+// File lookup and reading. A relative name is looked up in the overlay folder, then in the data
+// root, each first as given and then under each search path in the order they were added (so
+// "Level/3.json" is tried as OVERLAY/Level/3.json, OVERLAY/res/Level/3.json, ...,
+// ROOT/Level/3.json, ROOT/res/Level/3.json, ...). An absolute name is used as it is. Reading a
+// missing file gives an empty result, never a crash.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class FileUtils {
+ public:
+  static FileUtils* get();
+  void setDataRoot(const std::string& dir);
+  const std::string& getDataRoot() const { return root_; }
+  /// Folder searched before the data root (empty = none).
+  void setOverlay(const std::string& dir);
+  const std::string& getOverlay() const { return overlay_; }
+  /// Appends a search path (relative to the overlay and the data root).
+  void addSearchPath(const std::string& path);
+  const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+  void clearSearchPaths();
+  /// The full path of the first existing candidate, or "" when there is none.
+  std::string fullPathForFilename(const std::string& name) const;
+  bool isFileExist(const std::string& name) const;
+  /// Whole file as text / bytes; empty when missing or unreadable.
+  std::string getStringFromFile(const std::string& name) const;
+  std::vector<uint8_t> getDataFromFile(const std::string& name) const;
+
+ private:
+  std::string root_ = ".";
+  std::string overlay_;
+  std::vector<std::string> searchPaths_;
+};
+
+/// Log lines: the game's own lines go to stdout (log), diagnostics to stderr (logError).
+/// A test can capture both (setLogSink).
+void log(const std::string& line);
+void logError(const std::string& line);
+/// Receives every line (stream 1 = stdout, 2 = stderr) instead of the standard streams; null
+/// restores them.
+void setLogSink(void (*sink)(int stream, const std::string& line));
+
+}  // namespace eng

@@ -1,0 +1,83 @@
+// Keyed timers and per-frame updates, and the running actions of every node. Nodes use these
+// through their own methods (Node::schedule, Node::runAction); the Director steps them.
+//
+// A timer with an interval shorter than a frame fires as many times in a frame as its interval
+// fits in the time stepped (a 0.02 s timer fires 50 times in 60 frames). Timers and actions of a
+// paused target (not in the running scene) keep their state and do not advance.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "actions.h"
+#include "ref.h"
+
+namespace eng {
+
+class Node;
+
+class Scheduler {
+ public:
+  void schedule(Node* target, const std::string& key, std::function<void(float)> cb,
+                float interval, unsigned repeat, float delay, bool paused);
+  void unschedule(Node* target, const std::string& key);
+  bool isScheduled(const Node* target, const std::string& key) const;
+  void scheduleUpdate(Node* target, bool paused);
+  void unscheduleUpdate(Node* target);
+  void unscheduleAllForTarget(Node* target);
+  void pauseTarget(Node* target);
+  void resumeTarget(Node* target);
+  /// Per-frame updates, then keyed timers, in the order they were scheduled.
+  void update(float dt);
+  size_t timerCount() const;
+
+ private:
+  struct Timer {
+    Node* target;
+    std::string key;
+    std::function<void(float)> cb;
+    float interval, delay, elapsed;
+    unsigned repeat, fired;
+    bool useDelay, paused, dead;
+    uint64_t order;
+  };
+  std::vector<Timer> timers_;
+  struct Update {
+    Node* target;
+    bool paused, dead;
+  };
+  std::vector<Update> updates_;
+  uint64_t nextOrder_ = 0;
+  bool updating_ = false;
+};
+
+class ActionManager {
+ public:
+  void addAction(Action* action, Node* target, bool paused);
+  void removeAction(Action* action);
+  void removeAllActionsFromTarget(Node* target);
+  void removeActionByTag(int tag, Node* target);
+  Action* getActionByTag(int tag, const Node* target) const;
+  size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+  std::vector<Action*> getRunningActions(const Node* target) const;
+  void pauseTarget(Node* target);
+  void resumeTarget(Node* target);
+  /// Steps every running action of every unpaused target by dt.
+  void update(float dt);
+  /// Total running actions (for tests and benchmarks).
+  size_t totalActions() const;
+
+ private:
+  struct Entry {
+    std::vector<RefPtr<Action>> actions;
+    RefPtr<Node> holder;  // keeps the target alive while it has running actions
+    bool paused = false;
+  };
+  std::unordered_map<const Node*, Entry> targets_;
+  std::vector<const Node*> order_;
+  bool updating_ = false;
+};
+
+}  // namespace eng

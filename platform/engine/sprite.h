@@ -1,0 +1,131 @@
+// Sprites, sprite-sheet frames and frame animations.
+//
+// Sheets are XML property lists in the layout common texture packers write (formats 2 and 3:
+// frame rectangle, offset, rotated flag, source size), loaded into the sprite-frame cache with
+// their PNG page. A rotated frame is stored turned 90 degrees clockwise in the page; a trimmed
+// frame draws at its offset inside its source size. A sprite's content size is the frame's
+// source (untrimmed) size.
+//
+// A sprite asked for a missing image file or a missing frame is an empty sprite (no texture,
+// content size 0, draws nothing), and one stderr line names what is missing.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "node.h"
+#include "texture.h"
+
+namespace eng {
+
+class SpriteFrame : public Ref {
+ public:
+  static RefPtr<SpriteFrame> create(Texture* texture, Rect rectInPixels, bool rotated,
+                                    Vec2 offset, Size originalSize);
+  Texture* getTexture() const { return texture_; }
+  /// Rectangle in the page, in pixels, as stored (rotated frames: width/height of the
+  /// unrotated picture, occupying height x width in the page).
+  Rect getRect() const { return rect_; }
+  bool isRotated() const { return rotated_; }
+  /// Offset of the trimmed picture's centre from the source centre (y up).
+  Vec2 getOffset() const { return offset_; }
+  /// Untrimmed size.
+  Size getOriginalSize() const { return originalSize_; }
+
+ private:
+  RefPtr<Texture> texture_;
+  Rect rect_;
+  bool rotated_ = false;
+  Vec2 offset_;
+  Size originalSize_;
+};
+
+class SpriteFrameCache {
+ public:
+  static SpriteFrameCache* get();
+  /// Loads every frame of a sheet (.plist, its page PNG named in the plist's metadata or next
+  /// to it). False, with one stderr line, when the file is missing or malformed.
+  bool addSpriteFramesWithFile(const std::string& plist);
+  /// The frame, or null.
+  SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+  void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+  void removeAll();
+  size_t count() const { return frames_.size(); }
+
+ private:
+  std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
+};
+
+/// A textured quad node.
+class Sprite : public Node {
+ public:
+  Sprite();
+  ~Sprite() override;
+  /// From an image file (resolved through the search paths). Never null (see above).
+  static RefPtr<Sprite> create(const std::string& fileName);
+  /// From a sprite-sheet frame name. Never null (see above).
+  static RefPtr<Sprite> createWithSpriteFrameName(const std::string& frameName);
+  static RefPtr<Sprite> createWithSpriteFrame(SpriteFrame* frame);
+  /// An empty sprite (no texture).
+  static RefPtr<Sprite> createEmpty();
+
+  /// Set-up helpers for derived classes; false when the file / frame is missing.
+  bool initWithFile(const std::string& fileName);
+  bool initWithSpriteFrameName(const std::string& frameName);
+  bool initWithSpriteFrame(SpriteFrame* frame);
+
+  void setSpriteFrame(SpriteFrame* frame);
+  /// Changes the frame by name; a missing name keeps the current frame (one stderr line).
+  void setSpriteFrame(const std::string& frameName);
+  SpriteFrame* getSpriteFrame() const { return frame_; }
+  Texture* getTexture() const { return frame_ ? frame_->getTexture() : nullptr; }
+  void setFlippedX(bool f) { flipX_ = f; }
+  void setFlippedY(bool f) { flipY_ = f; }
+
+  void draw(Renderer& renderer, const Affine& nodeToWorld) override;
+  /// The quad this sprite would draw with the transform (for renderers and tests).
+  Quad makeQuad(const Affine& nodeToWorld) const;
+
+ protected:
+  RefPtr<SpriteFrame> frame_;
+  bool flipX_ = false, flipY_ = false;
+};
+
+/// A named frame animation: frames shown in turn, `delayPerUnit` seconds each.
+class Animation : public Ref {
+ public:
+  static RefPtr<Animation> create(const std::vector<RefPtr<SpriteFrame>>& frames,
+                                  float delayPerUnit, unsigned loops = 1);
+  const std::vector<RefPtr<SpriteFrame>>& getFrames() const { return frames_; }
+  float getDelayPerUnit() const { return delay_; }
+  unsigned getLoops() const { return loops_; }
+  void setLoops(unsigned l) { loops_ = l; }
+  void setRestoreOriginalFrame(bool r) { restore_ = r; }
+  bool getRestoreOriginalFrame() const { return restore_; }
+  /// Total time: frames x delay x loops.
+  float getDuration() const { return frames_.size() * delay_ * loops_; }
+
+ private:
+  std::vector<RefPtr<SpriteFrame>> frames_;
+  float delay_ = 0.1f;
+  unsigned loops_ = 1;
+  bool restore_ = false;
+};
+
+class AnimationCache {
+ public:
+  static AnimationCache* get();
+  /// Loads the named animations of a .plist (frame names + delay; the frames must already be in
+  /// the sprite-frame cache). False, with one stderr line, on a missing or malformed file.
+  bool addAnimationsWithFile(const std::string& plist);
+  void addAnimation(Animation* a, const std::string& name);
+  /// The animation, or null.
+  Animation* getAnimation(const std::string& name) const;
+  void removeAll();
+
+ private:
+  std::unordered_map<std::string, RefPtr<Animation>> animations_;
+};
+
+}  // namespace eng
