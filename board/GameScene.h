@@ -14,6 +14,7 @@
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "engine/label.h"
+#include "engine/widgets.h"
 
 class Candy;
 class Tiles;
@@ -66,12 +67,168 @@ class GameScene : public eng::Layer {
   eng::Sprite* guideShade = nullptr;
   eng::Sprite* guidePicture = nullptr;
   eng::Layer* rootLayer = nullptr;
+  /// Draws the first-play guide of levels 1 to 4 (arrows, shade, raised candies, picture).
+  void drawFirstPlayGuide();
+
+ private:
+  eng::RefPtr<eng::Ref> panelsRef_;  // keeps `panels` alive for the level
+
+ public:
 
   // ===== Goals, HUD, progress (goals/, progress/) ===========================================
+  // Goal counters, introduction panel, collectables: goals/targets.cpp, goals/collectables.cpp.
+  // HUD labels and star bar: goals/hud.cpp. Progress text format: progress/progress.cpp.
+  SpecialTargetSprite* panelTargets[3] = {nullptr, nullptr, nullptr};
+  eng::Label* movesLabel = nullptr;
+  eng::Sprite* starBarBack = nullptr;
+  eng::LoadingBar* starBar = nullptr;
+  eng::Sprite* starMarks[3] = {nullptr, nullptr, nullptr};
+  bool starPending[3] = {true, true, true};
+  /// Keeps the panel and HUD counters alive for the whole level (the slots above are views).
+  std::vector<eng::RefPtr<SpecialTargetSprite>> ownedTargets;
+  /// Collectable replacements still owed: a goal of kinds 6-8 that found no top-row candy to
+  /// replace (all holes, stones or empty at that moment) waits here and is placed by the next
+  /// collection pass. Entries are goal kinds.
+  std::vector<int> pendingReplacements;
+
+  /// Plays the goal introduction on `layer` (the introduction layer): 2.7 s, input off.
+  void targetPanelLayer(eng::Layer* layer);
+  /// Lays the goal counters (or the score target) out on the introduction panel.
+  void targetdraw(const int* values, eng::Layer* layer);
+  /// Creates the heads-up goal counters from the 22 goal values; sets hasCollectables.
+  void targetdrawongl(const int* values);
+  /// One goal event of `goalKind` at board cell (row, col). Kinds that are not goals, and
+  /// events after the goal reached 0, are ignored.
+  void setTargetCandylabel(int goalKind, int row, int col);
+  /// Turns the level's collectable start cells (tile codes 6-8) into objects.
+  void bombAndSpecial();
+  /// Collects the objects standing in the bottom row (last step of every refill).
+  void specialcollect();
+  /// Puts a new collectable object of `goalKind` (6-8) into a random top-row cell.
+  void specialGenerate(int goalKind);
+  /// The bobbing exit arrow under bottom-row cell (0, column); called by scene_draw.
+  void addExitArrow(int column);
+  /// Score and moves labels, the star bar and its three locked star marks.
+  void progressBar();
+  /// Star bar update after a cleared candy has raised `score`: fills the bar to
+  /// score * 50 / target percent and reaches at most one star per call.
+  void updateStarBar();
+  /// `count` entries of `values` in the number-list format ("3,2,1,0").
+  static std::string starValueToString(const int* values, int count);
 
   // ===== Swap, clearing, gravity, game tick (board/swap.cpp, board/clearing.cpp, ...) =======
+  // The game layer's touch handlers are Controller::onTouchBegan / onTouchMoved / onTouchEnded
+  // (screens/Controller.h); their bodies belong here with the swipe logic
+  // (board/swap_touch.cpp). The tick is scheduled by the constructor under the key
+  // "detectmatchschedular" and calls detectmatchschedular(dt) below.
+  void detectmatchschedular(float dt);
+
+  // Swap (board/swap.cpp). The selected cell of the last swap that passed the board checks is
+  // the to-cell; its neighbour the from-cell.
+  static int swapToRow;
+  static int swapToCol;
+  static int swapFromRow;
+  static int swapFromCol;
+  /// One swap attempt of the selected candy with its neighbour (row + rowStep, column +
+  /// columnStep); exactly one step is +-1. Refusals are silent and use no move.
+  void swap(int rowStep, int columnStep);
+  /// Whether exchanging the kinds of the two cells puts any cell of the board in a line of
+  /// three; the board is left as it was. Records the first matching kind in matchColour.
+  bool isMakeChain(int row1, int column1, int row2, int column2);
+  /// Exchanges only the kind codes of two cells' records (`restoring` changes nothing).
+  void swapCandyForChainDetection(int row1, int column1, int row2, int column2, bool restoring);
+  /// Colour bomb swapped with a candy: goal event, then the colour clear of the partner's kind.
+  void colorBombSwapAction();
+  /// Two line specials swapped: goal event 17, a row clear at the to-cell, a column clear at
+  /// the from-cell.
+  void lineSpecialPairAction();
+  /// An area bomb swapped with an area bomb (two 5 x 5 blasts) or a line special (gather).
+  void areaBombPairAction();
+
+  // Clearing and scoring (board/clearing.cpp).
+  /// Points a candy earns on top of 70 when it is not cleared by the player's own swap.
+  static int insceseScore;
+  /// One clearing pass over the match lists of the last detection; starts gravity when
+  /// Utility::fill_Matrix is up.
+  void removeMatchedCandy();
+  /// One hit on a candy's cell (the blocker rules decide whether the candy is cleared).
+  void checkRemovingCandy(Candy* candy);
+  /// Clears one candy: goal events, 70 / 120 points, star bar, clearing effect, empty record.
+  void _resetCandyProprty(Candy* candy);
+  /// The clearing effect at a cell: floating points, sound, explosion and shake for an area
+  /// bomb, colour burst.
+  void blast(int row, int column, int kind);
+  /// Colour name of a kind ("green", "yellow", "purple", "blue", "red"; "purple" otherwise).
+  static std::string getMatchSpriteName(int kind);
+
+  // Gravity and refill (board/gravity.cpp).
+  /// Moves every candy down into empty cells (straight, diagonal slides, hole jumps), then plays
+  /// the moves; the layer argument is not used.
+  void objectFilling(eng::Layer* layer);
+  /// New random candies for the empty active cells of the reservoir rows 8-15 (argument unused).
+  void fillTopRow(int row);
+  /// Whether the candy at (row, column) may slide down-right / down-left.
+  bool checkValidright(int row, int column);
+  bool checkValidleft(int row, int column);
+  /// End of the falls: input back on while moves are left; off again once the goals are met.
+  void fallFinished();
+
+  // Moves and goals (board/moves.cpp).
+  /// Counts one move: removes the first-play guide, lowers the moves and pulses their label.
+  void movesNbomb();
+  /// True when every goal counter of the level is at 0 (a level without goal counters: when
+  /// the score has reached the score target).
+  bool levelComplete();
 
   // ===== Special candies and blockers (board/specials.cpp, board/blockers.cpp) ==============
+  // Creation (board/specials.cpp). Prefixes are "row", "column", "tandl_" and "" (colour
+  // bomb); the frame is "%s%d.png" with the prefix and |colour|.
+  /// A special earned by a match; nothing on a covered cell or a candy without a sprite.
+  void generateSpecialCandy(Candy* candy, const std::string& prefix, int type, int colour);
+  /// A special made by the final bonus or a colour-bomb combination: +800 points.
+  void generateSpecial(Candy* candy, const std::string& prefix, int type, int colour);
+
+  // Activation (board/special_effects.cpp). Every clear hits cells through
+  // checkRemovingCandy; each effect lowers Utility::fill_Matrix and raises it after it played.
+  /// Sets off the special of `type` (1 row, 2 column, 3 area bomb, 4 colour bomb) at a cell.
+  void _handleSpecialCandy(int type, int row, int column);
+  void _rowEliminatorAction(int row, int column);
+  void _columnEliminatorAction(int row, int column);
+  /// Blast over rows row-back .. row+reach-1 and columns column-back .. column+reach-1
+  /// ((2, 1) = 3 x 3 around the cell, (3, 2) = 5 x 5 for two area bombs).
+  void _TLEliminatorAnimation(int row, int column, int reach, int back);
+  /// Colour clear from the bomb at (row, column); partner 0 plain, 1/2 line special,
+  /// 3 area bomb, 4 second colour bomb.
+  void _colorEliminatorAction(int row, int column, int colour, int partner);
+  /// The colour bomb's beam to target (i, k); `callback` runs when the glow timer ends and
+  /// again when the target's pulse ends (if the target still shows a sprite then).
+  void fivematchANimation(int i, int k, int bombRow, int bombColumn, eng::ActionPtr callback);
+  /// Area bomb swapped with a line special: the 3 x 3 block around (row, column) gathers at
+  /// the centre and fires a row and a column clear through every block cell. Raises
+  /// Utility::fill_Matrix at the end of the callbacks.
+  void _TLLineGatherAction(int row, int column);
+  /// End-of-level sweep: fires the lowest special every 3 s, then resultPannelCall().
+  void specialCandiesRemove();
+
+  // Blockers (board/blockers.cpp).
+  /// Z-order the next new cover / floor picture gets (100 covers, 0 floor layers).
+  static int candyZorder;
+  /// Draws stones (strength frames) and collectable markers (stone value 30) of the board.
+  void stone();
+  /// Draws / updates cover and floor-layer pictures of the board.
+  void ice();
+  /// Wears down the stones beside (row, col), then redraws the stones.
+  void ice_remove(int row, int col);
+  /// The blocker rules of one hit on a candy's cell: covers and floor layers, stones, and
+  /// clearing the candy (_resetCandyProprty) where the rules allow it. checkRemovingCandy
+  /// (clearing) is exactly one call of this.
+  void applyBlockerHit(Candy* candy);
 
   // ===== End of level, hints, result panels (later) =========================================
+  /// True while the final bonus turns leftover moves into specials (read by generateSpecial).
+  bool finalBonusRunning = false;  // declared by specials
+  /// The end check, run by the game tick on the 80th idle tick while endCheckArmed is set.
+  void check_level_completed_or_not();  // declared by rules
+  /// Shows the "nice" popup and then the win panel; called by the special sweep.
+  void resultPannelCall();  // declared by specials
 };

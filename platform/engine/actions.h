@@ -51,12 +51,17 @@ class Action : public Ref {
 
  protected:
   Action() = default;
+  /// Seconds another action has stepped (for wrappers that carry time over between loops).
+  static double elapsedOf(const Action* a) { return a->elapsed_; }
   float duration_ = 0.0f;
-  float elapsed_ = 0.0f;
-  bool firstTick_ = true;
+  double elapsed_ = 0.0;   // seconds stepped since start (double: no drift over long runs)
+  bool firstTick_ = true;  // not started yet
   bool done_ = false;
   int tag_ = -1;
   Node* target_ = nullptr;
+  Node* owner_ = nullptr;  // node it was run on (set by ActionManager, even before the start)
+  bool stopped_ = false;   // removed from its node; skipped until the manager drops it
+  friend class ActionManager;
 };
 
 using ActionPtr = RefPtr<Action>;
@@ -65,6 +70,7 @@ using ActionPtr = RefPtr<Action>;
 namespace ease {
 float in(float t, float rate);          // t^rate
 float out(float t, float rate);         // t^(1/rate)
+float inOut(float t, float rate);       // in for the first half, out for the second
 float elasticInOut(float t, float period);
 float backInOut(float t);
 float bounceInOut(float t);

@@ -21,6 +21,7 @@ class ClippingNode : public Node {
   void visit(Renderer& renderer, const Affine& parentToWorld) override;
   void onEnter() override;
   void onExit() override;
+  void cleanup() override;
 
  private:
   RefPtr<Node> stencil_;

@@ -94,6 +94,9 @@ class Director {
   RefPtr<Scene> running_, next_;
   float fadeTotal_ = 0.0f, fadeElapsed_ = 0.0f;
   bool fading_ = false, swapped_ = false, replacePending_ = false;
+  bool fadeTurnedDispatchOff_ = false;
+  void teardown();
+  void swapScenes();
   uint64_t frames_ = 0;
   bool paused_ = false, ending_ = false;
   Renderer* renderer_ = nullptr;

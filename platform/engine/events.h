@@ -58,6 +58,7 @@ class EventListener : public Ref {
   bool enabled_ = true;
   Node* node_ = nullptr;
   bool removed_ = false;
+  bool paused_ = false;  // its node is paused (Node::pause) or has left the running scene
   friend class EventDispatcher;
 };
 
@@ -110,8 +111,16 @@ class EventDispatcher {
   size_t listenerCount() const { return listeners_.size(); }
 
  private:
-  std::vector<EventListener*> sortedTouchListeners() const;
+  /// Live listeners of the given kind, front-most node first (scene-graph order of the running
+  /// scene computed afresh), as owning handles so handlers may remove them safely.
+  template <class L>
+  std::vector<RefPtr<L>> sortedListeners() const;
+  static bool isLive(const EventListener* l);
+  /// Numbers the running scene's nodes in drawing order (hidden ones too) into drawOrder_.
+  static void numberSceneGraph(Node* n, uint32_t& counter);
+  void purge();
   std::vector<RefPtr<EventListener>> listeners_;
+  int dispatching_ = 0;
   bool enabled_ = true;
   Touch touch_;
   bool touchActive_ = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "node.h"
+#include "renderer.h"
 #include "texture.h"
 
 namespace eng {

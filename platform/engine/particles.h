@@ -44,6 +44,13 @@ class ParticleSystem : public Node {
   void stopSystem();
   void resetSystem();
 
+  /// True (the default) when the system removes itself from its parent once it has stopped
+  /// and its last particle has died.
+  bool isAutoRemoveOnFinish() const { return autoRemove_; }
+  /// Where the live particles are now, in world space (tests, debugging).
+  std::vector<Vec2> particlePositions() const;
+
+  /// Emits and moves the particles (scheduled every frame once the system enters).
   void update(float dt) override;
   void onEnter() override;
   void draw(Renderer& renderer, const Affine& nodeToWorld) override;
@@ -80,6 +87,12 @@ class ParticleSystem : public Node {
     float size, deltaSize, rotation, deltaRotation, timeToLive;
     float angle, degreesPerSecond, radius, deltaRadius;
   };
+  void addParticle();
+  /// The emitter's reference point for Free (world) and Relative (parent space) particles.
+  Vec2 currentOrigin(const Affine& nodeToWorld) const;
+  /// Where particle i draws, in node space.
+  Vec2 particleNodePosition(size_t i, Vec2 currentOrigin) const;
+
   Def def_;
   Mode mode_ = Mode::Gravity;
   int maxParticles_ = 100;

@@ -34,23 +34,27 @@ class Scheduler {
   size_t timerCount() const;
 
  private:
+  // Timers and updates are never erased while update() walks them: removal marks them dead and
+  // the dead ones are swept after the walk; ones added during the walk wait in pending_ lists.
   struct Timer {
     Node* target;
     std::string key;
     std::function<void(float)> cb;
-    float interval, delay, elapsed;
+    double interval, delay, elapsed;
     unsigned repeat, fired;
     bool useDelay, paused, dead;
-    uint64_t order;
   };
-  std::vector<Timer> timers_;
+  std::vector<Timer> timers_, pendingTimers_;
   struct Update {
     Node* target;
     bool paused, dead;
   };
-  std::vector<Update> updates_;
-  uint64_t nextOrder_ = 0;
+  std::vector<Update> updates_, pendingUpdates_;
   bool updating_ = false;
+  bool sweep_ = false;
+  Timer* findTimer(const Node* target, const std::string& key);
+  const Timer* findTimer(const Node* target, const std::string& key) const;
+  void sweep();
 };
 
 class ActionManager {
@@ -75,9 +79,13 @@ class ActionManager {
     RefPtr<Node> holder;  // keeps the target alive while it has running actions
     bool paused = false;
   };
+  Entry* find(const Node* target);
+  const Entry* find(const Node* target) const;
+  void sweep();
   std::unordered_map<const Node*, Entry> targets_;
   std::vector<const Node*> order_;
   bool updating_ = false;
+  bool sweep_ = false;  // some action was stopped during update(): compact afterwards
 };
 
 }  // namespace eng

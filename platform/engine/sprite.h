@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "node.h"
+#include "renderer.h"
 #include "texture.h"
 
 namespace eng {
@@ -32,6 +33,10 @@ class SpriteFrame : public Ref {
   Vec2 getOffset() const { return offset_; }
   /// Untrimmed size.
   Size getOriginalSize() const { return originalSize_; }
+  /// The frame's quad in node space: the trimmed picture placed at its offset inside the
+  /// (0, 0, original width, original height) box, with its texture coordinates; colour white.
+  /// Flipping mirrors the picture (and its offset) inside the box.
+  Quad localQuad(bool flipX = false, bool flipY = false) const;
 
  private:
   RefPtr<Texture> texture_;

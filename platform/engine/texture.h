@@ -56,4 +56,8 @@ class TextureCache {
 bool decodeImage(const std::vector<uint8_t>& bytes, int& width, int& height,
                  std::vector<uint8_t>& rgbaPremultiplied);
 
+/// Writes RGBA8 pixels (row 0 at the top, stored as given) as a PNG file (screenshots, test
+/// fixtures). False when the file cannot be written.
+bool writePng(const std::string& path, int width, int height, const uint8_t* rgba);
+
 }  // namespace eng

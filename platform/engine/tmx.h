@@ -2,6 +2,11 @@
 // as integers or strings ("x" and "y" at least; Tiled writes them as attributes, custom
 // properties as <property> children; both are read). The map node is a plain node whose
 // children the game adds; tile layers are not drawn.
+//
+// Coordinates: the map node is y up. Tiled writes an object's y downwards from the top of the
+// map, so the "y" property is the distance from the bottom of the map to the object's bottom
+// edge (map height in pixels - y - height); "x" is as written. A custom <property> named like
+// an attribute replaces it and is taken as written.
 #pragma once
 
 #include <map>

@@ -1,0 +1,156 @@
+#include "app/dump.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "board/Candy.h"
+#include "board/CandyChain.h"
+#include "board/GameScene.h"
+#include "board/LevelReadFromJson.h"
+#include "board/Tiles.h"
+#include "board/Utility.h"
+#include "engine/actions.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "goals/SpecialTargetSprite.h"
+#include "host/host.h"
+#include "progress/LevelPage.h"
+#include "screens/Controller.h"
+
+namespace app {
+
+namespace {
+
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+Controller* runningGameLayer() {
+  eng::Scene* scene = eng::Director::get()->getRunningScene();
+  if (!scene) return nullptr;
+  for (const auto& child : scene->getChildren())
+    if (auto* c = dynamic_cast<Controller*>(child.get())) return c;
+  return nullptr;
+}
+
+bool boardBusy() {
+  eng::Layer* board = GameScene::gamePlayLayer;
+  if (!board) return false;
+  for (const auto& child : board->getChildren()) {
+    auto actions = child->getRunningActions();
+    if (actions.empty()) continue;
+    bool exempt = false;
+    for (eng::Action* a : actions) exempt |= a->getTag() == 2000 || a->getTag() == 3000;
+    if (!exempt) return true;
+  }
+  return false;
+}
+
+template <class F>
+void grid(Writer& w, const char* key, int rows, F value) {
+  w.Key(key);
+  w.StartArray();
+  for (int r = 0; r < rows; ++r) {
+    w.StartArray();
+    for (int c = 0; c < 8; ++c) w.Int(value(r, c));
+    w.EndArray();
+  }
+  w.EndArray();
+}
+
+void calls(Writer& w, const char* key, const std::vector<std::string>& list) {
+  w.Key(key);
+  w.StartArray();
+  for (const auto& s : list) w.String(s.c_str());
+  w.EndArray();
+}
+
+}  // namespace
+
+bool gameBoardBusy() { return boardBusy(); }
+
+std::string stateDump() {
+  auto* director = eng::Director::get();
+  Controller* layer = runningGameLayer();
+  GameScene* game = layer ? layer->gameScene : nullptr;
+
+  rapidjson::StringBuffer buf;
+  Writer w(buf);
+  w.StartObject();
+  w.Key("time");
+  w.Double(director->getTime());
+  w.Key("scene");
+  w.String(layer ? "game" : "none");
+  w.Key("visible");
+  w.StartObject();
+  w.Key("width");
+  w.Double(director->getVisibleSize().width);
+  w.Key("height");
+  w.Double(director->getVisibleSize().height);
+  w.Key("x");
+  w.Double(director->getVisibleOrigin().x);
+  w.Key("y");
+  w.Double(director->getVisibleOrigin().y);
+  w.EndObject();
+  w.Key("input");
+  w.Bool(director->getEventDispatcher()->isEnabled());
+  w.Key("busy");
+  w.Bool(game && boardBusy());
+  w.Key("level");
+  w.Int(GameScene::currentLevelNumber);
+  w.Key("moves");
+  w.Int(LevelReadFromJson::moves);
+  w.Key("score");
+  w.Int(game ? game->score : 0);
+  w.Key("target");
+  w.Int(LevelReadFromJson::target);
+  w.Key("starBarPercent");
+  w.Double(game ? game->starBarPercent : 0.0);
+  w.Key("swapMade");
+  w.Bool(game && game->swapMade);
+  w.Key("fillMatrix");
+  w.Bool(Utility::fill_Matrix);
+  w.Key("hintcounter");
+  w.Int(GameScene::hintcounter);
+  w.Key("endCheckArmed");
+  w.Bool(game && game->endCheckArmed);
+  w.Key("goals");
+  w.StartArray();
+  for (int i = 0; game && i < 3; ++i) {
+    SpecialTargetSprite* t = game->hudTargets[i];
+    if (!t) continue;
+    w.StartObject();
+    w.Key("kind");
+    w.Int(t->targetKind);
+    w.Key("remaining");
+    w.Int(t->remaining);
+    w.EndObject();
+  }
+  w.EndArray();
+
+  auto candy = [&](int r, int c) -> Candy* { return game ? GameScene::candy_List[r][c] : nullptr; };
+  grid(w, "kinds", 16, [&](int r, int c) { return candy(r, c) ? candy(r, c)->kind : 0; });
+  grid(w, "specials", 16,
+       [&](int r, int c) { return candy(r, c) ? candy(r, c)->specialType : 0; });
+  grid(w, "codes", 16, [&](int r, int c) {
+    Tiles* t = game ? GameScene::tile_Array[r][c] : nullptr;
+    return t ? t->code : 0;
+  });
+  grid(w, "stones", 8, [&](int r, int c) { return game ? GameScene::stones[r][c] : 0; });
+  grid(w, "sprites", 16, [&](int r, int c) { return candy(r, c) && candy(r, c)->sprite ? 1 : 0; });
+  grid(w, "markers", 8, [&](int r, int c) { return candy(r, c) && candy(r, c)->marker ? 1 : 0; });
+
+  int level = GameScene::currentLevelNumber;
+  w.Key("stars");
+  w.Int(level >= 1 && level <= 192 ? CandyChain::no_of_stars[level - 1] : 0);
+  w.Key("unlock");
+  w.Int(LevelPage::unlockLevelNumber);
+  w.Key("sound");
+  w.Bool(LevelPage::soundVolume);
+  auto* hostLog = host::recorder();
+  calls(w, "host", hostLog ? hostLog->takeCalls() : std::vector<std::string>{});
+  auto* audioLog = eng::Audio::recorder();
+  calls(w, "audio", audioLog ? audioLog->takeCalls() : std::vector<std::string>{});
+  w.EndObject();
+  return buf.GetString();
+}
+
+}  // namespace app

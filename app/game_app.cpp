@@ -1,0 +1,80 @@
+#include "app/game_app.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "app/dump.h"
+#include "board/Utility.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "host/host.h"
+#include "progress/LevelPage.h"
+#include "screens/Controller.h"
+
+namespace app {
+
+namespace {
+
+const char* kSheets[] = {"res/assests/gameplayimages.plist", "res/assests/levelpageElements.plist",
+                         "res/assests/match.plist",          "res/assests/panelplist.plist",
+                         "res/assests/panels.plist",         "res/assests/panelsnew.plist",
+                         "res/assests/worlds.plist"};
+const char* kAnimations[] = {"res/assests/myanimatio.plist", "res/assests/levelpageanimation.plist"};
+
+// The host of a desktop or headless run: records every call, answers the rewarded-video
+// question from --rewarded-video and ends the program on "closeApp".
+std::unique_ptr<host::RecordingHost> makeHost(const Options& o) {
+  auto h = std::make_unique<host::RecordingHost>();
+  if (o.rewardedVideo == "missing") h->methods.erase("WatchRewardVideo");
+  h->rewardedVideo = o.rewardedVideo == "available";
+  h->onCall = [](const std::string& method) {
+    if (method == "closeApp") eng::Director::get()->end();
+  };
+  return h;
+}
+
+}  // namespace
+
+bool startGame(const Options& o) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(fs::path(o.dataDir) / "res", ec)) {
+    std::fprintf(stderr,
+                 "sweetswap: no asset pack in '%s' (build it with scripts/build.sh, or name it "
+                 "with --data DIR)\n",
+                 o.dataDir.c_str());
+    return false;
+  }
+  auto* files = eng::FileUtils::get();
+  files->clearSearchPaths();
+  files->setDataRoot(o.dataDir);
+  files->setOverlay(o.overlayDir);
+  files->addSearchPath("res");
+  files->addSearchPath("res/panelccs");
+
+  eng::seedRandom(o.seed ? *o.seed : std::random_device{}());
+  eng::Settings::open(o.settingsFile.empty() ? eng::Settings::defaultPath() : o.settingsFile);
+  host::setHost(makeHost(o));
+
+  for (const char* sheet : kSheets) eng::SpriteFrameCache::get()->addSpriteFramesWithFile(sheet);
+  for (const char* anim : kAnimations) eng::AnimationCache::get()->addAnimationsWithFile(anim);
+
+  LevelPage::loadProgress();
+  Controller::levelNo = o.level;
+  eng::Director::get()->runWithScene(Controller::createScene());
+  return true;
+}
+
+void stopGame() { eng::Director::reset(); }
+
+bool gameSettled() {
+  return eng::Director::get()->getEventDispatcher()->isEnabled() && !gameBoardBusy() &&
+         !Utility::fill_Matrix;
+}
+
+}  // namespace app

@@ -1,0 +1,19 @@
+// Start-up of the game for the program: files, settings, random seed, host, sheets, the first
+// screen. Shared by the desktop and the headless runs (and the app tests).
+#pragma once
+
+#include "app/options.h"
+
+namespace app {
+
+/// Sets up the services and opens the game screen of options.level. False (with one line on
+/// stderr) when the asset pack is missing.
+bool startGame(const Options& options);
+/// Saves what needs saving and tears the screens down.
+void stopGame();
+/// Window runs: SDL_mixer audio (recording what it plays for the dump) and the desktop host.
+void installDesktopServices(const Options& options);
+/// Input is on and the board is still (for `settle`).
+bool gameSettled();
+
+}  // namespace app

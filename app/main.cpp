@@ -1,0 +1,121 @@
+// sweetswap: the game. A desktop window by default; --headless plays the same game with no
+// window, GPU or sound device, driven by an input script (tests, replays, bots, benchmarks).
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+
+#include "app/dump.h"
+#include "app/game_app.h"
+#include "app/options.h"
+#include "app/script.h"
+#include "backends/headless/headless.h"
+#include "engine/director.h"
+
+#ifdef SWEETSWAP_HAVE_SDL
+#include "backends/sdl/sdl_app.h"
+#endif
+
+namespace {
+
+std::string programDir(const char* argv0) {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) self = std::filesystem::absolute(argv0, ec);
+  return self.parent_path().string();
+}
+
+bool loadScript(const std::string& name, std::vector<app::ScriptCommand>& commands) {
+  std::string error;
+  bool ok;
+  if (name == "-") {
+    ok = app::parseScript(std::cin, commands, error);
+  } else {
+    std::ifstream in(name);
+    if (!in) {
+      std::fprintf(stderr, "sweetswap: cannot read the script '%s'\n", name.c_str());
+      return false;
+    }
+    ok = app::parseScript(in, commands, error);
+  }
+  if (!ok) std::fprintf(stderr, "sweetswap: script %s: %s\n", name == "-" ? "<stdin>" : name.c_str(),
+                        error.c_str());
+  return ok;
+}
+
+void printDump() {
+  std::string line = app::stateDump();
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  app::Options options;
+  if (auto code = app::parseOptions(argc, argv, options)) return *code;
+  if (options.dataDir.empty()) options.dataDir = programDir(argv[0]) + "/data";
+
+  std::vector<app::ScriptCommand> commands;
+  if (!options.script.empty() && !loadScript(options.script, commands)) return 2;
+
+  if (options.headless) {
+    eng::headless::install(float(options.screenWidth), float(options.screenHeight));
+    if (!app::startGame(options)) return 1;
+    app::ScriptHooks hooks;
+    hooks.frame = [] { eng::Director::get()->step(); };
+    hooks.dump = printDump;
+    hooks.settled = app::gameSettled;
+    hooks.quitting = [] { return eng::Director::get()->isEnding(); };
+    if (options.script.empty()) {
+      // Nothing to play: show the level once it has settled.
+      app::ScriptCommand settle{0, "settle", {}, ""}, dump{0, "dump", {}, ""};
+      commands = {settle, dump};
+    }
+    app::runScript(commands, hooks);
+    app::stopGame();
+    return 0;
+  }
+
+#ifdef SWEETSWAP_HAVE_SDL
+  eng::Director::reset();
+  eng::sdl::SdlApp window;
+  if (!window.init()) {
+    std::fprintf(stderr,
+                 "sweetswap: no display to open a window on; run it under a display server "
+                 "(for example: xvfb-run -a sweetswap) or play headless: sweetswap --headless "
+                 "--script FILE\n");
+    return 1;
+  }
+  app::installDesktopServices(options);
+  if (!app::startGame(options)) return 1;
+  if (!commands.empty()) {
+    app::ScriptHooks hooks;
+    hooks.frame = [&] { window.stepAndDraw(1); };
+    hooks.dump = printDump;
+    hooks.settled = app::gameSettled;
+    hooks.quitting = [&] { return window.quitRequested() || eng::Director::get()->isEnding(); };
+    hooks.screenshot = [&](const std::string& file) {
+      window.drawFrame();
+      bool ok = window.saveScreenshot(file);
+      window.present();
+      return ok;
+    };
+    bool quitCommand = app::runScript(commands, hooks);
+    if (quitCommand || window.quitRequested() || eng::Director::get()->isEnding()) {
+      app::stopGame();
+      return 0;
+    }
+  }
+  window.run();
+  app::stopGame();
+  return 0;
+#else
+  std::fprintf(stderr, "sweetswap: this build has no window support; use --headless\n");
+  return 1;
+#endif
+}

@@ -1,0 +1,67 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+namespace app {
+
+std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+  CLI::App cli{"Sweetswap: a match-three puzzle game.", "sweetswap"};
+  cli.add_flag("--headless", o.headless,
+               "Run with no window, no GPU and no sound device (tests, replays, bots)");
+  cli.add_option("--script", o.script,
+                 "Input script to play (one command a line; '-' reads standard input)");
+  uint32_t seed = 0;
+  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator (default: random)");
+  cli.add_option("--data", o.dataDir, "Asset root folder (default: the data folder beside the program)")
+      ->check(CLI::ExistingDirectory);
+  cli.add_option("--overlay", o.overlayDir,
+                 "Folder searched before the asset root for every file (DIR/Level/3.json replaces level 3)")
+      ->check(CLI::ExistingDirectory);
+  cli.add_option("--settings", o.settingsFile, "Settings (saved progress) file to use");
+  cli.add_option("--rewarded-video", o.rewardedVideo,
+                 "What the host answers when asked for a rewarded video")
+      ->check(CLI::IsMember({"available", "unavailable", "missing"}));
+  cli.add_option("--level", o.level, "Level to open (1-192)")->check(CLI::Range(1, 192));
+  std::string screen;
+  cli.add_option("--screen", screen, "Headless screen size WxH in pixels (default 768x1136)");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::printf("%s", cli.help().c_str());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    std::fprintf(stderr, "sweetswap: %s (see --help)\n", what.c_str());
+    return 2;
+  }
+  if (seedOpt->count()) o.seed = seed;
+  if (!screen.empty()) {
+    std::smatch m;
+    static const std::regex re("^([0-9]{1,5})x([0-9]{1,5})$");
+    int w = 0, h = 0;
+    if (std::regex_match(screen, m, re)) {
+      w = std::stoi(m[1]);
+      h = std::stoi(m[2]);
+    }
+    if (w < 64 || h < 64 || w > 16384 || h > 16384) {
+      std::fprintf(stderr, "sweetswap: --screen wants WxH between 64 and 16384, got '%s'\n",
+                   screen.c_str());
+      return 2;
+    }
+    o.screenWidth = w;
+    o.screenHeight = h;
+  }
+  if (!o.settingsFile.empty() && std::filesystem::is_directory(o.settingsFile)) {
+    std::fprintf(stderr, "sweetswap: --settings must name a file, '%s' is a folder\n",
+                 o.settingsFile.c_str());
+    return 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace app

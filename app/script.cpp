@@ -1,0 +1,190 @@
+#include "app/script.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "board/Utility.h"
+#include "engine/director.h"
+#include "engine/events.h"
+
+namespace app {
+
+namespace {
+
+struct Syntax {
+  const char* name;
+  int numbers;       ///< how many numbers follow
+  int optional;      ///< how many of them may be left out (from the end)
+  bool takesText;    ///< a word follows the numbers
+};
+
+const Syntax kSyntax[] = {
+    {"wait", 1, 0, false},  {"settle", 1, 1, false}, {"swipe", 2, 0, true},
+    {"touch", 2, 0, false}, {"release", 0, 0, false}, {"drag", 4, 0, false},
+    {"tap", 2, 0, false},   {"key", 0, 0, true},     {"dump", 0, 0, false},
+    {"screenshot", 0, 0, true}, {"quit", 0, 0, false},
+};
+
+bool parseNumber(const std::string& word, double& out) {
+  char* end = nullptr;
+  out = std::strtod(word.c_str(), &end);
+  return end && *end == '\0' && !word.empty() && std::isfinite(out);
+}
+
+}  // namespace
+
+bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string& error) {
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    auto hash = raw.find('#');
+    if (hash != std::string::npos) raw.erase(hash);
+    std::istringstream words(raw);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) continue;
+    auto fail = [&](const std::string& why) {
+      error = "line " + std::to_string(lineNo) + ": " + why;
+      return false;
+    };
+    const Syntax* syntax = nullptr;
+    for (const Syntax& s : kSyntax)
+      if (w[0] == s.name) syntax = &s;
+    if (!syntax) return fail("unknown command '" + w[0] + "'");
+    ScriptCommand cmd;
+    cmd.line = lineNo;
+    cmd.name = w[0];
+    size_t i = 1;
+    // screenshot takes the rest of the line as the file name (names may hold spaces).
+    if (cmd.name == "screenshot") {
+      auto pos = raw.find("screenshot") + 10;
+      std::string file = raw.substr(pos);
+      file.erase(0, file.find_first_not_of(" \t"));
+      file.erase(file.find_last_not_of(" \t\r") + 1);
+      if (file.empty()) return fail("screenshot needs a file name");
+      cmd.text = file;
+      out.push_back(cmd);
+      continue;
+    }
+    for (int n = 0; n < syntax->numbers; ++n, ++i) {
+      if (i >= w.size()) {
+        if (n >= syntax->numbers - syntax->optional) break;
+        return fail(cmd.name + " needs " + std::to_string(syntax->numbers) + " numbers");
+      }
+      double v = 0;
+      if (!parseNumber(w[i], v)) return fail("'" + w[i] + "' is not a number");
+      cmd.numbers.push_back(v);
+    }
+    if (syntax->takesText) {
+      if (i >= w.size()) return fail(cmd.name + " needs a word after it");
+      cmd.text = w[i++];
+    }
+    if (i != w.size()) return fail("unexpected '" + w[i] + "' after " + cmd.name);
+
+    if (cmd.name == "wait" && (cmd.numbers[0] < 0 || cmd.numbers[0] > 86400))
+      return fail("wait wants 0 to 86400 seconds");
+    if (cmd.name == "settle" && !cmd.numbers.empty() &&
+        (cmd.numbers[0] <= 0 || cmd.numbers[0] > 86400))
+      return fail("settle wants a positive number of seconds");
+    if (cmd.name == "swipe") {
+      double r = cmd.numbers[0], c = cmd.numbers[1];
+      if (r != std::floor(r) || c != std::floor(c) || r < 0 || r > 7 || c < 0 || c > 7)
+        return fail("swipe wants a row and a column from 0 to 7");
+      if (cmd.text != "left" && cmd.text != "right" && cmd.text != "up" && cmd.text != "down")
+        return fail("swipe direction must be left, right, up or down");
+    }
+    if (cmd.name == "key" && cmd.text != "back") return fail("the only key is 'back'");
+    out.push_back(cmd);
+  }
+  return true;
+}
+
+bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& hooks) {
+  auto* events = eng::Director::get()->getEventDispatcher();
+  bool fingerDown = false;
+  eng::Vec2 finger;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n && !hooks.quitting(); ++i) hooks.frame();
+  };
+  auto lift = [&] {
+    if (fingerDown) events->dispatchTouchEnded(0, finger);
+    fingerDown = false;
+  };
+  auto press = [&](eng::Vec2 p) {
+    lift();
+    finger = p;
+    fingerDown = true;
+    events->dispatchTouchBegan(0, p);
+  };
+  auto moveTo = [&](eng::Vec2 p) {
+    finger = p;
+    events->dispatchTouchMoved(0, p);
+  };
+
+  for (const ScriptCommand& cmd : commands) {
+    if (hooks.quitting()) return false;
+    const auto& n = cmd.numbers;
+    if (cmd.name == "wait") {
+      frames(int(std::lround(n[0] * 60.0)));
+    } else if (cmd.name == "settle") {
+      double max = n.empty() ? 30.0 : n[0];
+      int limit = int(std::lround(max * 60.0)), quiet = 0, i = 0;
+      for (; i < limit && quiet < 6 && !hooks.quitting(); ++i) {
+        hooks.frame();
+        quiet = hooks.settled() ? quiet + 1 : 0;
+      }
+      if (quiet < 6 && !hooks.quitting())
+        std::fprintf(stderr, "warning: line %d: the board did not settle within %g s\n", cmd.line,
+                     max);
+    } else if (cmd.name == "swipe") {
+      eng::Vec2 p = Utility::get_X_and_Y(int(n[0]), int(n[1]));
+      eng::Vec2 d = cmd.text == "left"    ? eng::Vec2(-40, 0)
+                    : cmd.text == "right" ? eng::Vec2(40, 0)
+                    : cmd.text == "up"    ? eng::Vec2(0, 40)
+                                          : eng::Vec2(0, -40);
+      press(p);
+      frames(1);
+      moveTo(p + d);
+      frames(1);
+      lift();
+    } else if (cmd.name == "touch") {
+      press({float(n[0]), float(n[1])});
+    } else if (cmd.name == "release") {
+      lift();
+    } else if (cmd.name == "drag") {
+      eng::Vec2 a(float(n[0]), float(n[1])), b(float(n[2]), float(n[3]));
+      press(a);
+      for (int i = 1; i <= 10; ++i) {
+        frames(1);
+        moveTo(a + (b - a) * (i / 10.0f));
+      }
+      frames(1);
+      lift();
+    } else if (cmd.name == "tap") {
+      press({float(n[0]), float(n[1])});
+      frames(1);
+      lift();
+    } else if (cmd.name == "key") {
+      events->dispatchKey(eng::kKeyBack, true);
+      events->dispatchKey(eng::kKeyBack, false);
+    } else if (cmd.name == "dump") {
+      hooks.dump();
+    } else if (cmd.name == "screenshot") {
+      if (!hooks.screenshot)
+        std::fprintf(stderr, "warning: line %d: screenshot needs a window run; skipped\n",
+                     cmd.line);
+      else if (!hooks.screenshot(cmd.text))
+        std::fprintf(stderr, "warning: line %d: could not write '%s'\n", cmd.line,
+                     cmd.text.c_str());
+    } else if (cmd.name == "quit") {
+      lift();
+      return true;
+    }
+  }
+  lift();
+  return false;
+}
+
+}  // namespace app

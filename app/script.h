@@ -1,0 +1,50 @@
+// The input script of a headless run or a window replay: one command a line, '#' starts a
+// comment, time is virtual (1/60 s frames).
+//
+//   wait S                  advance S seconds (whole frames, rounded)
+//   settle [MAX]            advance until input is on and the board is still (default 30 s);
+//                           prints a warning on stderr when it is not still by then
+//   swipe R C DIR           touch down at the centre of cell (R, C), move 40 points towards
+//                           DIR (left, right, up, down) on the next frame, lift on the frame after
+//   touch X Y               put the finger down at (X, Y) and keep it there
+//   release                 lift a finger put down by touch
+//   drag X1 Y1 X2 Y2        finger down at 1, moves to 2 over 10 frames, lifts the frame after
+//   tap X Y                 finger down at (X, Y), lifted on the next frame
+//   key back                the back key (pressed and released)
+//   dump                    print the state as one JSON line on standard output
+//   screenshot FILE         write the window's picture to FILE (window runs; headless warns)
+//   quit                    end the run
+// Coordinates are design units, y up. A malformed line stops the run before anything is played:
+// the error names the line, and the program exits with status 2.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct ScriptCommand {
+  int line = 0;
+  std::string name;
+  std::vector<double> numbers;
+  std::string text;  ///< direction, key name or file name
+};
+
+struct ScriptHooks {
+  std::function<void()> frame;                            ///< advance one frame (and draw)
+  std::function<bool(const std::string&)> screenshot;     ///< null in headless runs
+  std::function<void()> dump;                             ///< print one dump line
+  std::function<bool()> settled;                          ///< input on and board still
+  std::function<bool()> quitting;                         ///< the game asked to end
+};
+
+/// Parses a whole script. On an error returns false and sets `error` to "LINE: message".
+bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string& error);
+
+/// Plays the commands; returns when they are done, on quit, or when the game ends. True when a
+/// quit command ended it.
+bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& hooks);
+
+}  // namespace app

@@ -1,0 +1,52 @@
+// Utility: match detection on the 8 x 8 playing area and the small board helpers.
+//
+// A detection (detectHorz_VertMatches) scans the board for runs of three or more equal colours
+// (kinds 1..5) and sorts them into the match lists of CandyChain; it also fills all_CandyMatches
+// and, when anything was found, switches input off and raises fill_Matrix 0.32 s later (an
+// action on GameScene::gamePlayLayer, so the game tick sees the board as busy until then).
+// An instance is only the scan's working record: the two flat run lists.
+#pragma once
+
+#include <vector>
+
+#include "engine/geometry.h"
+#include "engine/ref.h"
+
+class Candy;
+
+class Utility : public eng::Ref {
+ public:
+  Utility();
+  ~Utility() override;
+
+  /// Every cell of every horizontal run, runs in scan order (row by row, left to right).
+  std::vector<eng::RefPtr<Candy>> horizontalRuns;
+  /// Every cell of every vertical run, runs in scan order (column by column, bottom to top).
+  std::vector<eng::RefPtr<Candy>> verticalRuns;
+
+  /// Members of every run of the last detection: vertical ones first, then horizontal ones.
+  static std::vector<eng::RefPtr<Candy>> all_CandyMatches;
+  /// A refill is due (raised 0.32 s after a detection that found runs).
+  static bool fill_Matrix;
+
+  /// Centre of cell (row, column) on screen, reservoir rows included; follows
+  /// LevelReadFromJson::drawing_Gap.
+  static eng::Vec2 get_X_and_Y(int row, int column);
+
+  /// Full detection: rebuilds every match list from the current board.
+  static void detectHorz_VertMatches();
+  /// The two scans; each empties its own run list first.
+  void detectHorizontalMatches();
+  void detectVerticalMatches();
+  /// Split a record's horizontal / vertical run list into groups and file them.
+  static void createhorizontalList(Utility& record);
+  static void createVerticalList(Utility& record);
+  /// T/L merge for one crossing cell.
+  static void createTLlist(Candy* crossing);
+
+  /// Whether a candy of `kind` at (row, column) would stand in a line of three (by kinds only;
+  /// the cell's own kind is not looked at). False for kinds outside 1..5.
+  static bool has_ChainatColumnRow(int row, int column, int kind);
+  /// True when (row, column) is in the playing area and its candy has a sprite.
+  static bool check_valid_RowColumn_Swap(int row, int column);
+};

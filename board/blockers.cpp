@@ -1,0 +1,192 @@
+// Ice and stone blockers: drawing the stones, collectable markers, covers and floor layers, and
+// the rules that decide what one hit on a cell does to them.
+//
+// Tile codes: -1 ice, -2 chain, -3 and below a cover of several layers (each hit raises the code
+// by one), 1 plain, 2 and above floor layers (code - 1 layers left). Stone grid: 1..29 a stone of
+// that strength, 30 a collectable marker for the cell's candy (turned into 0 once placed).
+//
+// Every hit on a cell - a cleared or blasted candy - wears down each orthogonally neighbouring
+// stone by one; a cover or a stone takes the hit instead of the candy.
+#include <string>
+
+#include "board/Candy.h"
+#include "board/GameScene.h"
+#include "board/Tiles.h"
+#include "board/Utility.h"
+#include "board/special_fx.h"
+#include "engine/actions.h"
+#include "engine/sprite.h"
+#include "goals/GoalKinds.h"
+
+int GameScene::candyZorder = 100;
+
+namespace {
+
+bool inPlayArea(int row, int column) {
+  return row >= 0 && row <= 7 && column >= 0 && column <= 7;
+}
+
+// A stone has gone: the cell becomes empty and gravity refills it.
+void breakStone(Candy* candy) {
+  if (!candy->sprite) return;
+  candy->kind = -1;
+  candy->marker = nullptr;
+  candy->sprite->removeFromParent();
+  candy->sprite = nullptr;
+}
+
+}  // namespace
+
+void GameScene::stone() {
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 8; ++c) {
+      const int v = stones[r][c];
+      Candy* candy = candy_List[r][c];
+      if (v == 30) {
+        // A marker needs a candy to ride on; on an empty cell or a hole it is dropped.
+        if (candy && candy->sprite && !candy->marker) {
+          eng::RefPtr<eng::Sprite> marker = eng::Sprite::createWithSpriteFrameName("collect.png");
+          const eng::Size size = candy->sprite->getContentSize();
+          marker->setScale(0.8f);
+          marker->setPosition(size.width * 0.5f + 5.0f, size.height * 0.5f);
+          candy->sprite->addChild(marker);
+          candy->marker = marker;
+        }
+        stones[r][c] = 0;
+      } else if (v > 0) {
+        if (candy && candy->sprite) {
+          candy->kind = -2;
+          candy->specialType = 0;
+          candy->sprite->setSpriteFrame("stone_" + std::to_string(v) + ".png");
+        } else {
+          // A stone value on a cell with nothing to show it (a hole in the level file) would
+          // be an invisible stone counting towards the stone goal: drop it.
+          stones[r][c] = 0;
+        }
+      }
+    }
+  }
+}
+
+void GameScene::ice() {
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 8; ++c) {
+      Tiles* tile = tile_Array[r][c];
+      if (!tile) continue;
+      const int k = tile->code;
+      Candy* candy = candy_List[r][c];
+      if (k == 0) continue;
+      if (k == 1) {
+        if (tile->overlaySprite) {
+          tile->overlaySprite->removeFromParent();
+          tile->overlaySprite = nullptr;
+        }
+        if (candy && candy->sprite) candy->sprite->setOpacity(255);
+        continue;
+      }
+      std::string name;
+      if (k < 0) {
+        name = "ice" + std::to_string(k) + ".png";  // keeps the minus sign: "ice-1.png"
+        candyZorder = 100;
+        if (candy && candy->sprite) candy->sprite->setOpacity(255);
+      } else {
+        name = "ice_" + std::to_string(k) + ".png";
+        candyZorder = 0;
+      }
+      if (tile->overlaySprite) {
+        tile->overlaySprite->setSpriteFrame(name);  // keeps the z-order it was made with
+      } else {
+        eng::RefPtr<eng::Sprite> overlay = eng::Sprite::createWithSpriteFrameName(name);
+        overlay->setPosition(Utility::get_X_and_Y(r, c));
+        tile->overlaySprite = overlay;
+        if (gamePlayLayer) gamePlayLayer->addChild(overlay, candyZorder);
+      }
+    }
+  }
+}
+
+void GameScene::ice_remove(int row, int col) {
+  if (!inPlayArea(row, col)) return;
+  struct Step {
+    int dr, dc;
+    bool allowed;
+  };
+  const Step steps[4] = {{0, 1, col != 7}, {0, -1, col != 0}, {1, 0, row != 7}, {-1, 0, row != 0}};
+  for (const Step& s : steps) {
+    if (!s.allowed) continue;
+    const int r = row + s.dr, c = col + s.dc;
+    if (stones[r][c] <= 0) continue;
+    stones[r][c] -= 1;
+    if (stones[r][c] == 0) {
+      setTargetCandylabel(goal::kStone, r, c);
+      breakStone(candy_List[r][c]);
+    }
+  }
+  stone();  // the stones left show their new strength
+}
+
+void GameScene::applyBlockerHit(Candy* candy) {
+  if (!candy || !candy->sprite) return;
+  const int r = candy->row, c = candy->column;
+  if (!inPlayArea(r, c)) {
+    // Blockers live only on the playing area; anything above it is simply cleared.
+    _resetCandyProprty(candy);
+    return;
+  }
+  Tiles* tile = tile_Array[r][c];
+  const int k = tile ? tile->code : 1;
+  int& s = stones[r][c];
+
+  if (k == -1) {
+    // Ice: the cover breaks, the candy stays, freed.
+    tile->code = 1;
+    setTargetCandylabel(goal::kIce, r, c);
+    if (gamePlayLayer) {
+      using namespace eng::act;
+      eng::RefPtr<eng::Sprite> crack = eng::Sprite::createWithSpriteFrameName("defaultsprite.png");
+      crack->setPosition(Utility::get_X_and_Y(r, c));
+      gamePlayLayer->addChild(crack, 5);
+      eng::ActionPtr play;
+      if (eng::Animation* a = eng::AnimationCache::get()->getAnimation("icebreak"))
+        play = animate(a);
+      else
+        play = delay(0.0f);  // no animation in the pack: the crack goes at once
+      crack->runAction(sequence({play, removeSelf()}));
+    }
+    specialfx::playSound("sound/icebreak.ogg");
+    ice();
+    ice_remove(r, c);
+  } else if (k == -2) {
+    // Chain: breaks on one hit, no goal.
+    tile->code = 1;
+    specialfx::playSound("sound/chainbreak.ogg");
+    ice();
+    ice_remove(r, c);
+  } else if (s >= 1) {
+    // A stone hit directly (only blasts reach one).
+    s -= 1;
+    if (s == 0) {
+      setTargetCandylabel(goal::kStone, r, c);
+      breakStone(candy);
+    }
+    ice_remove(r, c);
+  } else if (k <= -3) {
+    // One layer of a thick cover; -3 -> -2 shows the chain, which breaks on the next hit.
+    tile->code += 1;
+    ice();
+    ice_remove(r, c);
+  } else if (k >= 2) {
+    // Floor layer: loses one layer and the candy is cleared as usual.
+    tile->code -= 1;
+    if (tile->code == 1) setTargetCandylabel(goal::kFloor, r, c);
+    ice();
+    _resetCandyProprty(candy);
+    ice_remove(r, c);
+  } else if (k == 1) {
+    _resetCandyProprty(candy);
+    ice();
+    ice_remove(r, c);
+  } else {
+    ice_remove(r, c);
+  }
+}

@@ -1,0 +1,97 @@
+// The board model: the process-wide board arrays, the candy and background records, and the
+// mapping from a cell to its place on the screen.
+
+#include <utility>
+
+#include "board/Candy.h"
+#include "board/GameScene.h"
+#include "board/LevelReadFromJson.h"
+#include "board/Tiles.h"
+#include "board/Utility.h"
+#include "engine/director.h"
+#include "engine/files.h"
+
+// ----- GameScene's board statics --------------------------------------------------------------
+Candy* GameScene::candy_List[16][8] = {};
+Tiles* GameScene::tile_Array[16][8] = {};
+int GameScene::stones[8][8] = {};
+eng::Layer* GameScene::gamePlayLayer = nullptr;
+int GameScene::currentLevelNumber = 0;
+bool GameScene::moved = false;
+int* GameScene::touchedRow = nullptr;
+int* GameScene::touchedColumn = nullptr;
+bool GameScene::_isVideoIsWatched_inthatLevel = false;
+int GameScene::hintcounter = 0;
+bool GameScene::hintCheck = false;
+
+// ----- Candy ----------------------------------------------------------------------------------
+std::string Candy::image_Name[5] = {"1.png", "2.png", "3.png", "4.png", "5.png"};
+
+Candy::Candy(int kind_, int row_, int column_) : row(row_), column(column_), kind(kind_) {
+  // Only the five colours have a picture; a hole (0) shows nothing. Anything else cannot be
+  // drawn, so it is left without a sprite rather than guessing a frame.
+  if (kind < 1 || kind > 5) return;
+  const std::string frame = get_NormalCandy_Name();
+  sprite = MySprite::createWithFrameCache(frame);
+  if (!sprite) {
+    // A missing candy frame must not take the game down: play on with an invisible candy.
+    eng::logError("candy frame missing: " + frame);
+    sprite = eng::RefPtr<MySprite>(new MySprite());
+    sprite->addEvents();
+  }
+  sprite->initOptions(kind, row, column);
+}
+
+Candy::~Candy() { pendingMoves.clear(); }
+
+std::string Candy::get_NormalCandy_Name() {
+  if (kind < 1 || kind > 5) return std::string();
+  return "simple" + image_Name[kind - 1];
+}
+
+bool Candy::isCandyEqual(Candy& other) {
+  return kind == other.kind && row == other.row && column == other.column;
+}
+
+// ----- Tiles ----------------------------------------------------------------------------------
+Tiles::Tiles(int code_, int row_, int column_) : code(code_), row(row_), column(column_) {}
+
+Tiles::~Tiles() = default;
+
+// ----- GameScene board helpers ----------------------------------------------------------------
+void GameScene::moveCandy(Candy* from, Candy* to) {
+  if (!from || !to || from == to) return;
+  std::swap(from->kind, to->kind);
+  std::swap(from->specialType, to->specialType);
+  from->sprite.swap(to->sprite);
+  from->marker.swap(to->marker);
+  // Each sprite keeps naming the cell it now stands in.
+  if (to->sprite) {
+    to->sprite->cellRow = to->row;
+    to->sprite->cellColumn = to->column;
+  }
+  if (from->sprite) {
+    from->sprite->cellRow = from->row;
+    from->sprite->cellColumn = from->column;
+  }
+}
+
+int GameScene::tileAtColumn(int row, int column) {
+  if (row < 0 || row > 15 || column < 0 || column > 7) return 0;
+  const Tiles* t = tile_Array[row][column];
+  return t ? t->code : 0;
+}
+
+// ----- Cell centre ----------------------------------------------------------------------------
+eng::Vec2 Utility::get_X_and_Y(int row, int column) {
+  // Cells are 84 x 84; the 672-wide board is centred in a band 756 high (nine rows), and every
+  // unit of drawing_Gap shifts the board half a cell to the right.
+  eng::Director* d = eng::Director::get();
+  const eng::Vec2 origin = d->getVisibleOrigin();
+  const eng::Size size = d->getVisibleSize();
+  const float gap = static_cast<float>(LevelReadFromJson::drawing_Gap);
+  const float x = origin.x + (size.width - 672.0f) * 0.5f + 84.0f * column + 42.0f +
+                  gap * 84.0f * 0.5f;
+  const float y = origin.y + (size.height - 756.0f) * 0.5f + 84.0f * row + 42.0f;
+  return {x, y};
+}

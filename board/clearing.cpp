@@ -1,0 +1,215 @@
+// Match resolution and scoring: the clearing pass over the match lists, the single-candy clear
+// with its points and goal events, and the clearing effect.
+//
+// Points: 70 for a candy cleared by the player's own swap (the first pass after an accepted
+// ordinary swap), 70 + insceseScore = 120 for every other. Specials earned by a run go on the
+// swapped cell during that first pass and on the run's first cell in cascades; an area bomb
+// always goes on the crossing cell.
+#include <cstdio>
+
+#include "board/Candy.h"
+#include "board/CandyChain.h"
+#include "board/GameScene.h"
+#include "board/LevelReadFromJson.h"
+#include "board/Utility.h"
+#include "effects/MySprite.h"
+#include "engine/actions.h"
+#include "engine/audio.h"
+#include "engine/particles.h"
+#include "engine/sprite.h"
+#include "progress/LevelPage.h"
+
+int GameScene::insceseScore = 50;
+
+namespace {
+
+// The match lists that turn their special position into a new special, in clearing order.
+struct SpecialList {
+  std::vector<CandyChain::MatchGroup>* groups;
+  const char* prefix;
+  int type;
+  bool colourBomb;  // the new special takes colour 12 instead of the member's kind
+};
+
+bool onSwappedCell(const Candy* m) {
+  return (m->row == GameScene::swapToRow && m->column == GameScene::swapToCol) ||
+         (m->row == GameScene::swapFromRow && m->column == GameScene::swapFromCol);
+}
+
+}  // namespace
+
+void GameScene::removeMatchedCandy() {
+  const SpecialList lists[] = {
+      {&CandyChain::ColorBombList, "", 4, true},
+      {&CandyChain::row_Eliminator, "column", 2, false},
+      {&CandyChain::column_Eliminator, "row", 1, false},
+  };
+
+  // Lists are walked by index: a special set off on the way may clear cells, but nothing here
+  // may assume the lists keep their size.
+  auto runSpecialList = [this](const SpecialList& list) {
+    for (size_t g = 0; g < list.groups->size(); ++g)
+      for (size_t i = 0; i < (*list.groups)[g].size(); ++i) {
+        Candy* m = (*list.groups)[g][i];
+        const int kind = m->kind;
+        const int type = m->specialType;
+        if (type != 0) _handleSpecialCandy(type, m->row, m->column);
+        const bool position = swapMade ? onSwappedCell(m) : i == 0;
+        if (position)
+          generateSpecialCandy(m, list.prefix, list.type, list.colourBomb ? 12 : kind);
+        else if (m->specialType == 0 && m->sprite)
+          checkRemovingCandy(m);
+      }
+  };
+
+  // 1. Runs of five or more: colour bombs.
+  runSpecialList(lists[0]);
+
+  // 2. T and L shapes: an area bomb on the crossing cell, whatever made the shape.
+  auto& tl = CandyChain::T_LCandyList;
+  for (size_t g = 0; g < tl.size(); ++g)
+    for (size_t i = 0; i < tl[g].size(); ++i) {
+      Candy* m = tl[g][i];
+      const int kind = m->kind;
+      if (m->specialType != 0) _handleSpecialCandy(m->specialType, m->row, m->column);
+      auto& crossings = CandyChain::specialCandyPositions;
+      for (size_t p = 0; p < crossings.size(); ++p) {
+        if (crossings[p]->isCandyEqual(*m)) {
+          generateSpecialCandy(m, "tandl_", 3, kind);
+          crossings.erase(crossings.begin() + long(p));
+          break;
+        }
+      }
+      if (m->specialType == 0 && m->sprite) checkRemovingCandy(m);
+    }
+
+  // 3.-4. Fours: a horizontal four makes a column-clearing special, a vertical one a
+  // row-clearing special.
+  runSpecialList(lists[1]);
+  runSpecialList(lists[2]);
+
+  // 5. Plain threes.
+  for (auto* plain : {&CandyChain::candyhorizonatallist, &CandyChain::candyverticalList})
+    for (size_t g = 0; g < plain->size(); ++g)
+      for (size_t i = 0; i < (*plain)[g].size(); ++i) {
+        Candy* m = (*plain)[g][i];
+        if (m->specialType != 0) _handleSpecialCandy(m->specialType, m->row, m->column);
+        else if (m->sprite) checkRemovingCandy(m);
+      }
+
+  // 6.-7.
+  swapMade = false;
+  if (Utility::fill_Matrix) {
+    objectFilling(gamePlayLayer);
+    Utility::fill_Matrix = false;
+  }
+}
+
+void GameScene::checkRemovingCandy(Candy* candy) {
+  if (candy) applyBlockerHit(candy);
+}
+
+void GameScene::_resetCandyProprty(Candy* candy) {
+  if (!candy || !candy->sprite) return;
+  if (candy->kind >= 6 && candy->kind <= 8) return;  // objects leave only through row 0
+  const int row = candy->row, column = candy->column;
+
+  if (candy->marker) {
+    setTargetCandylabel(13, row, column);
+    candy->marker = nullptr;  // the picture goes with the candy's sprite
+  }
+  switch (candy->specialType) {
+    case 1: setTargetCandylabel(9, row, column); break;
+    case 2: setTargetCandylabel(10, row, column); break;
+    case 3: setTargetCandylabel(11, row, column); break;
+    case 4: setTargetCandylabel(12, row, column); break;
+    default: break;
+  }
+
+  score += 70;
+  if (!swapMade) score += insceseScore;
+  if (scoreLabel) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", score);
+    scoreLabel->setString(text);
+  }
+  updateStarBar();
+
+  if (candy->kind != 12) blast(row, column, candy->kind);
+  setTargetCandylabel(candy->kind, row, column);
+
+  candy->kind = -1;
+  candy->sprite->removeFromParent();
+  candy->sprite = nullptr;
+  candy->specialType = 0;
+}
+
+void GameScene::blast(int row, int column, int kind) {
+  using namespace eng::act;
+  const eng::Vec2 p = Utility::get_X_and_Y(row, column);
+  cascadePoints += 70;
+
+  // Floating points.
+  auto points = eng::Sprite::create(swapMade ? "70.png" : "120.png");
+  points->setScale(swapMade ? 0.8f : 0.6f);
+  points->setAnchorPoint({0.5f, 0.5f});
+  points->setPosition(p);
+  gamePlayLayer->addChild(points, 200);
+  points->runAction(sequence({spawn({fadeOut(0.8f), moveBy(0.8f, {0.0f, 150.0f})}), removeSelf()}));
+
+  if (LevelPage::soundVolume)
+    eng::Audio::get()->playEffect("sound/match2.wav", false, 1.0f, 1.0f, 1.0f);
+
+  // An area bomb going off: three growing, turning flashes and a short shake of the board.
+  Candy* candy = candy_List[row][column];
+  if (candy && candy->specialType == 3) {
+    auto burst = [] {
+      return spawn({scaleTo(0.15f, 1.0f), rotateBy(1.0f, 360.0f), fadeOut(0.25f)});
+    };
+    const float waits[3] = {0.0f, 0.15f, 0.2f};
+    for (int i = 0; i < 3; ++i) {
+      char frame[32];
+      std::snprintf(frame, sizeof frame, "explosion%d.png", i);
+      auto flash = eng::Sprite::createWithSpriteFrameName(frame);
+      flash->setAnchorPoint({0.5f, 0.5f});
+      flash->setScale(0.0f);
+      flash->setPosition(p);
+      effectsLayer->addChild(flash, 100);
+      std::vector<eng::ActionPtr> steps;
+      if (waits[i] > 0.0f) steps.push_back(delay(waits[i]));
+      steps.push_back(scaleTo(0.15f, 0.5f));
+      steps.push_back(burst());
+      steps.push_back(removeSelf());
+      flash->runAction(sequence(steps));
+    }
+    auto shake = [] {
+      eng::ActionPtr a = moveBy(0.018f, {4.0f, 4.0f});
+      eng::ActionPtr b = moveBy(0.018f, {-4.0f, -4.0f});
+      return repeat(sequence({a, a->reverse(), b, b->reverse()}), 5);
+    };
+    effectsLayer->runAction(shake());
+    gamePlayLayer->runAction(shake());
+  }
+
+  // Colour burst.
+  char plist[64];
+  std::snprintf(plist, sizeof plist, "%s%s.plist", "res/particle/",
+                getMatchSpriteName(kind).c_str());
+  if (auto particles = eng::ParticleSystem::create(plist)) {
+    particles->setPosition(p);
+    particles->setScale(0.7f);
+    particles->setEmissionRate(2000.0f);
+    gamePlayLayer->addChild(particles, 400);
+  }
+}
+
+std::string GameScene::getMatchSpriteName(int kind) {
+  switch (kind) {
+    case 1: return "green";
+    case 2: return "yellow";
+    case 3: return "purple";
+    case 4: return "blue";
+    case 5: return "red";
+    default: return "purple";
+  }
+}

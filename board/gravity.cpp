@@ -1,0 +1,176 @@
+// Gravity and refill.
+//
+// objectFilling decides every fall at once on the records, pass after pass, until nothing can
+// move: straight down into an empty cell, diagonally past a blocker, or across a gap of holes.
+// Each move queues its animation step on the record the candy now stands in (pendingMoves);
+// afterwards every moved sprite walks its steps and lands with a small hop. A closing sequence
+// on the board layer switches input back on once the longest walk is over, then collects the
+// objects that reached the bottom row. fillTopRow refills the hidden reservoir rows 8-15.
+#include <algorithm>
+
+#include "board/Candy.h"
+#include "board/GameScene.h"
+#include "board/LevelReadFromJson.h"
+#include "board/Tiles.h"
+#include "board/Utility.h"
+#include "effects/MySprite.h"
+#include "engine/actions.h"
+#include "engine/director.h"
+#include "engine/random.h"
+
+namespace {
+
+constexpr float kCell = 84.0f;
+constexpr float kStepSeconds = 0.1f;      // one cell of a fall or a slide
+constexpr float kJumpSeconds = 0.01f;     // the hidden drop across a band of holes
+constexpr float kWaitPerStep = 0.15f;     // closing sequence: per step of the longest walk
+constexpr float kCollectDelay = 0.4f;     // from the end of the falls to the collection
+
+int tileCode(int row, int column) {
+  Tiles* t = GameScene::tile_Array[row][column];
+  return t ? t->code : 0;
+}
+
+int kindAt(int row, int column) { return GameScene::candy_List[row][column]->kind; }
+
+// Moves the contents of `from` into the empty `to`, carrying the steps queued so far and
+// appending this move's steps.
+void fall(Candy* from, Candy* to, std::initializer_list<eng::ActionPtr> steps) {
+  to->pendingMoves = std::move(from->pendingMoves);
+  from->pendingMoves.clear();
+  for (const eng::ActionPtr& s : steps) to->pendingMoves.push_back(s);
+  GameScene::moveCandy(from, to);
+}
+
+// One candidate's move by the first rule that applies; false when it stays.
+bool moveOne(GameScene* scene, int r, int c) {
+  using eng::act::moveBy;
+  Candy* self = GameScene::candy_List[r][c];
+  Candy* below = GameScene::candy_List[r - 1][c];
+
+  if (below->kind == -1) {
+    fall(self, below, {moveBy(kStepSeconds, {0.0f, -kCell})});
+    return true;
+  }
+  if (r != 15 && c != 7 && kindAt(r - 1, c + 1) == -1 && scene->checkValidright(r, c)) {
+    fall(self, GameScene::candy_List[r - 1][c + 1], {moveBy(kStepSeconds, {kCell, -kCell})});
+    return true;
+  }
+  if (r != 15 && c != 0 && kindAt(r - 1, c - 1) == -1 && scene->checkValidleft(r, c)) {
+    fall(self, GameScene::candy_List[r - 1][c - 1], {moveBy(kStepSeconds, {-kCell, -kCell})});
+    return true;
+  }
+  // A band of holes at least two cells wide right below: drop through it to the first empty
+  // cell under a hole of the band.
+  const bool holeBand = below->kind == 0 && ((c != 0 && kindAt(r - 1, c - 1) == 0) ||
+                                             (c != 7 && kindAt(r - 1, c + 1) == 0));
+  if (!holeBand) return false;
+  for (int n = r - 2; n >= 0; --n) {
+    if (kindAt(n, c) != -1 || kindAt(n + 1, c) != 0) continue;
+    const bool besideHole =
+        (c != 0 && kindAt(n + 1, c - 1) == 0) || (c != 7 && kindAt(n + 1, c + 1) == 0);
+    if (!besideHole) continue;
+    fall(self, GameScene::candy_List[n][c],
+         {moveBy(kJumpSeconds, {0.0f, float(n + 1 - r) * kCell}),
+          moveBy(kStepSeconds, {0.0f, -kCell})});
+    return true;
+  }
+  return false;
+}
+
+// The diagonal slide test with N the cell beside (row, column) on the given side.
+bool slideAllowed(int row, int column, int besideColumn) {
+  if (besideColumn < 0 || besideColumn > 7) return false;
+  const int n = kindAt(row, besideColumn);
+  // Nothing can fall through N into the target cell.
+  if (n == -2 || n == 0 || tileCode(row, besideColumn) <= 0) return true;
+  if (n != -1) return false;
+  // N is empty: slide only when a stone above in the candy's own column stops the supply.
+  if (row + 1 > 7) return false;
+  for (int k = row + 1; k <= 7; ++k)
+    if (kindAt(k, column) == -2) return true;
+  return false;
+}
+
+}  // namespace
+
+bool GameScene::checkValidright(int row, int column) { return slideAllowed(row, column, column + 1); }
+
+bool GameScene::checkValidleft(int row, int column) { return slideAllowed(row, column, column - 1); }
+
+void GameScene::objectFilling(eng::Layer*) {
+  // 1.
+  for (int r = 0; r < 16; ++r)
+    for (int c = 0; c < 8; ++c) candy_List[r][c]->pendingMoves.clear();
+
+  // 2. Fall passes until one moves nothing. A pass takes the candidates bottom row first, so a
+  // whole column moves down one cell per pass.
+  int candidates[15 * 8];
+  for (;;) {
+    int count = 0;
+    for (int r = 1; r < 16; ++r)
+      for (int c = 0; c < 8; ++c)
+        if (candy_List[r][c]->kind >= 1 && tileCode(r, c) >= 1) candidates[count++] = r * 8 + c;
+    if (count == 0) break;
+    bool movedAny = false;
+    for (int i = 0; i < count; ++i) {
+      const int r = candidates[i] / 8, c = candidates[i] % 8;
+      if (candy_List[r][c]->kind < 1) continue;
+      movedAny |= moveOne(this, r, c);
+    }
+    if (!movedAny) break;
+  }
+
+  // 3.-4. Every moved sprite walks its steps and lands.
+  size_t longest = 0;
+  for (int r = 0; r < 16; ++r)
+    for (int c = 0; c < 8; ++c) {
+      Candy* candy = candy_List[r][c];
+      if (candy->pendingMoves.empty()) continue;
+      using namespace eng::act;
+      candy->pendingMoves.push_back(
+          spawn({jumpTo(0.16f, Utility::get_X_and_Y(r, c), 9.0f, 1),
+                 easeOut(scaleTo(0.14f, 0.9f, 0.9f), 2.0f), easeIn(scaleTo(0.14f, 1.0f, 1.0f), 2.0f)}));
+      longest = std::max(longest, candy->pendingMoves.size());
+      if (candy->sprite) candy->sprite->runAction(sequence(candy->pendingMoves));
+    }
+
+  // 5. Closing sequence: end of the falls, then the collection of objects in row 0.
+  using namespace eng::act;
+  gamePlayLayer->runAction(sequence({delay(kWaitPerStep * float(longest)),
+                                     call([this] { fallFinished(); }), delay(kCollectDelay),
+                                     call([this] { specialcollect(); })}));
+}
+
+void GameScene::fallFinished() {
+  auto* dispatcher = eng::Director::get()->getEventDispatcher();
+  if (LevelReadFromJson::moves > 0) {
+    dispatcher->setEnabled(true);
+    if (touchedRow && touchedColumn) {
+      touchedRow = nullptr;
+      touchedColumn = nullptr;
+    }
+    moved = false;
+  }
+  // With the goals met the level is ending: input stays off, except for the win panel's
+  // buttons once it is up with no move left.
+  if (levelComplete()) dispatcher->setEnabled(LevelReadFromJson::moves == 0 && resultShown);
+}
+
+void GameScene::fillTopRow(int) {
+  for (int r = 8; r < 16; ++r)
+    for (int c = 0; c < 8; ++c) {
+      Candy* candy = candy_List[r][c];
+      if (tileCode(r, c) == 0 || candy->kind != -1) continue;
+      const int kind = eng::randomInt(1, 5);
+      candy->kind = kind;
+      auto sprite = MySprite::createWithFrameCache(candy->get_NormalCandy_Name());
+      if (!sprite) {  // no picture for it: the cell stays empty and is tried again next tick
+        candy->kind = -1;
+        continue;
+      }
+      sprite->initOptions(kind, r, c);
+      candy->sprite = sprite;
+      gamePlayLayer->addChild(sprite, 11);
+    }
+}

@@ -1,0 +1,263 @@
+// The level file reader: "Level/<n>.json" -> level parameters, board arrays, background records
+// and the starting colours.
+//
+// The whole file is checked before anything is stored, so a level that cannot be played leaves
+// every parameter and array exactly as it was (see LevelReadFromJson.h for the format and the
+// faults that refuse a file).
+
+#include "board/LevelReadFromJson.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include "board/GameScene.h"
+#include "board/Tiles.h"
+#include "engine/files.h"
+#include "engine/random.h"
+
+int LevelReadFromJson::target = 0;
+int LevelReadFromJson::drawing_Gap = 0;
+int LevelReadFromJson::moves = 0;
+int LevelReadFromJson::target_Values[22] = {};
+int LevelReadFromJson::level_Array[16][8] = {};
+std::string LevelReadFromJson::lastError;
+
+LevelReadFromJson::~LevelReadFromJson() = default;
+
+namespace {
+
+// The background records the reader made. GameScene::tile_Array holds plain pointers; these keep
+// the records alive. The previous level's records are kept one more read, because the screen
+// being left may still be on show (fading out) while the next level is read.
+eng::RefPtr<Tiles> liveTiles[16][8];
+eng::RefPtr<Tiles> retiredTiles[16][8];
+
+constexpr int kRows = 16;
+constexpr int kColumns = 8;
+constexpr int kStoneRows = 8;
+constexpr int kGoalKinds = 22;
+constexpr int kMaxStoneValue = 30;
+
+// Everything a file gives, checked, before any of it is stored.
+struct ParsedLevel {
+  std::optional<int> target, gap, move;
+  bool hasBoard = false;
+  int cells[kRows][kColumns] = {};
+  int goalCount = 0;
+  int goals[kGoalKinds] = {};
+  bool hasStones = false;
+  int stoneRowCount = 0;
+  std::array<int, kStoneRows> stoneRowLength{};
+  int stones[kStoneRows][8] = {};
+};
+
+using Value = rapidjson::Value;
+
+bool readInt(const Value& doc, const char* key, std::optional<int>& out, std::string& error) {
+  auto it = doc.FindMember(key);  // the first occurrence of a repeated key counts
+  if (it == doc.MemberEnd()) return true;
+  if (!it->value.IsInt()) {
+    error = std::string("\"") + key + "\" must be a whole number";
+    return false;
+  }
+  out = it->value.GetInt();
+  return true;
+}
+
+std::string at(int i) { return std::to_string(i); }
+
+bool readBoard(const Value& doc, int level, ParsedLevel& out, std::string& error) {
+  auto it = doc.FindMember("a");
+  if (it == doc.MemberEnd()) return true;
+  const Value& a = it->value;
+  if (!a.IsArray()) {
+    error = "\"a\" must be a list of rows";
+    return false;
+  }
+  if (a.Size() > static_cast<unsigned>(kRows)) {
+    error = "\"a\" has " + at(a.Size()) + " rows; the board has 16";
+    return false;
+  }
+  for (unsigned r = 0; r < a.Size(); ++r) {
+    const Value& row = a[r];
+    if (!row.IsArray()) {
+      error = "row " + at(r) + " of \"a\" must be a list of numbers";
+      return false;
+    }
+    if (row.Size() > static_cast<unsigned>(kColumns)) {
+      error = "row " + at(r) + " of \"a\" has " + at(row.Size()) + " values; a row has 8";
+      return false;
+    }
+    for (unsigned c = 0; c < row.Size(); ++c) {
+      if (!row[c].IsInt()) {
+        error = "\"a\" row " + at(r) + " column " + at(c) + " must be a whole number";
+        return false;
+      }
+      const int v = row[c].GetInt();
+      // Levels 1 to 4 take their starting colours from the file: only holes and the five
+      // colours can be drawn.
+      if (level <= 4 && r < 8 && (v < 0 || v > 5)) {
+        error = "\"a\" row " + at(r) + " column " + at(c) + " is " + at(v) +
+                "; on levels 1 to 4 the board cells must be 0 to 5";
+        return false;
+      }
+      out.cells[r][c] = v;
+    }
+  }
+  // Every cell needs a background record, so a partial board cannot be played.
+  int given = 0;
+  for (unsigned r = 0; r < a.Size(); ++r) given += static_cast<int>(a[r].Size());
+  if (given < kRows * kColumns) {
+    error = "\"a\" gives " + at(given) + " of the 128 board cells (16 rows of 8)";
+    return false;
+  }
+  out.hasBoard = true;
+  return true;
+}
+
+bool readGoals(const Value& doc, ParsedLevel& out, std::string& error) {
+  auto it = doc.FindMember("target_2");
+  if (it == doc.MemberEnd()) return true;
+  const Value& g = it->value;
+  if (!g.IsArray()) {
+    error = "\"target_2\" must be a list of numbers";
+    return false;
+  }
+  if (g.Size() > static_cast<unsigned>(kGoalKinds)) {
+    error = "\"target_2\" has " + at(g.Size()) + " values; there are 22 goal kinds";
+    return false;
+  }
+  for (unsigned i = 0; i < g.Size(); ++i) {
+    if (!g[i].IsInt()) {
+      error = "\"target_2\" value " + at(i) + " must be a whole number";
+      return false;
+    }
+    out.goals[i] = g[i].GetInt();
+  }
+  out.goalCount = static_cast<int>(g.Size());
+  return true;
+}
+
+bool readStones(const Value& doc, ParsedLevel& out, std::string& error) {
+  auto it = doc.FindMember("b");
+  if (it == doc.MemberEnd()) return true;
+  const Value& b = it->value;
+  if (!b.IsArray()) {
+    error = "\"b\" must be a list of rows";
+    return false;
+  }
+  if (b.Size() > static_cast<unsigned>(kStoneRows)) {
+    error = "\"b\" has " + at(b.Size()) + " rows; the playing area has 8";
+    return false;
+  }
+  for (unsigned r = 0; r < b.Size(); ++r) {
+    const Value& row = b[r];
+    if (!row.IsArray()) {
+      error = "row " + at(r) + " of \"b\" must be a list of numbers";
+      return false;
+    }
+    // Values after the eighth in a row are not used.
+    const unsigned used = row.Size() < 8u ? row.Size() : 8u;
+    for (unsigned c = 0; c < used; ++c) {
+      if (!row[c].IsInt()) {
+        error = "\"b\" row " + at(r) + " column " + at(c) + " must be a whole number";
+        return false;
+      }
+      const int v = row[c].GetInt();
+      if (v < 0 || v > kMaxStoneValue) {
+        error = "\"b\" row " + at(r) + " column " + at(c) + " is " + at(v) +
+                "; stone values are 0 to 30";
+        return false;
+      }
+      out.stones[r][c] = v;
+    }
+    out.stoneRowLength[r] = static_cast<int>(used);
+  }
+  out.stoneRowCount = static_cast<int>(b.Size());
+  out.hasStones = true;
+  return true;
+}
+
+bool everyCellHasRecord() {
+  for (auto& row : GameScene::tile_Array)
+    for (Tiles* t : row)
+      if (!t) return false;
+  return true;
+}
+
+}  // namespace
+
+bool LevelReadFromJson::read_Json(const std::string& fileName) {
+  auto refuse = [&](const std::string& fault) {
+    lastError = fileName + ": " + fault;
+    return false;
+  };
+
+  eng::FileUtils* files = eng::FileUtils::get();
+  const std::string path = files->fullPathForFilename(fileName);
+  if (path.empty()) return refuse("level file not found");
+  const std::string text = files->getStringFromFile(path);
+  if (text.empty()) return refuse("level file is empty or cannot be read");
+
+  rapidjson::Document doc;
+  doc.Parse(text.data(), text.size());
+  if (doc.HasParseError()) {
+    return refuse(std::string("not valid JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) +
+                  " at byte " + std::to_string(doc.GetErrorOffset()) + ")");
+  }
+  if (!doc.IsObject()) return refuse("the level must be a JSON object");
+
+  const int level = GameScene::currentLevelNumber;
+  ParsedLevel parsed;
+  std::string fault;
+  if (!readInt(doc, "target", parsed.target, fault) || !readInt(doc, "gap", parsed.gap, fault) ||
+      !readInt(doc, "move", parsed.move, fault) || !readBoard(doc, level, parsed, fault) ||
+      !readGoals(doc, parsed, fault) || !readStones(doc, parsed, fault)) {
+    return refuse(fault);
+  }
+  // A file without a board keeps the previous level's; on the first read there is none.
+  if (!parsed.hasBoard && !everyCellHasRecord()) return refuse("\"a\" (the board) is missing");
+
+  // ---- Everything checked: store it. ----
+  lastError.clear();
+  if (parsed.target) target = *parsed.target;
+  if (parsed.gap) drawing_Gap = *parsed.gap;
+  if (parsed.move) moves = *parsed.move;
+
+  if (parsed.hasBoard) {
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kColumns; ++c) {
+        retiredTiles[r][c] = std::move(liveTiles[r][c]);
+        const int v = parsed.cells[r][c];
+        level_Array[r][c] = v;
+        liveTiles[r][c] = eng::RefPtr<Tiles>(new Tiles(v, r, c));
+        GameScene::tile_Array[r][c] = liveTiles[r][c];
+        // Cells are filled bottom-up and left to right, so the starting colour can look at the
+        // final cells to its left and below.
+        if (v != 0 && (level >= 5 || r >= 8)) level_Array[r][c] = createIntialArray(r, c);
+      }
+    }
+  }
+
+  for (int i = 0; i < parsed.goalCount; ++i) target_Values[i] = parsed.goals[i];
+
+  for (int r = 0; r < parsed.stoneRowCount; ++r)
+    for (int c = 0; c < parsed.stoneRowLength[r]; ++c) GameScene::stones[r][c] = parsed.stones[r][c];
+
+  return true;
+}
+
+int LevelReadFromJson::createIntialArray(int row, int column) {
+  for (;;) {
+    const int k = eng::randomInt(1, 5);
+    if (column > 1 && level_Array[row][column - 1] == k && level_Array[row][column - 2] == k)
+      continue;
+    if (row > 1 && level_Array[row - 1][column] == k && level_Array[row - 2][column] == k)
+      continue;
+    return k;
+  }
+}

@@ -1,0 +1,183 @@
+// Swap and move validation: one swap attempt of the selected candy, the trial swap that tells
+// whether it makes a line of three, and the combination moves of two specials or a colour bomb.
+//
+// Every refusal is silent and uses no move. An ordinary swap that makes no line plays the
+// no-match sound and swaps back. Accepted swaps use one move (movesNbomb) before they animate.
+#include "board/Candy.h"
+#include "board/CommonActions.h"
+#include "board/GameScene.h"
+#include "board/LevelReadFromJson.h"
+#include "board/Utility.h"
+#include "effects/MySprite.h"
+#include "engine/actions.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "progress/LevelPage.h"
+
+int GameScene::swapToRow = 0;
+int GameScene::swapToCol = 0;
+int GameScene::swapFromRow = 0;
+int GameScene::swapFromCol = 0;
+
+namespace {
+
+bool isCollectable(int kind) { return kind >= 6 && kind <= 8; }
+
+// The cell of the selected candy. The selection points into a candy sprite's own cell numbers;
+// it is read only when a sprite on the board really owns it, so a selection left over from a
+// candy that has since been cleared is never followed.
+bool selectedCell(int& row, int& column) {
+  for (int r = 0; r < 16; ++r)
+    for (int c = 0; c < 8; ++c) {
+      Candy* candy = GameScene::candy_List[r][c];
+      if (candy && candy->sprite && &candy->sprite->cellRow == GameScene::touchedRow &&
+          &candy->sprite->cellColumn == GameScene::touchedColumn) {
+        row = *GameScene::touchedRow;
+        column = *GameScene::touchedColumn;
+        return true;
+      }
+    }
+  return false;
+}
+
+}  // namespace
+
+void GameScene::swap(int rowStep, int columnStep) {
+  // 1. A selected candy in the playing area.
+  if (!touchedRow || !touchedColumn) return;
+  int r = 0, c = 0;
+  if (!selectedCell(r, c)) return;
+  if (r > 7 || r < 0 || c < 0 || c > 7) return;
+
+  // 2.-4. A live neighbour; no stone and no cover on either cell.
+  const int r2 = r + rowStep, c2 = c + columnStep;
+  if (!Utility::check_valid_RowColumn_Swap(r2, c2)) return;
+  if (stones[r][c] >= 1 || stones[r2][c2] >= 1) return;
+  if (tileAtColumn(r, c) < 0 || tileAtColumn(r2, c2) < 0) return;
+
+  // 5. The attempt passed the board checks.
+  swapToRow = r;
+  swapToCol = c;
+  swapFromRow = r2;
+  swapFromCol = c2;
+  Candy* a = candy_List[r][c];
+  Candy* b = candy_List[r2][c2];
+  eng::ActionPtr swapStep = eng::act::call([a, b] { CommonActions::animateSprite(a, b); });
+
+  // 6. Which kind of move.
+  enum class Path { Refused, ColourBomb, SpecialPair, Ordinary } path;
+  if (a->kind == 12 && isCollectable(b->kind)) path = Path::Refused;
+  else if (a->kind == 12) path = Path::ColourBomb;
+  else if (b->kind == 12 && isCollectable(a->kind)) path = Path::Refused;
+  else if (b->kind == 12) path = Path::ColourBomb;
+  else if (a->specialType != 0 && b->specialType != 0) path = Path::SpecialPair;
+  else path = Path::Ordinary;
+
+  switch (path) {
+    case Path::Refused:
+      return;
+    case Path::Ordinary:
+      if (isMakeChain(r, c, r2, c2)) {
+        swapMade = true;
+        movesNbomb();
+        CommonActions::animateSprite(a, b);
+      } else {
+        if (LevelPage::soundVolume)
+          eng::Audio::get()->playEffect("sound/no_match.ogg", false, 1.0f, 1.0f, 1.0f);
+        CommonActions::reverseAnimate(a, b);
+      }
+      return;
+    case Path::ColourBomb: {
+      movesNbomb();
+      auto fire = eng::act::call([this] { colorBombSwapAction(); });
+      gamePlayLayer->runAction(eng::act::sequence({swapStep, eng::act::delay(0.15f), fire}));
+      return;
+    }
+    case Path::SpecialPair: {
+      movesNbomb();
+      const bool areaBomb = a->specialType == 3 || b->specialType == 3;
+      auto fire = areaBomb ? eng::act::call([this] { areaBombPairAction(); })
+                           : eng::act::call([this] { lineSpecialPairAction(); });
+      gamePlayLayer->runAction(eng::act::sequence({swapStep, eng::act::delay(0.15f), fire}));
+      return;
+    }
+  }
+}
+
+bool GameScene::isMakeChain(int row1, int column1, int row2, int column2) {
+  swapCandyForChainDetection(row1, column1, row2, column2, false);
+  bool found = false;
+  for (int r = 0; r < 8 && !found; ++r)
+    for (int c = 0; c < 8; ++c) {
+      const int kind = candy_List[r][c]->kind;
+      if (Utility::has_ChainatColumnRow(r, c, kind)) {
+        found = true;
+        matchColour = kind;
+        break;
+      }
+    }
+  swapCandyForChainDetection(row1, column1, row2, column2, true);
+  return found;
+}
+
+void GameScene::swapCandyForChainDetection(int row1, int column1, int row2, int column2,
+                                           bool) {
+  Candy* first = candy_List[row1][column1];
+  Candy* second = candy_List[row2][column2];
+  const int kind = first->kind;
+  first->kind = second->kind;
+  second->kind = kind;
+}
+
+// The combination moves run right after the swap animation has switched input back on. Their
+// clears, blasts and the falls after them still have to play, so input goes off again here;
+// the end of the falls (fallFinished) switches it back on like after any other clear.
+static void inputOffForCombination() {
+  eng::Director::get()->getEventDispatcher()->setEnabled(false);
+}
+
+void GameScene::colorBombSwapAction() {
+  inputOffForCombination();
+  Candy* to = candy_List[swapToRow][swapToCol];
+  Candy* from = candy_List[swapFromRow][swapFromCol];
+  const int t = to->specialType, f = from->specialType;
+  auto pairOf = [&](int x, int y) { return (t == x && f == y) || (t == y && f == x); };
+
+  if (t == 4 && f == 4) setTargetCandylabel(22, swapToRow, swapToCol);
+  else if (pairOf(4, 3)) setTargetCandylabel(21, swapToRow, swapToCol);
+  else if (pairOf(4, 1) || pairOf(4, 2)) setTargetCandylabel(19, swapToRow, swapToCol);
+
+  if (to->kind == 12) {
+    matchColour = from->kind;
+    _colorEliminatorAction(swapToRow, swapToCol, matchColour, from->specialType);
+  } else {
+    matchColour = to->kind;
+    _colorEliminatorAction(swapFromRow, swapFromCol, matchColour, to->specialType);
+  }
+}
+
+void GameScene::lineSpecialPairAction() {
+  inputOffForCombination();
+  setTargetCandylabel(17, swapToRow, swapToCol);
+  _handleSpecialCandy(1, swapToRow, swapToCol);
+  _handleSpecialCandy(2, swapFromRow, swapFromCol);
+  Utility::fill_Matrix = true;
+}
+
+void GameScene::areaBombPairAction() {
+  inputOffForCombination();
+  const int t = candy_List[swapToRow][swapToCol]->specialType;
+  const int f = candy_List[swapFromRow][swapFromCol]->specialType;
+  if (t == 3 && f == 3) {
+    setTargetCandylabel(20, swapToRow, swapToCol);
+    _TLEliminatorAnimation(swapToRow, swapToCol, 3, 2);
+    _TLEliminatorAnimation(swapFromRow, swapFromCol, 3, 2);
+    Utility::fill_Matrix = true;
+    return;
+  }
+  if (t == 3 || f == 3) {
+    const int other = t == 3 ? f : t;
+    if (other == 1 || other == 2) setTargetCandylabel(18, swapToRow, swapToCol);
+  }
+  _TLLineGatherAction(swapToRow, swapToCol);
+}

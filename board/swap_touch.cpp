@@ -1,0 +1,78 @@
+// The game layer's touch handlers: the swipe rule that turns a finger movement into one swap
+// attempt (GameScene::swap), and the hint cancel at the start of every touch.
+//
+// A touch begins: the start point is kept, the idle count restarts, a wiggling hint stops and
+// any waiting hint or shuffle on the board layer is cancelled. The first movement of more than
+// 30 points from the start point (horizontal first) tries the swap; the latch
+// GameScene::moved then ignores the rest of the touch.
+#include "board/Candy.h"
+#include "board/GameScene.h"
+#include "board/LevelReadFromJson.h"
+#include "effects/MySprite.h"
+#include "host/host.h"
+#include "screens/Controller.h"
+
+namespace {
+// Swipes shorter than this (in points, from the touch's start) do nothing; exactly 30 neither.
+constexpr float kSwipeThreshold = 30.0f;
+}  // namespace
+
+bool Controller::onTouchBegan(eng::Touch* touch, eng::Event*) {
+  startPoint = touch->getLocation();
+  latestPoint = startPoint;
+
+  GameScene::hintCheck = true;
+  GameScene::hintcounter = 0;
+
+  // A shown hint swings under tags 100 and 200: put its candies back upright.
+  for (int row = 0; row < 8; ++row)
+    for (int column = 0; column < 8; ++column) {
+      Candy* candy = GameScene::candy_List[row][column];
+      if (!candy || !candy->sprite) continue;
+      MySprite* sprite = candy->sprite;
+      if (sprite->getActionByTag(100) || sprite->getActionByTag(200)) {
+        sprite->stopAllActions();
+        sprite->setRotation(0.0f);
+        sprite->setScale(1.0f);
+      }
+    }
+
+  // Cancels a hint display or a shuffle still waiting on the board layer.
+  if (LevelReadFromJson::moves > 0 && GameScene::gamePlayLayer)
+    GameScene::gamePlayLayer->stopAllActions();
+
+  host::callStaticVoidMethod("loadRewardedVideoAd");
+  return true;
+}
+
+void Controller::onTouchMoved(eng::Touch* touch, eng::Event*) {
+  if (GameScene::moved) return;
+  latestPoint = touch->getLocation();
+  const float dx = startPoint.x - latestPoint.x;
+  const float dy = startPoint.y - latestPoint.y;
+
+  auto attempt = [this](int rowStep, int columnStep) {
+    if (gameScene) gameScene->swap(rowStep, columnStep);
+  };
+  if (dx > kSwipeThreshold) {  // finger moved left
+    attempt(0, -1);
+    GameScene::moved = true;
+  } else if (dx < -kSwipeThreshold) {  // right
+    attempt(0, 1);
+    GameScene::moved = true;
+  } else if (dy > kSwipeThreshold) {  // down: row 0 is the bottom row
+    attempt(-1, 0);
+    GameScene::moved = true;
+  } else if (dy < -kSwipeThreshold) {  // up
+    GameScene::moved = true;
+    attempt(1, 0);
+  }
+}
+
+void Controller::onTouchEnded(eng::Touch*, eng::Event*) {
+  if (GameScene::touchedRow && GameScene::touchedColumn) {
+    GameScene::touchedRow = nullptr;
+    GameScene::touchedColumn = nullptr;
+  }
+  GameScene::moved = false;
+}

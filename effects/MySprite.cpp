@@ -1,0 +1,50 @@
+// The candy sprite: its cell, and the touch that picks it as the first candy of a swipe.
+
+#include "effects/MySprite.h"
+
+#include "board/GameScene.h"
+#include "board/LevelReadFromJson.h"
+#include "board/Utility.h"
+#include "engine/director.h"
+
+MySprite::~MySprite() = default;
+
+eng::RefPtr<MySprite> MySprite::createWithFrameCache(const std::string& frameName) {
+  eng::SpriteFrame* frame = eng::SpriteFrameCache::get()->getSpriteFrameByName(frameName);
+  if (!frame) return nullptr;
+  eng::RefPtr<MySprite> sprite(new MySprite());
+  if (!sprite->initWithSpriteFrame(frame)) return nullptr;
+  sprite->addEvents();
+  return sprite;
+}
+
+void MySprite::initOptions(int kind, int row, int column) {
+  setPosition(Utility::get_X_and_Y(row, column));
+  cellRow = row;
+  cellColumn = column;
+  setTag(kind);
+}
+
+void MySprite::addEvents() {
+  if (listener_) return;  // one listener per sprite
+  listener_ = eng::TouchListener::create();
+  listener_->setSwallowTouches(false);
+  listener_->onTouchBegan = [this](eng::Touch* touch, eng::Event*) {
+    if (LevelReadFromJson::moves == 0) return true;
+    // The bounding box is in the parent's space; the touch is on the screen.
+    eng::Vec2 p = touch->getLocation();
+    if (getParent()) p = getParent()->convertToNodeSpace(p);
+    if (!getBoundingBox().containsPoint(p)) return false;
+    if (GameScene::touchedColumn || GameScene::touchedRow) return true;
+    GameScene::touchedColumn = &cellColumn;
+    GameScene::touchedRow = &cellRow;
+    setBlendFunc(eng::BlendFunc::additive());
+    return true;
+  };
+  auto unlight = [this](eng::Touch*, eng::Event*) { setBlendFunc(eng::BlendFunc::normal()); };
+  listener_->onTouchMoved = unlight;
+  listener_->onTouchEnded = unlight;
+  listener_->onTouchCancelled = unlight;
+  eng::Director::get()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_,
+                                                                                     this);
+}

@@ -1,0 +1,37 @@
+// MySprite: the picture of one candy on the board.
+//
+// It remembers the cell it stands in (cellRow, cellColumn; the sprite's tag holds the candy
+// kind) and, when the player puts a finger on it, records itself as the touched cell for the
+// swipe logic (GameScene::touchedRow / touchedColumn point at its two fields) and lights up with
+// additive blending until the finger moves or lifts. Clearing the touched-cell pointers is the
+// swipe logic's job.
+#pragma once
+
+#include <string>
+
+#include "engine/events.h"
+#include "engine/sprite.h"
+
+class MySprite : public eng::Sprite {
+ public:
+  MySprite() = default;
+  ~MySprite() override;
+
+  /// A new candy sprite showing the named sprite-sheet frame, with its touch handling installed;
+  /// null when the frame is not in the frame cache.
+  static eng::RefPtr<MySprite> createWithFrameCache(const std::string& frameName);
+
+  /// Places the sprite at the centre of cell (row, column), stores the cell and sets the tag to
+  /// the candy kind.
+  void initOptions(int kind, int row, int column);
+
+  /// Installs the single-touch listener (not swallowing, scene-graph priority), so the game
+  /// layer's own touch handling still sees every touch.
+  void addEvents();
+
+  int cellRow = 0;
+  int cellColumn = 0;
+
+ private:
+  eng::RefPtr<eng::TouchListener> listener_;
+};

@@ -1,0 +1,161 @@
+// The heads-up display: the panel pictures along the top, the score and moves labels, and the
+// star bar with its three star marks.
+//
+// Star bar: p = score * 50 / target percent (integer division; 0 when the target is 0), so the
+// bar is full at twice the score target; the stars sit at 50, 63 and 84 percent. One update
+// reaches at most one star, the highest one due: a jump past several thresholds shows the others
+// on the following clearings. Reaching a star raises the level's star count in
+// CandyChain::no_of_stars at once (it is saved with the next win).
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "board/CandyChain.h"
+#include "board/GameScene.h"
+#include "board/LevelReadFromJson.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/widgets.h"
+#include "goals/GamePlayPanels.h"
+#include "goals/GoalKinds.h"
+#include "progress/LevelPage.h"
+
+namespace {
+
+const char* const kScoreFont = "res/assests/score.fnt";
+
+// Star n (1..3) sits at this fraction divisor of the bar's width: W / 2, W / 1.57, W / 1.14.
+float starDivisor(int index) { return 2.0f - 0.43f * index; }
+
+bool levelHasGoals() {
+  for (int k = 0; k < goal::kKindCount; ++k)
+    if (LevelReadFromJson::target_Values[k] != 0) return true;
+  return false;
+}
+
+}  // namespace
+
+GamePlayPanels::GamePlayPanels() {
+  panelLayer = eng::Layer::create();
+  addPanelsOnLayer(panelLayer);
+}
+
+GamePlayPanels::~GamePlayPanels() = default;
+
+void GamePlayPanels::addPanelsOnLayer(eng::Layer* layer) {
+  eng::Director* director = eng::Director::get();
+  const eng::Size vs = director->getVisibleSize();
+  const eng::Vec2 o = director->getVisibleOrigin();
+  auto at = [&](float fx, float fy) { return eng::Vec2(o.x + fx * vs.width, o.y + fy * vs.height); };
+
+  eng::RefPtr<eng::Sprite> targetPanel = eng::Sprite::create("res/bgs/portrait/targetm.png");
+  targetPanel->setPosition(at(0.84f, 0.95f));
+  layer->addChild(targetPanel, 2);
+
+  eng::RefPtr<eng::Sprite> scorePanel = eng::Sprite::create("res/bgs/portrait/scorem.png");
+  scorePanel->setPosition(at(0.15f, 0.95f));
+  layer->addChild(scorePanel, 2);
+
+  eng::RefPtr<eng::Sprite> movesPanel = eng::Sprite::createWithSpriteFrameName("newtarget.png");
+  movesPanel->setPosition(at(0.5f, 0.94f));
+  layer->addChild(movesPanel, 1);
+
+  // Invisible anchors: the score label and the goal counters are placed from them.
+  eng::RefPtr<eng::Sprite> scoreAnchor = eng::Sprite::createWithSpriteFrameName("newscoregl.png");
+  scoreAnchor->setPosition(at(0.15f, 0.84f));
+  scoreAnchor->setOpacity(0);
+  layer->addChild(scoreAnchor, 1, "newscoregl");
+
+  eng::RefPtr<eng::Sprite> goalAnchor = eng::Sprite::createWithSpriteFrameName("newtargetgl.png");
+  goalAnchor->setPosition(at(0.85f, 0.92f));
+  goalAnchor->setOpacity(0);
+  layer->addChild(goalAnchor, 1, "newtargetgl");
+
+  // A level without goals is played for its score target, shown in the top panel.
+  if (!levelHasGoals()) {
+    eng::RefPtr<eng::Label> target = eng::Label::createWithBMFont(
+        kScoreFont, std::to_string(LevelReadFromJson::target), eng::TextAlign::Left);
+    target->setPosition(at(0.8f, 0.97f));
+    target->setScale(1.3f);
+    layer->addChild(target, 2);
+  }
+}
+
+void GameScene::progressBar() {
+  eng::Director* director = eng::Director::get();
+  const eng::Size vs = director->getVisibleSize();
+  const eng::Vec2 o = director->getVisibleOrigin();
+  eng::Layer* hud = panels->panelLayer;
+
+  eng::RefPtr<eng::Label> scoreText =
+      eng::Label::createWithBMFont(kScoreFont, std::to_string(score), eng::TextAlign::Left);
+  eng::Node* scoreAnchor = hud->getChildByName("newscoregl");
+  scoreText->setPosition(scoreAnchor ? scoreAnchor->getPositionX() : o.x + 0.15f * vs.width,
+                         0.93f * vs.height);
+  scoreText->setScale(0.65f);
+  hud->addChild(scoreText, 3);
+  scoreLabel = scoreText;
+
+  eng::RefPtr<eng::Label> movesText = eng::Label::createWithBMFont(
+      kScoreFont, std::to_string(LevelReadFromJson::moves), eng::TextAlign::Left);
+  movesText->setPosition(o.x + 0.5f * vs.width, o.y + 0.94f * vs.height);
+  movesText->setScale(1.0f);
+  hud->addChild(movesText, 3);
+  movesLabel = movesText;
+
+  eng::RefPtr<eng::Sprite> back = eng::Sprite::create("res/lower.png");
+  back->setPosition(400.0f, 0.88f * vs.height);
+  gamePlayLayer->addChild(back, 103);
+  starBarBack = back;
+
+  eng::RefPtr<eng::LoadingBar> bar =
+      eng::LoadingBar::create("res/upper.png", 0.0f, eng::TextureResType::Local);
+  bar->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
+  bar->setPosition(195.0f, 0.88f * vs.height);
+  gamePlayLayer->addChild(bar, 103);
+  bar->setPercent(starBarPercent);
+  starBar = bar;
+
+  const eng::Size barSize = bar->getContentSize();
+  for (int i = 0; i < 3; ++i) {
+    eng::RefPtr<eng::Sprite> mark = eng::Sprite::create("bgs/lockedstar.png");
+    mark->setPosition(barSize.width / starDivisor(i), barSize.height * 0.22f);
+    bar->addChild(mark, 20, i);
+    starMarks[i] = mark;
+    starPending[i] = true;
+  }
+}
+
+void GameScene::updateStarBar() {
+  // 64-bit product: a very large score must not overflow into a negative percentage.
+  const int target = LevelReadFromJson::target;
+  int p = 0;
+  if (target != 0) {
+    const int64_t q = int64_t(score) * 50 / target;
+    p = int(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+  }
+  starBarPercent = float(p);
+  if (!starBar) return;  // the bar is made when the board is first drawn
+
+  int reached = 0;  // star number reached by this update, 1..3, or 0
+  if (p >= 84 && starPending[2])
+    reached = 3;
+  else if (p >= 63 && starPending[1])
+    reached = 2;
+  else if (p >= 50 && starPending[0])
+    reached = 1;
+
+  if (reached > 0) {
+    const eng::Size barSize = starBar->getContentSize();
+    eng::RefPtr<eng::Sprite> star = eng::Sprite::create("bgs/star.png");
+    star->setPosition(barSize.width / starDivisor(reached - 1), barSize.height * 0.22f);
+    starBar->addChild(star, 20);  // the locked mark stays underneath
+    starMarks[reached - 1] = star;
+    particle_run(star);
+    starPending[reached - 1] = false;
+    const int level = currentLevelNumber;
+    if (level >= 1 && level <= LevelPage::kLevelCount && CandyChain::no_of_stars[level - 1] < reached)
+      CandyChain::no_of_stars[level - 1] = reached;
+  }
+  starBar->setPercent(float(p));
+}

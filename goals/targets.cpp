@@ -1,0 +1,212 @@
+// Goal counters: the introduction panel that slides across when a level opens, the heads-up
+// counters, and the goal events that count items off with an icon flying to its counter.
+//
+// The live counters are GameScene::hudTargets. A goal event drops `remaining` at once (the end
+// check reads it), while the number on the label changes only when the flying icon lands, about
+// 1.2 s later. A level has at most three goals: should a level file give more, the first three
+// goal kinds get counters and the others are not shown or counted.
+#include <cmath>
+#include <string>
+
+#include "board/GameScene.h"
+#include "board/LevelReadFromJson.h"
+#include "board/Utility.h"
+#include "engine/actions.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "goals/GamePlayPanels.h"
+#include "goals/GoalKinds.h"
+#include "goals/SpecialTargetSprite.h"
+#include "progress/LevelPage.h"
+
+namespace {
+
+const char* const kScoreFont = "res/assests/score.fnt";
+
+std::string targetFrame(int kind) { return "target_" + std::to_string(kind) + ".png"; }
+
+// Number of goals the level shows: its non-zero values, at most three.
+int shownGoalCount(const int* values) {
+  int n = 0;
+  for (int k = 0; k < goal::kKindCount; ++k)
+    if (values[k] != 0) ++n;
+  return n < goal::kSlotCount ? n : goal::kSlotCount;
+}
+
+void setInputEnabled(bool on) { eng::Director::get()->getEventDispatcher()->setEnabled(on); }
+
+}  // namespace
+
+SpecialTargetSprite::SpecialTargetSprite(int imageKind, int count, int index)
+    : remaining(count), targetKind(index + 1) {
+  icon = eng::Sprite::createWithSpriteFrameName(targetFrame(imageKind));
+  icon->setScale(0.85f);
+  countLabel = eng::Label::createWithBMFont(kScoreFont, std::to_string(count), eng::TextAlign::Left);
+  countLabel->setScale(0.95f);
+}
+
+SpecialTargetSprite::~SpecialTargetSprite() = default;
+
+void GameScene::targetdrawongl(const int* values) {
+  eng::Layer* hud = panels->panelLayer;
+  eng::Node* anchor = hud->getChildByName("newtargetgl");
+  const float W = anchor ? anchor->getContentSize().width : 0.0f;
+  const eng::Vec2 anchorPos = anchor ? anchor->getPosition() : eng::Vec2();
+  const float visibleH = eng::Director::get()->getVisibleSize().height;
+
+  const int n = shownGoalCount(values);
+  const float left = std::fabs(anchorPos.x - W * 0.5f);
+  const float base = anchorPos.y + visibleH * 0.01f;
+  const float step = W / (n + 1) + 10.0f;
+
+  int made = 0;
+  for (int k = 1; k <= goal::kKindCount && made < goal::kSlotCount; ++k) {
+    const int v = values[k - 1];
+    if (v == 0) {
+      hudTargets[made] = nullptr;
+      continue;
+    }
+    if (goal::isCollectable(k)) hasCollectables = true;
+    eng::RefPtr<SpecialTargetSprite> t = eng::makeRef<SpecialTargetSprite>(k, v, k - 1);
+    ownedTargets.push_back(t);
+    hudTargets[made] = t;
+    ++made;
+    const float x = made * step + left - 15.0f;
+    t->icon->setPosition(x, base + 5.0f);
+    t->countLabel->setPosition(x, base - 10.0f);
+    t->icon->setScale(0.65f);
+    t->countLabel->setScale(0.5f);
+    hud->addChild(t->countLabel, 3);
+    hud->addChild(t->icon, 2);
+  }
+}
+
+void GameScene::targetPanelLayer(eng::Layer* layer) {
+  eng::Director* director = eng::Director::get();
+  const eng::Size vs = director->getVisibleSize();
+  const eng::Vec2 origin = director->getVisibleOrigin();
+  eng::Layer* hud = panels->panelLayer;
+
+  eng::ActionPtr inputOff = eng::act::call([] { setInputEnabled(false); });
+  eng::ActionPtr inputOn = eng::act::call([] { setInputEnabled(true); });
+  GameScene::moved = true;
+
+  eng::RefPtr<eng::Sprite> dimmer = eng::Sprite::create("black.png");
+  dimmer->setPosition(origin.x + vs.width * 0.5f, origin.y + vs.height * 0.5f);
+  dimmer->setScale(2.1f);
+  hud->addChild(dimmer, 100, "backScreen");
+  eng::RefPtr<eng::Layer> hudRef = hud;
+  eng::ActionPtr removeDimmer = eng::act::call([hudRef] { hudRef->removeChildByName("backScreen"); });
+
+  targetdraw(LevelReadFromJson::target_Values, layer);
+
+  // A touch made while the panel was showing is forgotten; play (and hints) may start.
+  eng::ActionPtr endIntroduction = eng::act::call([] {
+    if (GameScene::touchedColumn && GameScene::touchedRow) {
+      GameScene::touchedColumn = nullptr;
+      GameScene::touchedRow = nullptr;
+    }
+    GameScene::moved = false;
+    GameScene::hintCheck = true;
+  });
+
+  const eng::Vec2 away(-1.3f * vs.width, 0.0f);
+  layer->setPosition(away);
+  layer->runAction(eng::act::sequence({
+      inputOff,
+      eng::act::easeBounceInOut(eng::act::sequence(
+          {eng::act::delay(0.2f), eng::act::moveTo(0.5f, eng::Vec2(0.0f, 0.0f))})),
+      eng::act::delay(1.0f),
+      eng::act::easeBackInOut(eng::act::sequence(
+          {eng::act::delay(0.5f), eng::act::moveTo(0.5f, away), removeDimmer})),
+      endIntroduction,
+      inputOn,
+      eng::act::removeSelf(),
+  }));
+}
+
+void GameScene::targetdraw(const int* values, eng::Layer* layer) {
+  eng::Director* director = eng::Director::get();
+  const eng::Size vs = director->getVisibleSize();
+  const eng::Vec2 origin = director->getVisibleOrigin();
+
+  eng::RefPtr<eng::Sprite> panel = eng::Sprite::create("res/targetpanel.png");
+  panel->setPosition(origin.x + vs.width * 0.5f, origin.y + vs.height * 0.5f);
+  panel->setScale(1.0f);
+  layer->addChild(panel);
+  const eng::Size panelSize = panel->getContentSize();
+  const float panelX = panel->getPositionX();
+  const float bottom = panel->getPositionY() - panelSize.height * 0.5f;
+
+  const int n = shownGoalCount(values);
+  const float step = panelSize.width / (n + 11);
+  int j = 0;
+  for (int k = 1; k <= goal::kKindCount && j < goal::kSlotCount; ++k) {
+    const int v = values[k - 1];
+    if (v == 0) continue;
+    ++j;
+    eng::RefPtr<SpecialTargetSprite> t = eng::makeRef<SpecialTargetSprite>(k, v, k - 1);
+    ownedTargets.push_back(t);
+    panelTargets[j - 1] = t;
+    t->icon->setScale(1.1f);
+    float x = j * step + panelX;
+    if (n == 2)
+      x = x - 150.0f + 50.0f * j;
+    else if (n == 3)
+      x = x - 180.0f + 50.0f * j;
+    else
+      x = x - 60.0f;
+    t->icon->setPosition(x, bottom + panelSize.height * 0.35f);
+    t->countLabel->setPosition(x, bottom + panelSize.height * 0.29f);
+    layer->addChild(t->icon, 20);
+    t->countLabel->setScale(0.7f);
+    layer->addChild(t->countLabel, 20);
+  }
+
+  if (n == 0) {
+    eng::RefPtr<eng::Label> targetLabel = eng::Label::createWithBMFont(
+        kScoreFont, std::to_string(LevelReadFromJson::target), eng::TextAlign::Left);
+    targetLabel->setPosition(origin.x + vs.width * 0.5f, origin.y + vs.height * 0.35f);
+    targetLabel->setScale(0.6f);
+    layer->addChild(targetLabel);
+  }
+}
+
+void GameScene::setTargetCandylabel(int goalKind, int row, int col) {
+  for (int i = 0; i < goal::kSlotCount; ++i) {
+    eng::RefPtr<SpecialTargetSprite> t = hudTargets[i];
+    if (!t || t->targetKind != goalKind) continue;
+    if (t->remaining > 0)
+      --t->remaining;
+    else if (t->remaining == 0)
+      return;  // goal already met: nothing more to show
+
+    // When the icon lands, the counter shows the count left at that moment and pulses.
+    eng::ActionPtr arrival = eng::act::call([t] {
+      t->countLabel->setString(std::to_string(t->remaining));
+      t->countLabel->runAction(eng::act::sequence(
+          {eng::act::scaleTo(0.07f, 0.3f), eng::act::scaleTo(0.06f, 0.5f)}));
+      if (LevelPage::soundVolume)
+        eng::Audio::get()->playEffect("sound/objectcollect.ogg", false, 1.0f, 1.0f, 1.0f);
+    });
+
+    if (goal::isCollectable(goalKind)) specialGenerate(t->targetKind);
+
+    const eng::Vec2 from = Utility::get_X_and_Y(row, col);
+    eng::RefPtr<eng::Sprite> flying = eng::Sprite::createWithSpriteFrameName(targetFrame(goalKind));
+    flying->setPosition(from);
+    panels->panelLayer->addChild(flying, 300);
+    // The arrival runs just before the icon is removed, on the same frame: a callback after
+    // removeSelf would never run, because removal stops the node's actions.
+    flying->runAction(eng::act::tagged(
+        eng::act::sequence({
+            eng::act::spawn({
+                eng::act::cardinalSplineTo(0.8f, {from, t->icon->getPosition()}, 0.0f),
+                eng::act::sequence({eng::act::scaleTo(0.6f, 1.5f), eng::act::scaleTo(0.6f, 0.7f)}),
+            }),
+            arrival,
+            eng::act::removeSelf(),
+        }),
+        2000));
+  }
+}

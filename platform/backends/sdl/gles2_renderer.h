@@ -1,0 +1,112 @@
+// OpenGL ES 2.0 renderer (desktop through SDL's GL context; the web build later through WebGL 1).
+//
+// Checklist:
+//  [x] orthographic projection of the visible rectangle (origin, visible size) onto the drawable
+//  [x] premultiplied alpha: fragment = vertex colour x texel; blend factors as the node gives them
+//  [x] null texture = solid colour (a 1 x 1 white texture)
+//  [x] textures uploaded lazily on first use from Texture::getPixels() into backendHandle;
+//      linear filtering, clamp to edge; releaseTexture() deletes the GL copy
+//  [x] batching: consecutive quads with the same texture, blend and stencil state are ONE draw
+//      call (dynamic vertex buffer, static index buffer of 6 indices per quad; 32-bit indices
+//      when OES_element_index_uint is there, else a flush every 16,383 quads)
+//  [x] nested stencil clipping, inverted or not, with an alpha threshold (one stencil bit per
+//      nesting level, so 8 levels with an 8-bit stencil; deeper levels draw unclipped)
+//  [x] draw calls counted per frame (lastFrameDrawCalls)
+//  [ ] no render-to-texture, no custom shaders (the game needs neither)
+//
+// Needs a current GLES2 context for init() and every call after it. Depends on the engine's
+// Director for the frame size and the visible rectangle (read at every beginFrame).
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/renderer.h"
+
+namespace eng::sdl {
+
+class Gles2Renderer : public Renderer {
+ public:
+  struct Options {
+    /// Use 16-bit indices even when 32-bit ones are available (tests the split into
+    /// 16,383-quad draw calls).
+    bool forceShortIndices = false;
+  };
+
+  Gles2Renderer() = default;
+  ~Gles2Renderer() override;
+  Gles2Renderer(const Gles2Renderer&) = delete;
+  Gles2Renderer& operator=(const Gles2Renderer&) = delete;
+
+  /// Compiles the shaders and makes the buffers in the current context. False (with one
+  /// stderr line) when the context cannot do it.
+  bool init(const Options& options);
+  bool init() { return init(Options{}); }
+  /// Frees every GL object this renderer made (the context must still be current). Called by
+  /// the destructor too; a second call does nothing.
+  void shutdown();
+
+  void beginFrame(Color4F clear) override;
+  void drawQuads(Texture* texture, BlendFunc blend, const Quad* quads, int count) override;
+  void beginStencil(bool inverted, float alphaThreshold) override;
+  void beginClippedContent() override;
+  void endStencil() override;
+  void endFrame() override;
+  void releaseTexture(Texture* texture) override;
+  int lastFrameDrawCalls() const override { return lastCalls_; }
+
+  /// Quads in one draw call at most (16,383 with 16-bit indices).
+  int maxQuadsPerDraw() const { return maxQuads_; }
+  /// GL name of the texture as uploaded by this renderer (0 if it has not been drawn yet).
+  uint32_t glTextureOf(const Texture* texture) const;
+
+ private:
+  struct Program {
+    uint32_t id = 0;
+    int uProj = -1, uTex = -1, uThreshold = -1;
+  };
+  bool buildProgram(Program& p, const char* fragmentSource);
+  uint32_t resolveTexture(Texture* texture);
+  void flush();
+  void applyContentStencil();
+  void ensureIndexCapacity(int quads);
+
+  bool ready_ = false;
+  bool wideIndices_ = false;
+  int maxQuads_ = 16383;
+  Program plain_, alphaTest_;
+  uint32_t vbo_ = 0, ibo_ = 0, white_ = 0;
+  int indexCapacity_ = 0;  // quads the index buffer covers
+  float proj_[16] = {};
+
+  // The batch being gathered and its state.
+  std::vector<Quad> pending_;
+  uint32_t batchTex_ = 0;
+  BlendFunc batchBlend_;
+  bool haveBatch_ = false;
+  // Where the last drawQuads() texture lookup landed, so runs of one texture skip the map.
+  Texture* lastTex_ = nullptr;
+  uint32_t lastTexName_ = 0;
+
+  // GL state as last set (to skip redundant calls).
+  uint32_t boundTex_ = 0, usedProgram_ = 0;
+  BlendFunc glBlend_{0, 0};
+
+  // Stencil: depth = nesting level (0 = no clipping); drawingStencil_ while the stencil's own
+  // quads are being drawn.
+  struct StencilLevel {
+    bool inverted = false;
+    float threshold = 1.0f;
+  };
+  std::vector<StencilLevel> stencil_;
+  bool drawingStencil_ = false;
+  bool warnedDepth_ = false;
+
+  int calls_ = 0, lastCalls_ = 0;
+  // Textures this renderer uploaded: a handle that is not in here belongs to another (dead)
+  // context and is uploaded again.
+  std::unordered_map<const Texture*, uint32_t> uploaded_;
+};
+
+}  // namespace eng::sdl

@@ -1,0 +1,340 @@
+// Desktop window, context, main loop and input: see the header.
+#define SDL_MAIN_HANDLED
+#include "sdl_app.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/files.h"
+#include "screenshot.h"
+
+namespace eng::sdl {
+
+namespace {
+constexpr double kStep = 1.0 / 60.0;
+// Catch-up cap: after a stall of more than this many frames the rest is dropped, so a slow
+// machine runs the game slower instead of freezing in a spiral of catch-up steps.
+constexpr int kMaxStepsPerLoop = 5;
+
+int keyCodeFor(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK:
+      return kKeyBack;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return kKeyEnter;
+    case SDLK_SPACE:
+      return kKeySpace;
+    default:
+      return kKeyNone;
+  }
+}
+}  // namespace
+
+Vec2 windowToDesign(float px, float py, float winW, float winH, Vec2 origin, Size vis) {
+  if (winW <= 0 || winH <= 0) return origin;
+  return {origin.x + px / winW * vis.width, origin.y + vis.height - py / winH * vis.height};
+}
+
+SdlApp::SdlApp() = default;
+SdlApp::~SdlApp() { shutdown(); }
+
+bool SdlApp::init(const SdlAppConfig& config) {
+  shutdown();
+  SDL_SetMainReady();
+  // The mouse is our finger already; SDL must not also turn it into touch events.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    logError(std::string("window: cannot start the video system: ") + SDL_GetError());
+    return false;
+  }
+  videoInit_ = true;
+
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                 (config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             config.width, config.height, flags);
+  if (!window_) {
+    logError(std::string("window: cannot open a window: ") + SDL_GetError());
+    shutdown();
+    return false;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    logError(std::string("window: cannot create an OpenGL ES 2.0 context: ") + SDL_GetError());
+    shutdown();
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  if (config.vsync)
+    vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  else
+    SDL_GL_SetSwapInterval(0);
+  int stencil = 0;
+  SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+  if (stencil < 8) logError("window: the context has no 8-bit stencil; clipping will not show");
+
+  if (!renderer_.init(config.renderer)) {
+    logError("window: the OpenGL ES 2.0 context cannot run our shaders");
+    shutdown();
+    return false;
+  }
+  Director::get()->setRenderer(&renderer_);
+  updateSizes();
+  quit_ = false;
+  minimized_ = hidden_ = background_ = suspended_ = false;
+  touchDown_ = false;
+  accumulator_ = 0.0;
+  lastCounter_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+void SdlApp::shutdown() {
+  if (Director::get()->getRenderer() == &renderer_) Director::get()->setRenderer(nullptr);
+  if (context_) {
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    renderer_.shutdown();
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    context_ = nullptr;
+  }
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (videoInit_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoInit_ = false;
+  }
+  touchDown_ = false;
+}
+
+void SdlApp::updateSizes() {
+  if (!window_) return;
+  SDL_GetWindowSize(window_, &winW_, &winH_);
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  // A minimized window may report 0 x 0: keep the last real size.
+  if (w > 0 && h > 0) {
+    drawW_ = w;
+    drawH_ = h;
+    Director::get()->setFrameSize(float(w), float(h));
+  }
+}
+
+Vec2 SdlApp::toDesign(float px, float py) const {
+  Director* d = Director::get();
+  return windowToDesign(px, py, float(winW_), float(winH_), d->getVisibleOrigin(),
+                        d->getVisibleSize());
+}
+
+void SdlApp::touchBegan(Source s, Vec2 p) {
+  if (touchDown_) return;  // one touch at a time: later fingers wait for the first to lift
+  touchDown_ = true;
+  touchSource_ = s;
+  lastTouch_ = p;
+  Director::get()->getEventDispatcher()->dispatchTouchBegan(0, p);
+}
+
+void SdlApp::touchMoved(Source s, Vec2 p) {
+  if (!touchDown_ || !(touchSource_ == s)) return;
+  lastTouch_ = p;
+  Director::get()->getEventDispatcher()->dispatchTouchMoved(0, p);
+}
+
+void SdlApp::touchEnded(Source s, Vec2 p) {
+  if (!touchDown_ || !(touchSource_ == s)) return;
+  touchDown_ = false;
+  Director::get()->getEventDispatcher()->dispatchTouchEnded(0, p);
+}
+
+void SdlApp::suspend() {
+  suspended_ = true;
+  if (touchDown_) {
+    touchDown_ = false;
+    Director::get()->getEventDispatcher()->dispatchTouchCancelled(0, lastTouch_);
+  }
+  Director::get()->stopAnimation();
+}
+
+void SdlApp::resume() {
+  suspended_ = false;
+  Director::get()->startAnimation();
+  // The time spent away is not game time.
+  accumulator_ = 0.0;
+  lastCounter_ = SDL_GetPerformanceCounter();
+  updateSizes();
+}
+
+void SdlApp::handleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      quit_ = true;
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      background_ = true;
+      break;
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND:
+      background_ = false;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          updateSizes();
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          minimized_ = true;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          minimized_ = false;
+          updateSizes();
+          break;
+        case SDL_WINDOWEVENT_HIDDEN:
+          hidden_ = true;
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+          hidden_ = false;
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          quit_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      // Touches that SDL also reports as mouse clicks come through the finger events.
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        touchBegan(Source{}, toDesign(float(e.button.x), float(e.button.y)));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        touchMoved(Source{}, toDesign(float(e.motion.x), float(e.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        touchEnded(Source{}, toDesign(float(e.button.x), float(e.button.y)));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // Finger positions are 0..1 across the window.
+      Vec2 p = toDesign(e.tfinger.x * float(winW_), e.tfinger.y * float(winH_));
+      Source s{false, int64_t(e.tfinger.fingerId)};
+      if (e.type == SDL_FINGERDOWN) touchBegan(s, p);
+      else if (e.type == SDL_FINGERMOTION) touchMoved(s, p);
+      else touchEnded(s, p);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) break;
+      int code = keyCodeFor(e.key.keysym.sym);
+      if (code == kKeyNone && e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) code = kKeyBack;
+      if (code != kKeyNone)
+        Director::get()->getEventDispatcher()->dispatchKey(code, e.type == SDL_KEYDOWN);
+      break;
+    }
+    default:
+      break;
+  }
+  bool away = minimized_ || hidden_ || background_;
+  if (away && !suspended_) suspend();
+  else if (!away && suspended_) resume();
+}
+
+bool SdlApp::pumpEvents() {
+  if (!window_) return false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handleEvent(e);
+  return !(quit_ || Director::get()->isEnding());
+}
+
+void SdlApp::drawFrame() {
+  if (!context_) return;
+  if (SDL_GL_GetCurrentContext() != static_cast<SDL_GLContext>(context_))
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  Director::get()->drawFrame();
+}
+
+void SdlApp::present() {
+  if (window_) SDL_GL_SwapWindow(window_);
+}
+
+bool SdlApp::saveScreenshot(const std::string& path) {
+  if (!context_) return false;
+  return saveFramePng(path, drawW_, drawH_);
+}
+
+bool SdlApp::runOnce() {
+  if (!pumpEvents()) return false;
+  Director* d = Director::get();
+  if (suspended_ || d->isAnimationStopped()) {
+    // Nothing to draw: sleep until something happens (or a short while passes).
+    SDL_WaitEventTimeout(nullptr, 100);
+    lastCounter_ = SDL_GetPerformanceCounter();
+    accumulator_ = 0.0;
+    return !quit_;
+  }
+  uint64_t now = SDL_GetPerformanceCounter();
+  accumulator_ += double(now - lastCounter_) / double(SDL_GetPerformanceFrequency());
+  lastCounter_ = now;
+  int steps = 0;
+  while (accumulator_ >= kStep && steps < kMaxStepsPerLoop && !d->isEnding()) {
+    d->step();
+    accumulator_ -= kStep;
+    ++steps;
+  }
+  if (accumulator_ >= kStep) accumulator_ = std::fmod(accumulator_, kStep);
+  drawFrame();
+  present();
+  if (!vsync_) {
+    // No vsync to pace us: sleep until the next step is due instead of spinning.
+    double spent = double(SDL_GetPerformanceCounter() - lastCounter_) /
+                   double(SDL_GetPerformanceFrequency());
+    double wait = kStep - accumulator_ - spent;
+    if (wait > 0.001) SDL_Delay(Uint32(wait * 1000.0));
+  }
+  return !(quit_ || d->isEnding());
+}
+
+bool SdlApp::stepAndDraw(int frames) {
+  pumpEvents();
+  Director* d = Director::get();
+  for (int i = 0; i < frames && !d->isEnding(); ++i) d->step();
+  drawFrame();
+  present();
+  accumulator_ = 0.0;
+  lastCounter_ = SDL_GetPerformanceCounter();
+  return !(quit_ || d->isEnding());
+}
+
+void SdlApp::run() {
+  while (runOnce()) {
+  }
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,127 @@
+// Desktop backend: an SDL2 window with an OpenGL ES 2.0 context, the fixed-step main loop, input
+// and background / foreground handling.
+//
+// Checklist:
+//  [x] portrait window, default 432 x 640, resizable, high-DPI aware, title "Sweetswap"
+//  [x] GLES 2.0 context: RGBA 8 bits each, depth 24, stencil 8; vsync where available (without
+//      it the loop sleeps to about 60 loops a second)
+//  [x] Director::setFrameSize(drawable size) at start and on every resize (the design width 768
+//      fills the window width)
+//  [x] fixed-step loop: real time accumulates, Director::step() runs once per whole 1/60 s (at
+//      most 5 per loop, the rest of a long stall is dropped), then one drawFrame and a swap
+//  [x] minimized / hidden / app in background: no stepping and no drawing until restored
+//  [x] window close -> the loop ends (Director::end() does too)
+//  [x] mouse left button and touch fingers -> the engine's one touch, in design coordinates;
+//      a second finger is ignored while the first is down; a touch still down when the window
+//      is hidden is cancelled
+//  [x] Escape, Backspace, AC_BACK -> key 6 (pressed and released); Enter -> 35, Space -> 59
+//  [x] one-iteration API for tests and scripts: stepAndDraw(n) steps exactly n frames, draws
+//  [x] screenshots of the current frame (see screenshot.h)
+//  [ ] text input, game controllers, multi-touch gestures (the game uses none)
+//
+// Use: SdlApp app; if (!app.init()) { ...say how to run headless... } app.run();
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "gles2_renderer.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace eng::sdl {
+
+struct SdlAppConfig {
+  std::string title = "Sweetswap";
+  int width = 432;   ///< window width in screen coordinates
+  int height = 640;  ///< window height in screen coordinates
+  bool vsync = true;
+  bool hidden = false;  ///< create the window hidden (never shown; tests that need no pixels)
+  Gles2Renderer::Options renderer;
+};
+
+/// Converts a point in window coordinates (pixels from the top-left of a winW x winH window)
+/// to design coordinates (y up) for a visible rectangle (origin, size).
+Vec2 windowToDesign(float px, float py, float winW, float winH, Vec2 visibleOrigin,
+                    Size visibleSize);
+
+class SdlApp {
+ public:
+  SdlApp();
+  ~SdlApp();
+  SdlApp(const SdlApp&) = delete;
+  SdlApp& operator=(const SdlApp&) = delete;
+
+  /// Opens the window and the context, installs the renderer in the Director and sets the frame
+  /// size. False, with one stderr line saying what failed, when there is no display or no GLES2.
+  bool init(const SdlAppConfig& config);
+  bool init() { return init(SdlAppConfig{}); }
+  /// Closes everything init() opened (also done by the destructor).
+  void shutdown();
+
+  /// Runs the loop until the window is closed or Director::end() is called.
+  void run();
+  /// One real-time loop iteration: events, the due fixed steps, one draw and a swap (nothing
+  /// but events while stopped). False once the program should quit.
+  bool runOnce();
+  /// Events, then exactly `frames` fixed steps, then one draw and a swap (the virtual clock of
+  /// tests and scripts). Steps and draws even while minimized. False once the program should quit.
+  bool stepAndDraw(int frames);
+  /// Handles the pending window and input events. False once the program should quit.
+  bool pumpEvents();
+  /// Draws the current frame into the back buffer without presenting it (read it back with
+  /// readFramePixels / saveScreenshot, then present()).
+  void drawFrame();
+  void present();
+  /// Writes the current back buffer to a PNG file. Call after drawFrame(), before present().
+  bool saveScreenshot(const std::string& path);
+
+  bool quitRequested() const { return quit_; }
+  /// True while the window is minimized or hidden (stepping and drawing stopped).
+  bool isSuspended() const { return suspended_; }
+  int drawableWidth() const { return drawW_; }
+  int drawableHeight() const { return drawH_; }
+  int windowWidth() const { return winW_; }
+  int windowHeight() const { return winH_; }
+  SDL_Window* window() const { return window_; }
+  Gles2Renderer& renderer() { return renderer_; }
+  bool hasVsync() const { return vsync_; }
+
+  /// Handles one SDL event (public so tests can feed synthetic ones).
+  void handleEvent(const SDL_Event& e);
+
+ private:
+  void updateSizes();
+  void suspend();
+  void resume();
+  Vec2 toDesign(float px, float py) const;
+  // A touch source: the mouse, or one finger of a touch device.
+  struct Source {
+    bool mouse = true;
+    int64_t finger = 0;
+    bool operator==(const Source& o) const { return mouse == o.mouse && finger == o.finger; }
+  };
+  void touchBegan(Source s, Vec2 p);
+  void touchMoved(Source s, Vec2 p);
+  void touchEnded(Source s, Vec2 p);
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool videoInit_ = false;
+  Gles2Renderer renderer_;
+  bool vsync_ = false;
+  bool quit_ = false;
+  bool suspended_ = false;
+  bool minimized_ = false, hidden_ = false, background_ = false;
+  int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
+  uint64_t lastCounter_ = 0;
+  double accumulator_ = 0.0;
+  // The source holding the engine's one touch, while touchDown_.
+  bool touchDown_ = false;
+  Source touchSource_;
+  Vec2 lastTouch_;
+};
+
+}  // namespace eng::sdl

@@ -1,0 +1,81 @@
+// Desktop audio with SDL_mixer.
+//
+// Checklist:
+//  [x] one-shot and looping effects from OGG and WAV files, decoded once and cached by the
+//      file's resolved path (FileUtils search paths)
+//  [x] background music (one track at a time, looping or once), pause / resume / stop
+//  [x] pause / resume / stop every effect at once
+//  [x] effects volume 0..1 (values above are capped at 1, below or NaN at 0); gain per effect
+//  [x] no audio device: one stderr line, then a silent engine that accepts every call
+//  [x] a missing or undecodable sound file: one stderr line per file, nothing played, no crash
+//  [ ] pitch and pan are not applied: SDL_mixer has no pitch, and the game asks for pan 1.0 on
+//      every effect, which taken literally would put all sound in the right ear; effects play
+//      centred
+//
+// Opening the device: SDL_AUDIODRIVER as it is (or SDL's own choice); if that fails, every other
+// driver SDL has (except the "disk" and "dummy" ones); if all fail, silent.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/audio.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace eng::sdl {
+
+class SdlAudio : public AudioEngine {
+ public:
+  struct Options {
+    /// When the first try fails, try SDL's other audio drivers before going silent.
+    bool tryOtherDrivers = true;
+  };
+  /// Opens the audio device (see above). Never null: without a device the engine is silent.
+  static std::unique_ptr<SdlAudio> open(const Options& options);
+  static std::unique_ptr<SdlAudio> open() { return open(Options{}); }
+  ~SdlAudio() override;
+
+  void playBackgroundMusic(const std::string& file, bool loop) override;
+  void stopBackgroundMusic() override;
+  void pauseBackgroundMusic() override;
+  void resumeBackgroundMusic() override;
+  /// True while a track plays and is not paused.
+  bool isBackgroundMusicPlaying() const override;
+  unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
+                      float pan = 1.0f, float gain = 1.0f) override;
+  void pauseAllEffects() override;
+  void resumeAllEffects() override;
+  void stopAllEffects() override;
+  void setEffectsVolume(float volume) override;
+  float getEffectsVolume() const override { return volume_; }
+
+  /// False when no device could be opened (every call is accepted and nothing is heard).
+  bool hasDevice() const { return device_; }
+  /// The SDL audio driver in use ("" when silent).
+  const std::string& driver() const { return driver_; }
+  /// Effects decoded and kept so far.
+  size_t cachedEffectCount() const { return chunks_.size(); }
+  /// Loads an effect into the cache ahead of its first play. False when it cannot be loaded.
+  bool preloadEffect(const std::string& file);
+
+ private:
+  SdlAudio() = default;
+  bool tryOpen(const char* driver);
+  Mix_Chunk* chunkFor(const std::string& file);
+  void reportMissing(const std::string& file, const std::string& why);
+
+  bool device_ = false;
+  std::string driver_;
+  float volume_ = 1.0f;
+  // Silent mode keeps the music state so the getters answer as if it were playing.
+  bool silentMusic_ = false, silentMusicPaused_ = false;
+  std::unordered_map<std::string, Mix_Chunk*> chunks_;
+  std::unordered_set<std::string> reported_;
+  Mix_Music* music_ = nullptr;
+};
+
+}  // namespace eng::sdl

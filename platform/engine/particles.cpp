@@ -1,0 +1,344 @@
+// Particle systems from particle-designer property lists.
+//
+// A definition (and its texture) is read once per file and shared by every system made from it:
+// the game starts a burst on every cleared candy. Colours are premultiplied like every other
+// drawing of ours, so a source blend factor of "source alpha" in a file is used as "one".
+#include "particles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "files.h"
+#include "plist.h"
+#include "random.h"
+#include "renderer.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kMaxParticlesCap = 10000;
+constexpr float kPi = 3.14159265358979f;
+
+struct CachedDef {
+  ParticleSystem::Def def;
+  RefPtr<Texture> texture;
+};
+
+std::unordered_map<std::string, CachedDef>& defCache() {
+  static auto* cache = new std::unordered_map<std::string, CachedDef>();
+  return *cache;
+}
+
+float num(const plist::Value& root, const char* key, float def) {
+  const plist::Value* v = root.get(key);
+  return v ? v->asFloat(def) : def;
+}
+
+Color4F color(const plist::Value& root, const char* prefix, Color4F def) {
+  std::string p(prefix);
+  return {num(root, (p + "Red").c_str(), def.r), num(root, (p + "Green").c_str(), def.g),
+          num(root, (p + "Blue").c_str(), def.b), num(root, (p + "Alpha").c_str(), def.a)};
+}
+
+float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+RefPtr<Texture> loadTexture(const plist::Value& root, const std::string& full,
+                            const std::string& textureFile) {
+  FileUtils* fu = FileUtils::get();
+  if (!textureFile.empty()) {
+    std::string beside = plist::joinPath(plist::dirName(full), textureFile);
+    if (fu->isFileExist(beside)) return TextureCache::get()->addImage(beside);
+    if (fu->isFileExist(textureFile)) return TextureCache::get()->addImage(textureFile);
+  }
+  const plist::Value* data = root.get("textureImageData");
+  if (data && !data->asString().empty()) {
+    std::vector<uint8_t> packed, png;
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    if (!plist::decodeBase64(data->asString(), packed))
+      logError("particles '" + full + "': textureImageData is not base64");
+    else if (!plist::inflateBytes(packed, png))
+      logError("particles '" + full + "': textureImageData does not inflate");
+    else if (!decodeImage(png, w, h, pixels))
+      logError("particles '" + full + "': textureImageData is not an image");
+    else
+      return Texture::createFromPixels(w, h, std::move(pixels), full + "#textureImageData");
+    return nullptr;
+  }
+  logError("particles '" + full + "': texture '" + textureFile +
+           "' not found and no textureImageData; particles will not show");
+  return nullptr;
+}
+
+bool readDef(const plist::Value& root, ParticleSystem::Def& d, std::string& error) {
+  if (!root.isDict()) {
+    error = "not a dictionary";
+    return false;
+  }
+  const plist::Value* maxV = root.get("maxParticles");
+  if (!maxV) {
+    error = "no maxParticles (not a particle file?)";
+    return false;
+  }
+  double maxP = maxV->asNumber(-1.0);
+  if (!(maxP >= 1.0)) {
+    error = "maxParticles must be at least 1";
+    return false;
+  }
+  d.maxParticles = int(std::min<double>(maxP, kMaxParticlesCap));
+  int type = int(num(root, "emitterType", 0.0f));
+  if (type != 0 && type != 1) {
+    error = "emitterType " + std::to_string(type) + " is neither 0 (gravity) nor 1 (radius)";
+    return false;
+  }
+  d.mode = type == 1 ? ParticleSystem::Mode::Radius : ParticleSystem::Mode::Gravity;
+  d.duration = num(root, "duration", -1.0f);
+  d.life = std::max(0.0f, num(root, "particleLifespan", 1.0f));
+  d.lifeVar = num(root, "particleLifespanVariance", 0.0f);
+  d.angle = num(root, "angle", 90.0f);
+  d.angleVar = num(root, "angleVariance", 0.0f);
+  d.speed = num(root, "speed", 0.0f);
+  d.speedVar = num(root, "speedVariance", 0.0f);
+  d.gravity = Vec2(num(root, "gravityx", 0.0f), num(root, "gravityy", 0.0f));
+  d.radialAccel = num(root, "radialAcceleration", 0.0f);
+  d.radialAccelVar = num(root, "radialAccelVariance", 0.0f);
+  d.tangentialAccel = num(root, "tangentialAcceleration", 0.0f);
+  d.tangentialAccelVar = num(root, "tangentialAccelVariance", 0.0f);
+  d.startSize = num(root, "startParticleSize", 10.0f);
+  d.startSizeVar = num(root, "startParticleSizeVariance", 0.0f);
+  d.endSize = num(root, "finishParticleSize", -1.0f);
+  d.endSizeVar = num(root, "finishParticleSizeVariance", 0.0f);
+  d.startColor = color(root, "startColor", {1, 1, 1, 1});
+  d.startColorVar = color(root, "startColorVariance", {0, 0, 0, 0});
+  d.endColor = color(root, "finishColor", {1, 1, 1, 0});
+  d.endColorVar = color(root, "finishColorVariance", {0, 0, 0, 0});
+  d.startSpin = num(root, "rotationStart", 0.0f);
+  d.startSpinVar = num(root, "rotationStartVariance", 0.0f);
+  d.endSpin = num(root, "rotationEnd", 0.0f);
+  d.endSpinVar = num(root, "rotationEndVariance", 0.0f);
+  d.sourcePosVar = Vec2(num(root, "sourcePositionVariancex", 0.0f),
+                        num(root, "sourcePositionVariancey", 0.0f));
+  d.maxRadius = num(root, "maxRadius", 0.0f);
+  d.maxRadiusVar = num(root, "maxRadiusVariance", 0.0f);
+  d.minRadius = num(root, "minRadius", 0.0f);
+  d.minRadiusVar = num(root, "minRadiusVariance", 0.0f);
+  d.rotatePerSecond = num(root, "rotatePerSecond", 0.0f);
+  d.rotatePerSecondVar = num(root, "rotatePerSecondVariance", 0.0f);
+  uint32_t src = uint32_t(num(root, "blendFuncSource", float(BF_ONE)));
+  uint32_t dst = uint32_t(num(root, "blendFuncDestination", float(BF_ONE_MINUS_SRC_ALPHA)));
+  if (src == BF_SRC_ALPHA) src = BF_ONE;  // our colours already carry their alpha
+  d.blend = {src, dst};
+  if (const plist::Value* t = root.get("textureFileName")) d.textureFile = t->asString();
+  return true;
+}
+
+}  // namespace
+
+ParticleSystem::ParticleSystem() = default;
+
+RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
+  std::string full = FileUtils::get()->fullPathForFilename(plistFile);
+  auto it = full.empty() ? defCache().end() : defCache().find(full);
+  if (it == defCache().end()) {
+    plist::Value root;
+    std::string error;
+    if (!plist::load(plistFile, root, full, error)) {
+      logError("particles '" + (full.empty() ? plistFile : full) + "': " + error);
+      return nullptr;
+    }
+    CachedDef c;
+    if (!readDef(root, c.def, error)) {
+      logError("particles '" + full + "': " + error);
+      return nullptr;
+    }
+    c.texture = loadTexture(root, full, c.def.textureFile);
+    it = defCache().emplace(full, std::move(c)).first;
+  }
+  RefPtr<ParticleSystem> ps(new ParticleSystem());
+  const Def& d = it->second.def;
+  ps->def_ = d;
+  ps->texture_ = it->second.texture;
+  ps->mode_ = d.mode;
+  ps->maxParticles_ = d.maxParticles;
+  ps->duration_ = d.duration;
+  ps->life_ = d.life;
+  ps->lifeVar_ = d.lifeVar;
+  ps->emissionRate_ = float(d.maxParticles) / std::max(d.life, 1.0f / 60.0f);
+  ps->blend_ = d.blend;
+  ps->particles_.reserve(size_t(d.maxParticles));
+  return ps;
+}
+
+void ParticleSystem::onEnter() {
+  Node::onEnter();
+  scheduleUpdate();
+}
+
+void ParticleSystem::stopSystem() {
+  active_ = false;
+  elapsed_ = duration_;
+  emitCounter_ = 0.0f;
+}
+
+void ParticleSystem::resetSystem() {
+  active_ = true;
+  elapsed_ = 0.0f;
+  emitCounter_ = 0.0f;
+  particles_.clear();
+}
+
+void ParticleSystem::addParticle() {
+  const Def& d = def_;
+  Particle p{};
+  p.timeToLive = std::max(0.0f, life_ + lifeVar_ * randomMinus1To1());
+  const float ttl = std::max(p.timeToLive, 1e-4f);
+  p.pos = Vec2(d.sourcePosVar.x * randomMinus1To1(), d.sourcePosVar.y * randomMinus1To1());
+
+  Color4F s{clamp01(d.startColor.r + d.startColorVar.r * randomMinus1To1()),
+            clamp01(d.startColor.g + d.startColorVar.g * randomMinus1To1()),
+            clamp01(d.startColor.b + d.startColorVar.b * randomMinus1To1()),
+            clamp01(d.startColor.a + d.startColorVar.a * randomMinus1To1())};
+  Color4F e{clamp01(d.endColor.r + d.endColorVar.r * randomMinus1To1()),
+            clamp01(d.endColor.g + d.endColorVar.g * randomMinus1To1()),
+            clamp01(d.endColor.b + d.endColorVar.b * randomMinus1To1()),
+            clamp01(d.endColor.a + d.endColorVar.a * randomMinus1To1())};
+  p.color = s;
+  p.deltaColor = {(e.r - s.r) / ttl, (e.g - s.g) / ttl, (e.b - s.b) / ttl, (e.a - s.a) / ttl};
+
+  float startSize = std::max(0.0f, d.startSize + d.startSizeVar * randomMinus1To1());
+  p.size = startSize;
+  if (d.endSize == -1.0f) {
+    p.deltaSize = 0.0f;
+  } else {
+    float endSize = std::max(0.0f, d.endSize + d.endSizeVar * randomMinus1To1());
+    p.deltaSize = (endSize - startSize) / ttl;
+  }
+  float startSpin = d.startSpin + d.startSpinVar * randomMinus1To1();
+  float endSpin = d.endSpin + d.endSpinVar * randomMinus1To1();
+  p.rotation = startSpin;
+  p.deltaRotation = (endSpin - startSpin) / ttl;
+
+  if (positionType_ == PositionType::Free)
+    p.startPos = convertToWorldSpace(Vec2());
+  else if (positionType_ == PositionType::Relative)
+    p.startPos = position_;
+
+  const float a = (d.angle + d.angleVar * randomMinus1To1()) * kPi / 180.0f;
+  if (mode_ == Mode::Gravity) {
+    float speed = d.speed + d.speedVar * randomMinus1To1();
+    p.dir = Vec2(std::cos(a), std::sin(a)) * speed;
+    p.radialAccel = d.radialAccel + d.radialAccelVar * randomMinus1To1();
+    p.tangentialAccel = d.tangentialAccel + d.tangentialAccelVar * randomMinus1To1();
+  } else {
+    float startRadius = d.maxRadius + d.maxRadiusVar * randomMinus1To1();
+    float endRadius = d.minRadius + d.minRadiusVar * randomMinus1To1();
+    p.radius = startRadius;
+    p.deltaRadius = d.minRadius == -1.0f ? 0.0f : (endRadius - startRadius) / ttl;
+    p.angle = a;
+    p.degreesPerSecond =
+        (d.rotatePerSecond + d.rotatePerSecondVar * randomMinus1To1()) * kPi / 180.0f;
+    p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+  }
+  particles_.push_back(p);
+}
+
+void ParticleSystem::update(float dt) {
+  RefPtr<ParticleSystem> keepAlive(this);  // removing ourselves below may drop the last owner
+  if (active_ && emissionRate_ > 0.0f) {
+    const float rate = 1.0f / emissionRate_;
+    if (int(particles_.size()) < maxParticles_) emitCounter_ += dt;
+    while (int(particles_.size()) < maxParticles_ && emitCounter_ > rate) {
+      addParticle();
+      emitCounter_ -= rate;
+    }
+    elapsed_ += dt;
+    if (duration_ >= 0.0f && duration_ < elapsed_) stopSystem();
+  }
+  for (size_t i = 0; i < particles_.size();) {
+    Particle& p = particles_[i];
+    p.timeToLive -= dt;
+    if (p.timeToLive <= 0.0f) {
+      p = particles_.back();
+      particles_.pop_back();
+      continue;
+    }
+    if (mode_ == Mode::Gravity) {
+      Vec2 radial;
+      float len = p.pos.length();
+      if (len > 0.0f) radial = p.pos / len;
+      Vec2 tangential(-radial.y, radial.x);
+      Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + def_.gravity;
+      p.dir += accel * dt;
+      p.pos += p.dir * dt;
+    } else {
+      p.angle += p.degreesPerSecond * dt;
+      p.radius += p.deltaRadius * dt;
+      p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+    }
+    p.color.r += p.deltaColor.r * dt;
+    p.color.g += p.deltaColor.g * dt;
+    p.color.b += p.deltaColor.b * dt;
+    p.color.a += p.deltaColor.a * dt;
+    p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+    p.rotation += p.deltaRotation * dt;
+    ++i;
+  }
+  if (!active_ && particles_.empty() && autoRemove_) {
+    unscheduleUpdate();
+    if (parent_) removeFromParent();
+  }
+}
+
+Vec2 ParticleSystem::particleNodePosition(size_t i, Vec2 currentOrigin) const {
+  const Particle& p = particles_[i];
+  if (positionType_ == PositionType::Grouped) return p.pos;
+  return p.pos + (p.startPos - currentOrigin);
+}
+
+Vec2 ParticleSystem::currentOrigin(const Affine& nodeToWorld) const {
+  if (positionType_ == PositionType::Free) return nodeToWorld.apply(Vec2());
+  return position_;
+}
+
+std::vector<Vec2> ParticleSystem::particlePositions() const {
+  std::vector<Vec2> out;
+  Vec2 origin = currentOrigin(getNodeToWorldTransform());
+  for (size_t i = 0; i < particles_.size(); ++i)
+    out.push_back(convertToWorldSpace(particleNodePosition(i, origin)));
+  return out;
+}
+
+void ParticleSystem::draw(Renderer& renderer, const Affine& m) {
+  if (particles_.empty() || !texture_) return;
+  const Vec2 origin = currentOrigin(m);
+  std::vector<Quad> quads;
+  quads.reserve(particles_.size());
+  for (size_t i = 0; i < particles_.size(); ++i) {
+    const Particle& p = particles_[i];
+    Vec2 c = particleNodePosition(i, origin);
+    float h = p.size * 0.5f;
+    float r = -p.rotation * kPi / 180.0f;  // clockwise on screen
+    float cs = std::cos(r), sn = std::sin(r);
+    auto corner = [&](float x, float y) {
+      return m.apply(Vec2(c.x + x * cs - y * sn, c.y + x * sn + y * cs));
+    };
+    float a = clamp01(p.color.a) * float(opacity_) / 255.0f;
+    uint8_t bytes[4] = {uint8_t(clamp01(p.color.r) * a * 255.0f + 0.5f),
+                        uint8_t(clamp01(p.color.g) * a * 255.0f + 0.5f),
+                        uint8_t(clamp01(p.color.b) * a * 255.0f + 0.5f),
+                        uint8_t(a * 255.0f + 0.5f)};
+    uint32_t rgba;
+    std::memcpy(&rgba, bytes, 4);
+    Vec2 bl = corner(-h, -h), br = corner(h, -h), tl = corner(-h, h), tr = corner(h, h);
+    quads.push_back({{bl.x, bl.y, 0.0f, 1.0f, rgba},
+                     {br.x, br.y, 1.0f, 1.0f, rgba},
+                     {tl.x, tl.y, 0.0f, 0.0f, rgba},
+                     {tr.x, tr.y, 1.0f, 0.0f, rgba}});
+  }
+  renderer.drawQuads(texture_, blend_, quads.data(), int(quads.size()));
+}
+
+}  // namespace eng

@@ -1,0 +1,113 @@
+// Saved progress: the progress arrays, the number-list text format and the load / save rules.
+// See progress/LevelPage.h for the format and the reading rules.
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdint>
+
+#include "board/CandyChain.h"
+#include "board/GameScene.h"
+#include "engine/settings.h"
+#include "progress/LevelPage.h"
+
+int CandyChain::no_of_stars[192] = {};
+int CandyChain::bestScores[192] = {};
+
+int LevelPage::unlockLevelNumber = 0;
+bool LevelPage::soundVolume = true;
+bool LevelPage::progressLoaded = false;
+
+namespace {
+
+const char* const kStarsKey = "StarValues";
+const char* const kScoresKey = "BestScores";
+const char* const kUnlockKey = "unlockValue";
+
+// One field [begin, end) of a number list: white space, an optional sign, digits; the rest is
+// ignored. No digits, or a value outside 32 bits, reads 0.
+int readField(const std::string& text, size_t begin, size_t end) {
+  size_t i = begin;
+  while (i < end && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < end && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int64_t value = 0;
+  bool anyDigit = false;
+  for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) {
+    anyDigit = true;
+    value = value * 10 + (text[i] - '0');
+    if (value > int64_t(INT_MAX) + 1) return 0;  // too long for 32 bits: damaged field
+  }
+  if (!anyDigit) return 0;
+  if (negative) value = -value;
+  if (value < INT_MIN || value > INT_MAX) return 0;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+void LevelPage::readNumberList(const std::string& text, int* out, int capacity) {
+  size_t begin = 0;
+  int index = 0;
+  // A text ending in a comma has no empty last field; an empty text has none at all.
+  while (begin < text.size() && index < capacity) {
+    size_t comma = text.find(',', begin);
+    size_t end = comma == std::string::npos ? text.size() : comma;
+    out[index++] = readField(text, begin, end);
+    if (comma == std::string::npos) break;
+    begin = comma + 1;
+  }
+}
+
+void LevelPage::stringtoarrayforstars(const std::string& text) {
+  readNumberList(text, CandyChain::no_of_stars, kLevelCount);
+}
+
+void LevelPage::stringtoarrayforscores(const std::string& text) {
+  readNumberList(text, CandyChain::bestScores, kLevelCount);
+}
+
+std::string GameScene::starValueToString(const int* values, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += ',';
+    text += std::to_string(values[i]);
+  }
+  return text;
+}
+
+void LevelPage::loadProgress() {
+  eng::Settings* store = eng::Settings::get();
+  unlockLevelNumber = store->getIntegerForKey(kUnlockKey, 1);
+  stringtoarrayforstars(store->getStringForKey(kStarsKey, ""));
+  stringtoarrayforscores(store->getStringForKey(kScoresKey, ""));
+  progressLoaded = true;
+}
+
+void LevelPage::saveWonLevel(int n, int levelScore) {
+  if (n < 1 || n > kLevelCount) return;  // not a level of the map: nothing to keep
+  eng::Settings* store = eng::Settings::get();
+
+  if (!progressLoaded) {
+    // The level was opened without the level map (from the command line): bring the stored
+    // progress in first so this save does not overwrite it with an empty record. What this
+    // attempt earned on level n is kept.
+    int starsNow = CandyChain::no_of_stars[n - 1];
+    int bestNow = CandyChain::bestScores[n - 1];
+    loadProgress();
+    CandyChain::no_of_stars[n - 1] = std::max(CandyChain::no_of_stars[n - 1], starsNow);
+    CandyChain::bestScores[n - 1] = std::max(CandyChain::bestScores[n - 1], bestNow);
+  }
+
+  if (n == unlockLevelNumber) unlockLevelNumber = n + 1;
+  if (levelScore > CandyChain::bestScores[n - 1]) CandyChain::bestScores[n - 1] = levelScore;
+  store->setStringForKey(kStarsKey, GameScene::starValueToString(CandyChain::no_of_stars, kLevelCount));
+  store->setStringForKey(kScoresKey, GameScene::starValueToString(CandyChain::bestScores, kLevelCount));
+  // The stored unlock level only ever moves up, and level 192 (the last) never moves it.
+  int stored = store->getIntegerForKey(kUnlockKey, 0);
+  if (stored <= n && n != kLevelCount && unlockLevelNumber > stored)
+    store->setIntegerForKey(kUnlockKey, unlockLevelNumber);
+  store->flush();
+}

@@ -1,0 +1,97 @@
+// The game layer: level file, screen build once the screen has entered, back key.
+#include "screens/Controller.h"
+
+#include <cstdio>
+
+#include "board/GameScene.h"
+#include "board/LevelReadFromJson.h"
+#include "engine/actions.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/label.h"
+#include "engine/texture.h"
+#include "screens/Navigation.h"
+
+int Controller::levelNo = 1;
+
+eng::RefPtr<eng::Scene> Controller::createScene() {
+  auto scene = eng::Scene::create();
+  eng::RefPtr<Controller> layer(new Controller());
+  if (layer->init()) scene->addChild(layer);
+  return scene;
+}
+
+Controller::Controller() {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%d.json", "Level/", levelNo);
+  GameScene::currentLevelNumber = levelNo;
+  levelPlayable = LevelReadFromJson::read_Json(name);
+  if (!levelPlayable) levelError = LevelReadFromJson::lastError;
+  GameScene::moved = false;
+}
+
+Controller::~Controller() {
+  removeAllChildren();
+  LevelReadFromJson::drawing_Gap = 0;
+}
+
+bool Controller::init() {
+  if (!Layer::init()) return false;
+  auto* dispatcher = eng::Director::get()->getEventDispatcher();
+
+  auto touch = eng::TouchListener::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
+  touch->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved(t, e); };
+  touch->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
+  dispatcher->addEventListenerWithSceneGraphPriority(touch, this);
+
+  auto keys = eng::KeyboardListener::create();
+  keys->onKeyReleased = [this](int code, eng::Event* e) { onKeyReleased(code, e); };
+  dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+  return true;
+}
+
+void Controller::onKeyReleased(int keyCode, eng::Event* event) {
+  if (keyCode != eng::kKeyBack) return;
+  event->stopPropagation();
+  LevelReadFromJson::drawing_Gap = 0;
+  screens::goToLevelMap(0.5f);
+}
+
+// A level file that cannot be played: tell the player what is wrong, then go back.
+static void showUnplayableLevel(Controller* layer, const std::string& why) {
+  eng::logError("Cannot open level " + std::to_string(Controller::levelNo) + ": " + why);
+  auto size = eng::Director::get()->getVisibleSize();
+  auto origin = eng::Director::get()->getVisibleOrigin();
+  auto shade = eng::LayerColor::create(eng::Color4B{20, 10, 40, 230});
+  layer->addChild(shade, 50);
+  auto title = eng::Label::createWithBMFont("res/assests/score.fnt", "Level " +
+                                            std::to_string(Controller::levelNo) +
+                                            " cannot be opened", eng::TextAlign::Center);
+  title->setPosition(origin.x + size.width * 0.5f, origin.y + size.height * 0.55f);
+  title->setScale(0.6f);
+  layer->addChild(title, 51);
+  auto detail = eng::Label::createWithBMFont("res/assests/score.fnt", "Its level file is damaged.",
+                                             eng::TextAlign::Center);
+  detail->setPosition(origin.x + size.width * 0.5f, origin.y + size.height * 0.48f);
+  detail->setScale(0.45f);
+  layer->addChild(detail, 51);
+  layer->runAction(eng::act::sequence(
+      {eng::act::delay(3.0f), eng::act::call([] { screens::goToLevelMap(0.5f); })}));
+}
+
+void Controller::onEnterTransitionDidFinish() {
+  Layer::onEnterTransitionDidFinish();
+  eng::Director::get()->purgeUnusedTextures();
+  if (!levelPlayable) {
+    showUnplayableLevel(this, levelError);
+    return;
+  }
+  gameSceneRef_ = new GameScene(this);
+  gameScene = gameSceneRef_;
+  eng::log("Game ...........");
+  beginGame();
+}
+
+void Controller::beginGame() { gameScene->scene_draw(); }

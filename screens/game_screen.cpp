@@ -1,0 +1,260 @@
+// Building the game screen: the GameScene's layers, candy records, background with the board
+// cut out of it, the game tick, and the first drawing of the board (with the first-play guide
+// on levels 1 to 4).
+#include <algorithm>
+#include <cstdio>
+
+#include "board/Candy.h"
+#include "board/CandyChain.h"
+#include "board/GameScene.h"
+#include "board/LevelReadFromJson.h"
+#include "board/Tiles.h"
+#include "board/Utility.h"
+#include "effects/MySprite.h"
+#include "engine/actions.h"
+#include "engine/audio.h"
+#include "engine/clipping.h"
+#include "engine/director.h"
+#include "goals/GamePlayPanels.h"
+#include "progress/LevelPage.h"
+#include "screens/Controller.h"
+
+using eng::act::moveBy;
+using eng::act::repeatForever;
+using eng::act::sequence;
+
+namespace {
+// Records of the level being played. The static arrays hold plain pointers; these keep the
+// records alive until the next level's screen replaces them.
+std::vector<eng::RefPtr<Candy>> liveCandies;
+
+bool activeCell(int row, int column) {
+  if (row < 0 || row > 7 || column < 0 || column > 7) return false;
+  Tiles* t = GameScene::tile_Array[row][column];
+  return t && t->code != 0;
+}
+}  // namespace
+
+GameScene::GameScene(eng::Layer* root) : rootLayer(root) {
+  // 1. A new level may take the extra-moves offer again.
+  _isVideoIsWatched_inthatLevel = false;
+  hintcounter = 0;
+  hintCheck = false;
+  currentLevelNumber = Controller::levelNo;
+  moved = false;
+
+  // 2. The board, effects and introduction layers.
+  boardLayer = eng::Layer::create();
+  gamePlayLayer = boardLayer;
+  effectsLayer = eng::Layer::create();
+  introductionLayer = eng::Layer::create();
+  root->addChild(boardLayer, 1);
+  root->addChild(effectsLayer, 2);
+  root->addChild(introductionLayer, 4);
+
+  // 3. The heads-up panels.
+  panels = new GamePlayPanels();
+  panelsRef_ = panels;
+  root->addChild(panels->panelLayer, 3);
+
+  // 4. Per-level state.
+  endCheckArmed = true;
+  resultShown = false;
+  cascadePoints = 0;
+  score = 0;
+  scoreLabel = nullptr;
+  hasCollectables = false;
+  swapMade = false;
+  matchColour = 0;
+
+  // 5. The goal introduction starts sliding in (it switches input off while it plays).
+  targetPanelLayer(introductionLayer);
+
+  // 6. One candy record per cell; the sprites are added to the board when it is first drawn.
+  liveCandies.clear();
+  liveCandies.reserve(128);
+  for (int row = 0; row < 16; ++row)
+    for (int column = 0; column < 8; ++column) {
+      eng::RefPtr<Candy> candy(new Candy(LevelReadFromJson::level_Array[row][column], row, column));
+      liveCandies.push_back(candy);
+      candy_List[row][column] = candy;
+    }
+
+  // 7.
+  hudTargets[0] = hudTargets[1] = hudTargets[2] = nullptr;
+  starBarPercent = 0.0f;
+
+  // 8.
+  createBackGroundTile(boardLayer);
+
+  // 9. The game tick.
+  boardLayer->schedule([this](float dt) { detectmatchschedular(dt); }, "detectmatchschedular",
+                       0.02f, eng::Node::kRepeatForever, 0.02f);
+
+  // 10.
+  if (LevelPage::soundVolume)
+    eng::Audio::get()->playBackgroundMusic("res/sound/menu.ogg", true);
+}
+
+GameScene::~GameScene() {
+  // Stops the game tick. Uses this screen's own board layer: by now the static may already
+  // name the next level's.
+  if (boardLayer) boardLayer->unscheduleAllCallbacks();
+}
+
+void GameScene::createBackGroundTile(eng::Layer*) {
+  auto* director = eng::Director::get();
+  const eng::Size visible = director->getVisibleSize();
+  const eng::Vec2 origin = director->getVisibleOrigin();
+
+  // 1. The background covers the visible area.
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%d.jpg", "bgs/portrait/", 12);
+  auto background = eng::Sprite::create(name);
+  eng::Size pic = background->getContentSize();
+  if (pic.width > 0 && pic.height > 0)
+    background->setScale(std::max(visible.width / pic.width, visible.height / pic.height));
+  background->setAnchorPoint({0.5f, 0.5f});
+  background->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f);
+
+  // 2. It shows only outside the board's cells.
+  auto stencil = eng::Node::create();
+  auto clipper = eng::ClippingNode::create(stencil);
+  clipper->setInverted(true);
+  clipper->setAlphaThreshold(0.3f);
+  clipper->addChild(background);
+
+  // 3. Checker tiles on the board, and the matching holes in the background.
+  for (int row = 0; row < 8; ++row)
+    for (int column = 0; column < 8; ++column) {
+      if (tileAtColumn(row, column) == 0) continue;
+      eng::Vec2 centre = Utility::get_X_and_Y(row, column);
+      auto tile = eng::Sprite::createWithSpriteFrameName((row + column) % 2 == 0 ? "tile.png"
+                                                                                 : "tile2.png");
+      tile->setAnchorPoint({0.5f, 0.5f});
+      tile->setPosition(centre);
+      tile_Array[row][column]->tileSprite = tile;
+      gamePlayLayer->addChild(tile, 0);
+      auto hole = eng::Sprite::createWithSpriteFrameName("tile.png");
+      hole->setAnchorPoint({0.5f, 0.5f});
+      hole->setPosition(centre);
+      stencil->addChild(hole);
+    }
+
+  // 4.
+  gamePlayLayer->addChild(clipper, 100);
+
+  // 5. The board's rim: one piece at every grid corner where active and inactive cells meet.
+  for (int j = 0; j <= 8; ++j)
+    for (int k = 0; k <= 8; ++k) {
+      int mask = (activeCell(j, k - 1) ? 1 : 0) | (activeCell(j, k) ? 2 : 0) |
+                 (activeCell(j - 1, k - 1) ? 4 : 0) | (activeCell(j - 1, k) ? 8 : 0);
+      if (mask == 0 || mask == 15) continue;
+      std::snprintf(name, sizeof name, "tile_%d.png", mask);
+      auto piece = eng::Sprite::createWithSpriteFrameName(name);
+      piece->setAnchorPoint({0.5f, 0.5f});
+      piece->setPosition(Utility::get_X_and_Y(j, k) - eng::Vec2(42.0f, 42.0f));
+      clipper->addChild(piece);
+    }
+}
+
+namespace {
+// One row of the first-play guide table.
+struct GuideArrow {
+  int row, column;
+  float xOffset, rotation, firstMove, secondMove;
+};
+struct Guide {
+  GuideArrow a, b;
+  const char* picture;
+  float f;
+};
+const Guide kGuides[4] = {
+    {{2, 1, -10, -90, 40, -40}, {3, 1, 10, 90, -40, 40}, "hint_3.png", 0.5f},
+    {{2, 1, -10, -90, 40, -40}, {3, 1, 10, 90, -40, 40}, "hint_4.png", 0.5f},
+    {{2, 2, -10, -90, 40, -40}, {3, 2, 10, 90, -40, 40}, "hint_5.png", 0.5f},
+    {{5, 2, -10, 90, -40, 40}, {4, 2, 10, -90, 40, -40}, "hint_tl.png", 0.75f},
+};
+}  // namespace
+
+void GameScene::drawFirstPlayGuide() {
+  auto* director = eng::Director::get();
+  const eng::Size visible = director->getVisibleSize();
+  const eng::Vec2 origin = director->getVisibleOrigin();
+  const Guide& guide = kGuides[currentLevelNumber - 1];
+
+  auto arrowA = eng::Sprite::create("arrw.png");
+  auto arrowB = eng::Sprite::create("arrw.png");
+  auto shade = eng::Sprite::create("black.png");
+  shade->setScale(1.2f);
+  for (eng::Sprite* s : {arrowA.get(), arrowB.get(), shade.get()}) {
+    s->setAnchorPoint({0.5f, 0.5f});
+    s->setPosition(visible.width * 0.5f, visible.height * 0.5f);
+  }
+  auto place = [](eng::Sprite* arrow, const GuideArrow& g) {
+    arrow->setPosition(Utility::get_X_and_Y(g.row, g.column) + eng::Vec2(g.xOffset, 0.0f));
+    arrow->setRotation(g.rotation);
+    gamePlayLayer->addChild(arrow, 102);
+    arrow->runAction(repeatForever(
+        sequence({moveBy(1.0f, {0.0f, g.firstMove}), moveBy(1.0f, {0.0f, g.secondMove})})));
+  };
+  place(arrowA, guide.a);
+  place(arrowB, guide.b);
+  gamePlayLayer->addChild(shade, 99);
+  for (const GuideArrow* g : {&guide.a, &guide.b}) {
+    Candy* candy = candy_List[g->row][g->column];
+    if (candy && candy->sprite) candy->sprite->setLocalZOrder(100);
+  }
+  auto picture = eng::Sprite::createWithSpriteFrameName(guide.picture);
+  picture->setAnchorPoint({0.5f, 0.5f});
+  picture->setPosition(origin.x + visible.width * guide.f,
+                       origin.y + visible.height * 0.5f + 210.0f);
+  picture->setScale(1.3f);
+  effectsLayer->addChild(picture, 100);
+
+  guideArrowA = arrowA;
+  guideArrowB = arrowB;
+  guideShade = shade;
+  guidePicture = picture;
+}
+
+// The bobbing arrow under a bottom-row cell that shows where collectable objects leave.
+static void addExitArrowUnder(int column) {
+  eng::Vec2 centre = Utility::get_X_and_Y(0, column);
+  auto arrow = eng::Sprite::create("arrow.png");
+  arrow->setAnchorPoint({0.5f, 0.5f});
+  arrow->setPosition(centre.x, centre.y - 45.0f);
+  arrow->setScale(0.75f);
+  GameScene::gamePlayLayer->addChild(arrow, 190);
+  arrow->runAction(eng::act::tagged(
+      repeatForever(sequence({moveBy(1.0f, {0.0f, -10.0f}), moveBy(1.0f, {0.0f, 10.0f})})),
+      3000));
+}
+
+void GameScene::scene_draw() {
+  // 1. The heads-up goal counters (also tells whether the level has collectable objects).
+  targetdrawongl(LevelReadFromJson::target_Values);
+
+  // 2. Every candy picture onto the board.
+  for (int row = 0; row < 16; ++row)
+    for (int column = 0; column < 8; ++column) {
+      Candy* candy = candy_List[row][column];
+      if (!candy || !candy->sprite) continue;
+      gamePlayLayer->addChild(candy->sprite, 11);
+      if (row == 0 && hasCollectables) addExitArrowUnder(column);
+      if (currentLevelNumber <= 4 && tile_Array[row][column]) tile_Array[row][column]->code = 1;
+    }
+
+  // 3. Score, moves and star bar.
+  progressBar();
+
+  // 4./5. Blockers and collectables from level 5 on; the first-play guide before that.
+  guideArrowA = guideArrowB = guideShade = guidePicture = nullptr;
+  if (currentLevelNumber > 4) {
+    stone();
+    bombAndSpecial();
+    ice();
+  } else if (currentLevelNumber >= 1 && CandyChain::no_of_stars[currentLevelNumber - 1] == 0) {
+    drawFirstPlayGuide();
+  }
+}
