@@ -154,7 +154,7 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
     } else if (cmd.name == "release") {
       lift();
     } else if (cmd.name == "drag") {
-      eng::Vec2 a(float(n[0]), float(n[1])), b(float(n[2]), float(n[3]));
+      eng::Vec2 a{float(n[0]), float(n[1])}, b{float(n[2]), float(n[3])};
       press(a);
       for (int i = 1; i <= 10; ++i) {
         frames(1);

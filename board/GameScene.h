@@ -15,6 +15,8 @@
 #include "engine/sprite.h"
 #include "engine/label.h"
 #include "engine/widgets.h"
+#include "engine/actions.h"
+#include "goals/SpecialTargetSprite.h"
 
 class Candy;
 class Tiles;

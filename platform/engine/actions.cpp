@@ -717,7 +717,7 @@ class Ease : public Action {
   float param_;
 };
 
-ActionPtr orDelay(ActionPtr a) { return a ? a : makeRef<Delay>(0.0f); }
+ActionPtr orDelay(ActionPtr a) { return a ? a : ActionPtr(makeRef<Delay>(0.0f)); }
 
 }  // namespace
 

@@ -53,6 +53,7 @@ class RecordingAudio : public AudioEngine {
  private:
   std::vector<std::string> calls_;
   bool musicPlaying_ = false;
+  bool musicLoaded_ = false;  // played and not stopped (paused music can resume)
   float volume_ = 1.0f;
   unsigned nextId_ = 1;
 };

@@ -1,6 +1,12 @@
 // PNG writing for screenshots and test fixtures (stb_image_write lives here, once).
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+// Third-party code: its own warnings are not ours to fix.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #include <stb_image_write.h>
+#pragma GCC diagnostic pop
 
 #include "texture.h"
 

@@ -27,7 +27,11 @@ class ImageButton : public Node {
                                     TextureResType type = TextureResType::Local);
   void addClickEventListener(std::function<void(Node*)> cb) { onClick_ = std::move(cb); }
   void setSwallowTouches(bool s);
-  void setEnabled(bool e) { enabled_ = e; }
+  void setEnabled(bool e) {
+    enabled_ = e;
+    if (!e) pressed_ = false;
+    updateLook();
+  }
   bool isEnabled() const { return enabled_; }
   /// Title text drawn centred on the button with the game's bitmap font.
   void setTitleText(const std::string& text);
@@ -42,21 +46,39 @@ class ImageButton : public Node {
   void click();
   void onEnter() override;
 
+  /// The bitmap font of titles unless setTitleFontName chooses another.
+  static constexpr const char* kDefaultTitleFont = "res/assests/score.fnt";
+
  protected:
   ImageButton();
+  /// Shows the picture of the current state (normal / pressed / disabled) and the pressed scale.
+  void updateLook();
+  void makeTitleLabel();
+  /// True when the world point lies on the button and inside every scroll view around it.
+  bool hitTest(Vec2 world) const;
+  void fireClick();
   RefPtr<Sprite> normal_, selected_, disabled_;
   RefPtr<Label> titleLabel_;
   RefPtr<TouchListener> listener_;
   std::function<void(Node*)> onClick_;
   std::string title_, fontName_;
   float fontSize_ = 0.0f;
+  Color3B titleColor_;
   bool enabled_ = true, swallow_ = true, pressed_ = false;
+  // Inside a scroll view a touch that travels becomes a drag of the view, not a click.
+  bool dragged_ = false;
+  Vec2 touchStart_;
 };
 
 /// A vertical scroll view: a clipping window (its content size) over an inner container that
 /// holds the children. Drag scrolls; releasing keeps the flick's speed and slows down (inertia);
 /// with bounce on, dragging past an end stretches and springs back; otherwise it stops at the
 /// ends. Children added to the scroll view go into the inner container.
+///
+/// The inner container's y runs from (view height - inner height), content top at the view top
+/// (0 %), to 0, content bottom at the view bottom (100 %). The inner container is never smaller
+/// than the view. Buttons inside a scroll view hand their touches on to it, so a drag that starts
+/// on a button scrolls (and does not click).
 class ScrollView : public Node {
  public:
   enum class Direction { Vertical };
@@ -76,7 +98,18 @@ class ScrollView : public Node {
   /// Current vertical percentage (same scale).
   float getScrolledPercentVertical() const;
   void addChild(Node* child, int z, int tag);
+  void addChild(Node* child);
+  void addChild(Node* child, int z);
+  void addChild(Node* child, int z, const std::string& name);
   void addScrollChild(Node* child, int z = 0);
+  /// True while a touch drags the view, an inertia glide, a spring-back or a timed scroll runs.
+  bool isScrolling() const;
+
+  /// Touch handling in world coordinates (used by the view's own listener and by buttons
+  /// inside it).
+  void handleTouchBegan(Vec2 world);
+  void handleTouchMoved(Vec2 world);
+  void handleTouchEnded(Vec2 world);
 
   void update(float dt) override;
   void onEnter() override;
@@ -85,6 +118,7 @@ class ScrollView : public Node {
  protected:
   ScrollView();
   float minInnerY() const;
+  void setInnerY(float y);
   RefPtr<Node> inner_;
   RefPtr<TouchListener> listener_;
   Direction direction_ = Direction::Vertical;
@@ -92,6 +126,8 @@ class ScrollView : public Node {
   float velocity_ = 0.0f, autoFrom_ = 0.0f, autoTo_ = 0.0f, autoTime_ = 0.0f, autoElapsed_ = 0.0f;
   bool autoAttenuated_ = false;
   Vec2 lastTouch_;
+  /// Distance dragged since the last frame (turned into the release speed).
+  float pendingDelta_ = 0.0f;
 };
 
 /// A bar picture revealed from one side up to `percent` (0..100, clamped).

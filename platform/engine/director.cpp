@@ -1,0 +1,218 @@
+// The Director: screen metrics, the running scene and scene changes, the fixed-step frame and
+// the drawing walk.
+//
+// One frame (step): (1) a pending scene change, or the fade's progress; (2) actions; (3) per-frame
+// updates; (4) keyed timers. Drawing is separate (drawFrame) and changes no state but the nodes'
+// draw order.
+#include "director.h"
+
+#include <cmath>
+
+#include "engine_internal.h"
+#include "files.h"
+#include "renderer.h"
+#include "scheduler.h"
+#include "texture.h"
+
+namespace eng {
+
+namespace {
+// Never destroyed: nodes' destructors reach the director, whatever order statics go in at exit.
+Director* g_director = nullptr;
+constexpr double kTimeEps = 1e-6;
+}  // namespace
+
+Director* Director::get() {
+  if (!g_director) g_director = new Director();
+  return g_director;
+}
+
+Director::Director()
+    : scheduler_(std::make_unique<Scheduler>()),
+      actions_(std::make_unique<ActionManager>()),
+      events_(std::make_unique<EventDispatcher>()) {}
+
+Director::~Director() { teardown(); }
+
+void Director::reset() { get()->teardown(); }
+
+void Director::teardown() {
+  // Scenes first, while every service is still there for their exit handlers.
+  RefPtr<Scene> old = std::move(running_);
+  RefPtr<Scene> next = std::move(next_);
+  running_.reset();
+  next_.reset();
+  if (old) {
+    if (old->isRunning()) old->onExit();
+    old->cleanup();
+  }
+  if (next && next != old) next->cleanup();
+  old.reset();
+  next.reset();
+  // Swap in fresh services before dropping the old ones: destructors of what they held (nodes
+  // kept by actions or captured by timer callbacks) call into the current ones.
+  auto oldActions = std::move(actions_);
+  actions_ = std::make_unique<ActionManager>();
+  oldActions.reset();
+  auto oldScheduler = std::move(scheduler_);
+  scheduler_ = std::make_unique<Scheduler>();
+  oldScheduler.reset();
+  auto oldEvents = std::move(events_);
+  events_ = std::make_unique<EventDispatcher>();
+  oldEvents.reset();
+
+  frameSize_ = Size(768.0f, 1136.0f);
+  designWidth_ = 768.0f;
+  visibleSize_ = Size(768.0f, 1136.0f);
+  visibleOrigin_ = Vec2();
+  fadeTotal_ = fadeElapsed_ = 0.0f;
+  fading_ = swapped_ = replacePending_ = fadeTurnedDispatchOff_ = false;
+  frames_ = 0;
+  paused_ = ending_ = false;
+  renderer_ = nullptr;
+}
+
+void Director::setFrameSize(float widthPx, float heightPx) {
+  if (!(widthPx > 0.0f) || !(heightPx > 0.0f)) {
+    logError("Director::setFrameSize: ignoring a frame size that is not positive");
+    return;
+  }
+  frameSize_ = Size(widthPx, heightPx);
+  // Fixed width: the design width spans the window; the height follows its aspect ratio.
+  double h = std::ceil(double(heightPx) * designWidth_ / double(widthPx) - kTimeEps);
+  visibleSize_ = Size(designWidth_, float(h));
+  visibleOrigin_ = Vec2();
+}
+
+void Director::setDesignWidth(float w) {
+  if (!(w > 0.0f)) return;
+  designWidth_ = w;
+  setFrameSize(frameSize_.width, frameSize_.height);
+}
+
+void Director::runWithScene(Scene* scene) {
+  if (!scene) {
+    logError("Director::runWithScene: null scene");
+    return;
+  }
+  if (running_) {
+    logError("Director::runWithScene: a scene is already running; replacing it");
+    replaceScene(scene);
+    return;
+  }
+  running_ = scene;
+  scene->onEnter();
+  if (running_ == scene) scene->onEnterTransitionDidFinish();
+}
+
+void Director::replaceScene(Scene* scene) { replaceScene(scene, 0.0f); }
+
+void Director::replaceScene(Scene* scene, float fadeSeconds) {
+  if (!scene) {
+    logError("Director::replaceScene: null scene");
+    return;
+  }
+  if (!running_) {
+    runWithScene(scene);
+    return;
+  }
+  if (next_ && next_ != scene && !next_->isRunning()) next_->cleanup();  // superseded
+  if (fading_ && swapped_) {
+    // A second change during the fade's second half: finish the first one properly.
+    fading_ = false;
+    running_->onEnterTransitionDidFinish();
+  }
+  next_ = scene;
+  replacePending_ = true;
+  swapped_ = false;
+  if (fadeSeconds > 0.0f) {
+    fading_ = true;
+    fadeTotal_ = fadeSeconds;
+    fadeElapsed_ = 0.0f;
+    // No touches reach either scene while the screen fades.
+    if (events_->isEnabled()) {
+      events_->setEnabled(false);
+      fadeTurnedDispatchOff_ = true;
+    }
+  } else {
+    fading_ = false;
+  }
+}
+
+Scene* Director::getRunningScene() const { return running_; }
+
+bool Director::isInTransition() const { return fading_; }
+
+void Director::swapScenes() {
+  RefPtr<Scene> old = running_;
+  RefPtr<Scene> incoming = next_;
+  next_.reset();
+  replacePending_ = false;
+  if (old) {
+    if (old->isRunning()) old->onExit();
+    old->cleanup();
+  }
+  running_ = incoming;
+  if (incoming) incoming->onEnter();
+}
+
+void Director::step() {
+  if (paused_) return;
+  ++frames_;
+  // (1) Scene changes.
+  if (fading_) {
+    fadeElapsed_ += kFrameSeconds;
+    if (!swapped_ && fadeElapsed_ + kTimeEps >= fadeTotal_ * 0.5f) {
+      swapped_ = true;
+      swapScenes();
+    }
+    if (swapped_ && fadeElapsed_ + kTimeEps >= fadeTotal_) {
+      fading_ = false;
+      if (fadeTurnedDispatchOff_) {
+        events_->setEnabled(true);
+        fadeTurnedDispatchOff_ = false;
+      }
+      if (running_) running_->onEnterTransitionDidFinish();
+    }
+  } else if (replacePending_) {
+    swapScenes();
+    if (fadeTurnedDispatchOff_) {  // a plain replace cut a fade short
+      events_->setEnabled(true);
+      fadeTurnedDispatchOff_ = false;
+    }
+    if (running_) running_->onEnterTransitionDidFinish();
+  }
+  // (2) Actions, (3) per-frame updates, (4) keyed timers.
+  actions_->update(kFrameSeconds);
+  scheduler_->update(kFrameSeconds);
+}
+
+void Director::stepFrames(int n) {
+  for (int i = 0; i < n; ++i) step();
+}
+
+void Director::drawFrame() {
+  if (!renderer_ || paused_) return;
+  renderer_->beginFrame(Color4F{0.0f, 0.0f, 0.0f, 1.0f});
+  internal::resetDrawCounter();
+  if (running_) running_->visit(*renderer_, Affine::identity());
+  if (fading_ && fadeTotal_ > 0.0f) {
+    // Black over the scene: darkening in the first half, brightening in the second.
+    float half = fadeTotal_ * 0.5f;
+    float k = fadeElapsed_ < half ? fadeElapsed_ / half : 1.0f - (fadeElapsed_ - half) / half;
+    k = std::fmin(1.0f, std::fmax(0.0f, k));
+    uint8_t alpha = uint8_t(std::lround(k * 255.0f));
+    if (alpha > 0) {
+      uint32_t rgba = packColor(Color3B{0, 0, 0}, alpha);
+      float x0 = visibleOrigin_.x, y0 = visibleOrigin_.y;
+      float x1 = x0 + visibleSize_.width, y1 = y0 + visibleSize_.height;
+      Quad q{{x0, y0, 0, 0, rgba}, {x1, y0, 0, 0, rgba}, {x0, y1, 0, 0, rgba}, {x1, y1, 0, 0, rgba}};
+      renderer_->drawQuads(nullptr, BlendFunc::normal(), &q, 1);
+    }
+  }
+  renderer_->endFrame();
+}
+
+void Director::purgeUnusedTextures() { TextureCache::get()->removeUnusedTextures(); }
+
+}  // namespace eng

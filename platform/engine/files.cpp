@@ -1,0 +1,87 @@
+// File lookup through the overlay, the data root and the search paths, and the log.
+#include "files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+void (*g_sink)(int, const std::string&) = nullptr;
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+bool isRegularFile(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+}  // namespace
+
+FileUtils* FileUtils::get() {
+  static FileUtils instance;
+  return &instance;
+}
+
+void FileUtils::setDataRoot(const std::string& dir) { root_ = dir.empty() ? "." : dir; }
+void FileUtils::setOverlay(const std::string& dir) { overlay_ = dir; }
+
+void FileUtils::addSearchPath(const std::string& path) {
+  if (path.empty()) return;
+  for (auto& p : searchPaths_)
+    if (p == path) return;  // the same path twice would only slow lookups
+  searchPaths_.push_back(path);
+}
+
+void FileUtils::clearSearchPaths() { searchPaths_.clear(); }
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+  if (name.empty()) return "";
+  if (name.front() == '/') return isRegularFile(name) ? name : "";
+  for (const std::string* base : {&overlay_, &root_}) {
+    if (base->empty()) continue;
+    std::string candidate = join(*base, name);
+    if (isRegularFile(candidate)) return candidate;
+    for (auto& sp : searchPaths_) {
+      candidate = sp.front() == '/' ? join(sp, name) : join(join(*base, sp), name);
+      if (isRegularFile(candidate)) return candidate;
+    }
+  }
+  return "";
+}
+
+bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+  std::string path = fullPathForFilename(name);
+  if (path.empty()) return "";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
+  std::string s = getStringFromFile(name);
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+static void emit(int stream, const std::string& line) {
+  if (g_sink) return g_sink(stream, line);
+  FILE* f = stream == 2 ? stderr : stdout;
+  std::fwrite(line.data(), 1, line.size(), f);
+  std::fputc('\n', f);
+  if (stream == 2) std::fflush(f);
+}
+
+void log(const std::string& line) { emit(1, line); }
+void logError(const std::string& line) { emit(2, line); }
+void setLogSink(void (*sink)(int stream, const std::string& line)) { g_sink = sink; }
+
+}  // namespace eng

@@ -1,0 +1,342 @@
+// Keyed timers, per-frame updates and the running actions of every node.
+//
+// Both keep plain lists and never erase from them while they are being walked: anything removed
+// from a callback is marked dead (or stopped) and swept out after the walk, and anything added
+// from a timer callback waits in a pending list until the next frame. Sweeping moves the dead
+// entries out first and destroys them afterwards, because destroying a callback may release the
+// last owner of a node, whose destructor calls back in here.
+#include "scheduler.h"
+
+#include <algorithm>
+
+#include "node.h"
+
+namespace eng {
+
+namespace {
+// Slack when comparing accumulated frame time with an interval (see Action: same reasoning).
+constexpr double kTimeEps = 1e-6;
+}  // namespace
+
+// --- Scheduler -----------------------------------------------------------------------------------
+
+Scheduler::Timer* Scheduler::findTimer(const Node* target, const std::string& key) {
+  for (auto* list : {&timers_, &pendingTimers_})
+    for (auto& t : *list)
+      if (!t.dead && t.target == target && t.key == key) return &t;
+  return nullptr;
+}
+
+const Scheduler::Timer* Scheduler::findTimer(const Node* target, const std::string& key) const {
+  return const_cast<Scheduler*>(this)->findTimer(target, key);
+}
+
+void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> cb,
+                         float interval, unsigned repeat, float delay, bool paused) {
+  if (!cb) return;
+  if (Timer* t = findTimer(target, key)) {
+    t->interval = std::max(0.0f, interval);  // same key again: new interval, still running
+    return;
+  }
+  Timer t{target, key, std::move(cb), std::max(0.0f, interval), std::max(0.0f, delay), 0.0,
+          repeat, 0, delay > 0.0f, paused, false};
+  (updating_ ? pendingTimers_ : timers_).push_back(std::move(t));
+}
+
+void Scheduler::unschedule(Node* target, const std::string& key) {
+  if (Timer* t = findTimer(target, key)) {
+    t->dead = true;
+    sweep_ = true;
+  }
+  if (!updating_) sweep();
+}
+
+bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
+  return findTimer(target, key) != nullptr;
+}
+
+void Scheduler::scheduleUpdate(Node* target, bool paused) {
+  for (auto* list : {&updates_, &pendingUpdates_})
+    for (auto& u : *list)
+      if (!u.dead && u.target == target) return;
+  (updating_ ? pendingUpdates_ : updates_).push_back(Update{target, paused, false});
+}
+
+void Scheduler::unscheduleUpdate(Node* target) {
+  for (auto* list : {&updates_, &pendingUpdates_})
+    for (auto& u : *list)
+      if (u.target == target && !u.dead) u.dead = sweep_ = true;
+  if (!updating_) sweep();
+}
+
+void Scheduler::unscheduleAllForTarget(Node* target) {
+  for (auto* list : {&timers_, &pendingTimers_})
+    for (auto& t : *list)
+      if (t.target == target && !t.dead) t.dead = sweep_ = true;
+  for (auto* list : {&updates_, &pendingUpdates_})
+    for (auto& u : *list)
+      if (u.target == target && !u.dead) u.dead = sweep_ = true;
+  if (!updating_) sweep();
+}
+
+void Scheduler::pauseTarget(Node* target) {
+  for (auto* list : {&timers_, &pendingTimers_})
+    for (auto& t : *list)
+      if (t.target == target) t.paused = true;
+  for (auto* list : {&updates_, &pendingUpdates_})
+    for (auto& u : *list)
+      if (u.target == target) u.paused = true;
+}
+
+void Scheduler::resumeTarget(Node* target) {
+  for (auto* list : {&timers_, &pendingTimers_})
+    for (auto& t : *list)
+      if (t.target == target) t.paused = false;
+  for (auto* list : {&updates_, &pendingUpdates_})
+    for (auto& u : *list)
+      if (u.target == target) u.paused = false;
+}
+
+void Scheduler::sweep() {
+  if (!sweep_ || updating_) return;
+  sweep_ = false;
+  std::vector<Timer> graveyard;
+  auto dropDead = [&](std::vector<Timer>& list) {
+    auto keep = std::stable_partition(list.begin(), list.end(), [](const Timer& t) { return !t.dead; });
+    std::move(keep, list.end(), std::back_inserter(graveyard));
+    list.erase(keep, list.end());
+  };
+  dropDead(timers_);
+  dropDead(pendingTimers_);
+  auto deadUpdate = [](const Update& u) { return u.dead; };
+  updates_.erase(std::remove_if(updates_.begin(), updates_.end(), deadUpdate), updates_.end());
+  pendingUpdates_.erase(std::remove_if(pendingUpdates_.begin(), pendingUpdates_.end(), deadUpdate),
+                        pendingUpdates_.end());
+  graveyard.clear();  // may re-enter (a node's destructor unschedules): the lists are consistent
+}
+
+void Scheduler::update(float dt) {
+  updating_ = true;
+  // Per-frame updates first. The list does not grow during the walk (additions are pending).
+  for (size_t i = 0; i < updates_.size(); ++i) {
+    Update u = updates_[i];
+    if (u.dead || u.paused) continue;
+    u.target->update(dt);
+  }
+  // Then keyed timers, in the order they were scheduled.
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    Timer& t = timers_[i];
+    if (t.dead || t.paused) continue;
+    t.elapsed += dt;
+    bool firedThisFrame = false;
+    for (;;) {
+      if (t.useDelay) {
+        if (t.elapsed + kTimeEps < t.delay) break;
+        t.elapsed -= t.delay;
+        t.useDelay = false;
+      } else if (t.interval <= 0.0) {
+        if (firedThisFrame) break;  // interval 0: once a frame
+        t.elapsed = 0.0;
+      } else {
+        if (t.elapsed + kTimeEps < t.interval) break;
+        t.elapsed -= t.interval;
+      }
+      firedThisFrame = true;
+      ++t.fired;
+      float arg = t.interval > 0.0 ? float(t.interval) : dt;
+      t.cb(arg);  // the vector does not reallocate during the walk, so t stays valid
+      if (t.dead || t.paused) break;
+      if (t.repeat != Node::kRepeatForever && t.fired > t.repeat) {
+        t.dead = sweep_ = true;
+        break;
+      }
+    }
+  }
+  updating_ = false;
+  sweep();
+  // What was added during the walk starts next frame.
+  for (auto& t : pendingTimers_) timers_.push_back(std::move(t));
+  pendingTimers_.clear();
+  for (auto& u : pendingUpdates_) updates_.push_back(u);
+  pendingUpdates_.clear();
+}
+
+size_t Scheduler::timerCount() const {
+  size_t n = 0;
+  for (auto* list : {&timers_, &pendingTimers_})
+    for (auto& t : *list)
+      if (!t.dead) ++n;
+  return n;
+}
+
+// --- ActionManager -------------------------------------------------------------------------------
+
+ActionManager::Entry* ActionManager::find(const Node* target) {
+  auto it = targets_.find(target);
+  return it == targets_.end() ? nullptr : &it->second;
+}
+
+const ActionManager::Entry* ActionManager::find(const Node* target) const {
+  auto it = targets_.find(target);
+  return it == targets_.end() ? nullptr : &it->second;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+  if (!action || !target) return;
+  if (action->owner_ && !action->stopped_ && !action->done_) {
+    // Already running somewhere: an action runs on one node at a time.
+    if (action->owner_ == target) return;
+    removeAction(action);
+  }
+  Entry* e = find(target);
+  if (!e) {
+    e = &targets_[target];
+    e->holder = target;
+    e->paused = paused;
+    order_.push_back(target);
+  }
+  action->owner_ = target;
+  action->stopped_ = false;
+  action->done_ = false;
+  action->firstTick_ = true;  // starts (captures its start values) on its first step
+  action->target_ = nullptr;
+  e->actions.push_back(action);
+}
+
+void ActionManager::removeAction(Action* action) {
+  if (!action || !action->owner_) return;
+  Entry* e = find(action->owner_);
+  if (!e) return;
+  for (auto& a : e->actions) {
+    if (a.get() != action || a->stopped_) continue;
+    a->stopped_ = true;
+    if (a->getTarget()) a->stop();
+    sweep_ = true;
+  }
+  sweep();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+  Entry* e = find(target);
+  if (!e) return;
+  // Stopping runs no game code, but copy anyway: stop() of an animation touches the sprite.
+  auto acts = e->actions;
+  for (auto& a : acts) {
+    if (a->stopped_) continue;
+    a->stopped_ = true;
+    if (a->getTarget()) a->stop();
+    sweep_ = true;
+  }
+  sweep();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+  Entry* e = find(target);
+  if (!e) return;
+  for (auto& a : e->actions) {
+    if (a->stopped_ || a->done_ || a->getTag() != tag) continue;
+    RefPtr<Action> keep = a;
+    removeAction(keep);
+    return;
+  }
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+  if (const Entry* e = find(target))
+    for (auto& a : e->actions)
+      if (!a->stopped_ && !a->done_ && a->getTag() == tag) return a;
+  return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+  size_t n = 0;
+  if (const Entry* e = find(target))
+    for (auto& a : e->actions)
+      if (!a->stopped_ && !a->done_) ++n;
+  return n;
+}
+
+std::vector<Action*> ActionManager::getRunningActions(const Node* target) const {
+  std::vector<Action*> out;
+  if (const Entry* e = find(target))
+    for (auto& a : e->actions)
+      if (!a->stopped_ && !a->done_) out.push_back(a);
+  return out;
+}
+
+void ActionManager::pauseTarget(Node* target) {
+  if (Entry* e = find(target)) e->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+  if (Entry* e = find(target)) e->paused = false;
+}
+
+void ActionManager::update(float dt) {
+  updating_ = true;
+  // Entries are never erased during the walk, and unordered_map keeps element addresses on
+  // rehash, so each Entry pointer stays valid; the order list is walked by index and only grows.
+  size_t targets = order_.size();
+  for (size_t ti = 0; ti < targets; ++ti) {
+    const Node* node = order_[ti];
+    Entry* e = find(node);
+    if (!e || e->paused) continue;
+    // Actions added during this frame start next frame.
+    size_t n = e->actions.size();
+    for (size_t i = 0; i < n; ++i) {
+      e = find(node);  // re-fetch: callbacks may add entries
+      if (!e || e->paused) break;
+      RefPtr<Action> a = e->actions[i];
+      if (a->stopped_ || a->done_) continue;
+      if (a->firstTick_) a->startWithTarget(e->holder);
+      if (a->stopped_) continue;
+      a->step(dt);
+      if (!a->stopped_ && a->isDone()) {
+        a->stopped_ = true;
+        if (a->getTarget()) a->stop();
+        sweep_ = true;
+      }
+    }
+  }
+  updating_ = false;
+  sweep();
+}
+
+void ActionManager::sweep() {
+  if (!sweep_ || updating_) return;
+  sweep_ = false;
+  std::vector<RefPtr<Action>> deadActions;
+  std::vector<RefPtr<Node>> released;
+  for (auto it = targets_.begin(); it != targets_.end();) {
+    auto& acts = it->second.actions;
+    auto keep = std::stable_partition(acts.begin(), acts.end(),
+                                      [](const RefPtr<Action>& a) { return !a->stopped_; });
+    for (auto k = keep; k != acts.end(); ++k) {
+      if ((*k)->owner_ == it->first) (*k)->owner_ = nullptr;
+      deadActions.push_back(std::move(*k));
+    }
+    acts.erase(keep, acts.end());
+    if (acts.empty()) {
+      released.push_back(std::move(it->second.holder));
+      it = targets_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  order_.erase(std::remove_if(order_.begin(), order_.end(),
+                              [this](const Node* n) { return targets_.count(n) == 0; }),
+               order_.end());
+  // Letting go may delete nodes (and their actions' captured state): everything is consistent now.
+  deadActions.clear();
+  released.clear();
+}
+
+size_t ActionManager::totalActions() const {
+  size_t n = 0;
+  for (auto& [node, e] : targets_)
+    for (auto& a : e.actions)
+      if (!a->stopped_ && !a->done_) ++n;
+  return n;
+}
+
+}  // namespace eng

@@ -1,0 +1,200 @@
+// The sweetswap program as a user, a bot or a test drives it: command line, scripts, dumps.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/script.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+struct Run {
+  int status = -1;
+  std::string out, err;
+  std::vector<rapidjson::Document> dumps;
+};
+
+fs::path scratch() {
+  auto dir = fs::temp_directory_path() / ("sweetswap-app-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Runs the program with arguments and an optional script given on standard input.
+Run run(const std::string& args, const std::string& script = "") {
+  fs::path dir = scratch();
+  fs::path in = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
+  std::ofstream(in) << script;
+  std::string cmd = std::string(SWEETSWAP_BINARY) + " " + args + " < " + in.string() + " > " +
+                    out.string() + " 2> " + err.string();
+  Run r;
+  int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::stringstream o, e;
+  o << std::ifstream(out).rdbuf();
+  e << std::ifstream(err).rdbuf();
+  r.out = o.str();
+  r.err = e.str();
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] != '{') continue;
+    rapidjson::Document d;
+    d.Parse(line.c_str());
+    if (!d.HasParseError()) r.dumps.push_back(std::move(d));
+  }
+  return r;
+}
+
+std::string headless(const std::string& extra = "") {
+  return "--headless --seed 5 --data " + std::string(SWEETSWAP_DATA_ROOT) + " --settings " +
+         (scratch() / "settings.json").string() + " " + extra;
+}
+
+}  // namespace
+
+TEST(ScriptParser, HelloWorld) {
+  std::istringstream in("# a comment\nwait 1.5\nswipe 2 1 up  # trailing comment\ndump\n");
+  std::vector<app::ScriptCommand> cmds;
+  std::string error;
+  ASSERT_TRUE(app::parseScript(in, cmds, error)) << error;
+  ASSERT_EQ(cmds.size(), 3u);
+  EXPECT_EQ(cmds[0].name, "wait");
+  EXPECT_EQ(cmds[0].numbers[0], 1.5);
+  EXPECT_EQ(cmds[1].text, "up");
+  EXPECT_EQ(cmds[2].line, 4);
+}
+
+TEST(ScriptParser, ErrorsNameTheLine) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"wait 1\nfly 2\n", "line 2: unknown command 'fly'"},
+      {"wait\n", "line 1: wait needs 1 numbers"},
+      {"wait x\n", "line 1: 'x' is not a number"},
+      {"wait -1\n", "line 1: wait wants"},
+      {"swipe 8 0 up\n", "line 1: swipe wants a row and a column"},
+      {"swipe 1 1 sideways\n", "line 1: swipe direction"},
+      {"\n\ntap 1 2 3\n", "line 3: unexpected '3'"},
+      {"key home\n", "line 1: the only key is 'back'"},
+      {"screenshot\n", "line 1: screenshot needs a file name"},
+      {"settle 0\n", "line 1: settle wants a positive"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.script);
+    std::vector<app::ScriptCommand> cmds;
+    std::string error;
+    EXPECT_FALSE(app::parseScript(in, cmds, error)) << c.script;
+    EXPECT_THAT(error, HasSubstr(c.error)) << c.script;
+  }
+}
+
+TEST(CommandLine, BadOptionsExitWithStatusTwoAndOneLine) {
+  for (const char* args : {"--level 0", "--level 193", "--level abc", "--rewarded-video maybe",
+                           "--screen 10x10", "--screen wide", "--frobnicate", "--data /no/such/dir",
+                           "--seed -3"}) {
+    Run r = run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+  }
+}
+
+TEST(CommandLine, HelpListsEveryOption) {
+  Run r = run("--help");
+  EXPECT_EQ(r.status, 0);
+  for (const char* opt : {"--headless", "--script", "--seed", "--data", "--overlay", "--settings",
+                          "--rewarded-video", "--level", "--screen"})
+    EXPECT_THAT(r.out, HasSubstr(opt));
+}
+
+TEST(CommandLine, ScriptErrorStopsBeforePlaying) {
+  Run r = run(headless("--script -"), "wait 1\ndump\nswipe 1 1 nowhere\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("line 3"));
+  EXPECT_TRUE(r.dumps.empty());
+}
+
+TEST(Headless, DumpHasEveryField) {
+  Run r = run(headless("--level 5 --script -"), "settle\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 1u) << r.out;
+  const auto& d = r.dumps[0];
+  for (const char* key :
+       {"time", "scene", "visible", "input", "busy", "level", "moves", "score", "target",
+        "starBarPercent", "swapMade", "fillMatrix", "hintcounter", "endCheckArmed", "goals", "kinds",
+        "specials", "codes", "stones", "sprites", "markers", "stars", "unlock", "sound", "host",
+        "audio"})
+    EXPECT_TRUE(d.HasMember(key)) << key;
+  EXPECT_STREQ(d["scene"].GetString(), "game");
+  EXPECT_EQ(d["level"].GetInt(), 5);
+  EXPECT_EQ(d["visible"]["width"].GetDouble(), 768.0);
+  EXPECT_EQ(d["visible"]["height"].GetDouble(), 1136.0);
+  EXPECT_EQ(d["kinds"].Size(), 16u);
+  EXPECT_EQ(d["kinds"][0].Size(), 8u);
+  EXPECT_EQ(d["stones"].Size(), 8u);
+  EXPECT_TRUE(d["input"].GetBool());
+  EXPECT_FALSE(d["busy"].GetBool());
+  // The level's music started with the screen.
+  bool music = false;
+  for (const auto& call : d["audio"].GetArray())
+    music |= std::string(call.GetString()).find("menu.ogg") != std::string::npos;
+  EXPECT_TRUE(music);
+}
+
+TEST(Headless, ScreenOptionChangesTheVisibleSize) {
+  Run r = run(headless("--screen 1080x2340 --script -"), "dump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 1u);
+  EXPECT_EQ(r.dumps[0]["visible"]["width"].GetDouble(), 768.0);
+  EXPECT_EQ(r.dumps[0]["visible"]["height"].GetDouble(), 1664.0);
+}
+
+TEST(Headless, SameSeedSameGame) {
+  std::string script = "settle\nswipe 0 0 up\nsettle\nswipe 3 3 right\nsettle\ndump\n";
+  Run a = run(headless("--level 6 --script -"), script);
+  Run b = run(headless("--level 6 --script -"), script);
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+}
+
+// Level 1 plays its guided move: the candy at (2, 1) goes up and makes a line of three.
+TEST(Headless, PlaysTheFirstLevel) {
+  Run r = run(headless("--level 1 --script -"),
+              "wait 3.5\ndump\nswipe 2 1 up\nsettle\ndump\nkey back\nwait 1\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_GE(r.dumps.size(), 2u) << r.out << r.err;
+  const auto& before = r.dumps[0];
+  const auto& after = r.dumps[1];
+  EXPECT_EQ(before["moves"].GetInt(), 20);
+  EXPECT_EQ(after["moves"].GetInt(), 19);
+  EXPECT_GE(after["score"].GetInt(), 210);
+  // Every playing cell holds a candy again after the refill.
+  for (int row = 0; row < 8; ++row)
+    for (int col = 0; col < 8; ++col) {
+      int kind = after["kinds"][row][col].GetInt();
+      EXPECT_TRUE(kind >= 1 && kind <= 5 || kind == 12) << row << "," << col << " " << kind;
+    }
+  // The back key leaves the game screen (and, with no level map yet, ends the run).
+  EXPECT_EQ(r.dumps.size(), 2u);
+}
+
+TEST(Headless, UnplayableLevelIsRefusedWithAMessage) {
+  fs::path overlay = scratch() / "overlay";
+  fs::create_directories(overlay / "Level");
+  std::ofstream(overlay / "Level" / "3.json") << "{\"move\": 10, \"a\": [[1,2,3]";
+  Run r = run(headless("--level 3 --overlay " + overlay.string() + " --script -"),
+              "dump\nwait 4\ndump\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Level/3.json"));
+  ASSERT_GE(r.dumps.size(), 1u);
+  EXPECT_STREQ(r.dumps[0]["scene"].GetString(), "game");
+  EXPECT_EQ(r.dumps[0]["kinds"][0][0].GetInt(), 0);
+}

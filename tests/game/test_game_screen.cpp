@@ -1,0 +1,256 @@
+// The game screen as it is built: layers, the board cut out of the background, border pieces,
+// exit arrows, the first-play guide, and the back key.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "board/Candy.h"
+#include "board/CandyChain.h"
+#include "board/GameScene.h"
+#include "board/LevelReadFromJson.h"
+#include "board/Tiles.h"
+#include "board/Utility.h"
+#include "effects/MySprite.h"
+#include "engine/clipping.h"
+#include "engine/director.h"
+#include "fixture.h"
+#include "goals/GamePlayPanels.h"
+#include "screens/Controller.h"
+#include "screens/Navigation.h"
+
+namespace {
+
+eng::ClippingNode* boardClipper() {
+  for (const auto& child : GameScene::gamePlayLayer->getChildren())
+    if (auto* clip = dynamic_cast<eng::ClippingNode*>(child.get())) return clip;
+  return nullptr;
+}
+
+// The border pieces: frame name -> positions.
+std::multiset<std::pair<std::string, std::pair<int, int>>> borderPieces() {
+  std::multiset<std::pair<std::string, std::pair<int, int>>> out;
+  auto* clip = boardClipper();
+  auto* cache = eng::SpriteFrameCache::get();
+  for (const auto& child : clip->getChildren()) {
+    auto* s = dynamic_cast<eng::Sprite*>(child.get());
+    if (!s || !s->getSpriteFrame()) continue;
+    for (int m = 1; m <= 14; ++m)
+      if (cache->getSpriteFrameByName("tile_" + std::to_string(m) + ".png") == s->getSpriteFrame())
+        out.insert({"tile_" + std::to_string(m) + ".png",
+                    {int(s->getPositionX()), int(s->getPositionY())}});
+  }
+  return out;
+}
+
+int countFrame(eng::Node* parent, const std::string& frame) {
+  auto* f = eng::SpriteFrameCache::get()->getSpriteFrameByName(frame);
+  int n = 0;
+  for (const auto& child : parent->getChildren())
+    if (auto* s = dynamic_cast<eng::Sprite*>(child.get()); s && f && s->getSpriteFrame() == f) ++n;
+  return n;
+}
+
+const std::vector<std::string> kPlain = {"12312312", "45145145", "23423423", "51251251",
+                                         "34534534", "12312312", "45145145", "23423423"};
+
+}  // namespace
+
+class GameScreen : public GameFixture {};
+
+TEST_F(GameScreen, HelloWorld) {
+  TestLevel level;
+  level.board = kPlain;
+  ASSERT_TRUE(startLevel(level));
+  EXPECT_EQ(kinds(), kPlain);
+  EXPECT_EQ(LevelReadFromJson::moves, 20);
+}
+
+TEST_F(GameScreen, LayersSitAtTheirZOrders) {
+  TestLevel level;
+  level.board = kPlain;
+  ASSERT_TRUE(startLevel(level));
+  GameScene* g = game();
+  EXPECT_EQ(GameScene::gamePlayLayer->getParent(), controller());
+  EXPECT_EQ(GameScene::gamePlayLayer->getLocalZOrder(), 1);
+  EXPECT_EQ(g->effectsLayer->getLocalZOrder(), 2);
+  EXPECT_EQ(g->panels->panelLayer->getLocalZOrder(), 3);
+  EXPECT_EQ(g->introductionLayer->getParent() ? g->introductionLayer->getLocalZOrder() : 4, 4);
+  // Candies at 11, the cut-out background at 100, the checker tiles at 0.
+  Candy* c = GameScene::candy_List[3][4];
+  ASSERT_TRUE(c->sprite);
+  EXPECT_EQ(c->sprite->getLocalZOrder(), 11);
+  EXPECT_EQ(c->sprite->getParent(), GameScene::gamePlayLayer);
+  ASSERT_NE(boardClipper(), nullptr);
+  EXPECT_EQ(boardClipper()->getLocalZOrder(), 100);
+  EXPECT_TRUE(boardClipper()->isInverted());
+  EXPECT_FLOAT_EQ(boardClipper()->getAlphaThreshold(), 0.3f);
+  EXPECT_EQ(GameScene::tile_Array[0][0]->tileSprite->getLocalZOrder(), 0);
+  // The reservoir's candies are on the board too, hidden under the background.
+  EXPECT_EQ(GameScene::candy_List[12][3]->sprite->getParent(), GameScene::gamePlayLayer);
+  // The game tick runs on the board layer.
+  EXPECT_TRUE(GameScene::gamePlayLayer->isScheduled("detectmatchschedular"));
+}
+
+TEST_F(GameScreen, CheckerTilesAndStencilCoverEveryActiveCell) {
+  TestLevel level;
+  level.board = kPlain;
+  level.board[7][0] = '.';  // a hole in the top-left corner
+  ASSERT_TRUE(startLevel(level));
+  EXPECT_EQ(boardClipper()->getStencil()->getChildrenCount(), 63u);
+  EXPECT_EQ(GameScene::tile_Array[7][0]->tileSprite, nullptr);
+  // Even cells get "tile.png", odd ones "tile2.png".
+  auto* even = eng::SpriteFrameCache::get()->getSpriteFrameByName("tile.png");
+  auto* odd = eng::SpriteFrameCache::get()->getSpriteFrameByName("tile2.png");
+  EXPECT_EQ(GameScene::tile_Array[0][0]->tileSprite->getSpriteFrame(), even);
+  EXPECT_EQ(GameScene::tile_Array[0][1]->tileSprite->getSpriteFrame(), odd);
+  EXPECT_EQ(GameScene::tile_Array[3][4]->tileSprite->getPosition(), Utility::get_X_and_Y(3, 4));
+}
+
+TEST_F(GameScreen, BorderPiecesFollowTheCornerMasks) {
+  TestLevel level;
+  level.board = kPlain;
+  ASSERT_TRUE(startLevel(level));
+  // A full board: 4 corners (masks 2, 1, 8, 4) and 7 edge pieces on each side (3, 12, 10, 5).
+  auto pieces = borderPieces();
+  EXPECT_EQ(pieces.size(), 4u + 4u * 7u);
+  auto at = [](int j, int k) {
+    eng::Vec2 p = Utility::get_X_and_Y(j, k) - eng::Vec2(42, 42);
+    return std::make_pair(int(p.x), int(p.y));
+  };
+  EXPECT_EQ(pieces.count({"tile_2.png", at(0, 0)}), 1u);   // lower-left corner of the board
+  EXPECT_EQ(pieces.count({"tile_5.png", at(4, 8)}), 1u);   // right edge: active cells to the left
+  EXPECT_EQ(pieces.count({"tile_10.png", at(4, 0)}), 1u);  // left edge
+  // Corners inside the board (mask 15) get no piece.
+  for (const auto& p : pieces) EXPECT_NE(p.second, at(4, 4));
+}
+
+TEST_F(GameScreen, HolesGetRimPiecesInside) {
+  TestLevel level;
+  level.board = kPlain;
+  level.board[3] = "1231.312";  // one hole at row 4, column 4
+  ASSERT_TRUE(startLevel(level));
+  auto pieces = borderPieces();
+  auto at = [](int j, int k) {
+    eng::Vec2 p = Utility::get_X_and_Y(j, k) - eng::Vec2(42, 42);
+    return std::make_pair(int(p.x), int(p.y));
+  };
+  // The hole's four corners: all cells active but the hole, so masks 15 minus its bit.
+  EXPECT_EQ(pieces.count({"tile_13.png", at(4, 4)}), 1u);  // the hole is its upper-right cell
+  EXPECT_EQ(pieces.count({"tile_14.png", at(4, 5)}), 1u);  // upper-left
+  EXPECT_EQ(pieces.count({"tile_7.png", at(5, 4)}), 1u);   // lower-right
+  EXPECT_EQ(pieces.count({"tile_11.png", at(5, 5)}), 1u);  // lower-left
+}
+
+TEST_F(GameScreen, FirstLevelsHaveNoBlockersAndPlainCodes) {
+  TestLevel level;
+  level.number = 3;
+  level.board = kPlain;
+  level.stones = std::vector<std::vector<int>>(8, std::vector<int>(8, 0));
+  level.stones[7 - 2][2] = 3;
+  ASSERT_TRUE(startLevel(level));
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(GameScene::tileAtColumn(r, c), 1) << r << "," << c;
+  EXPECT_NE(GameScene::candy_List[2][2]->kind, -2);
+  EXPECT_EQ(countFrame(GameScene::gamePlayLayer, "stone_3.png"), 0);
+}
+
+TEST_F(GameScreen, GuideOnFirstPlayOfLevelsOneToFourOnly) {
+  struct Case {
+    int level;
+    bool playedBefore;
+    bool guide;
+  } cases[] = {{1, false, true}, {2, true, false}, {2, false, true}, {4, false, true},
+               {5, false, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    TestLevel level;
+    level.number = c.level;
+    level.board = kPlain;
+    level.playedBefore = c.playedBefore;
+    level.skipIntro = false;
+    ASSERT_TRUE(startLevel(level));
+    advance(3.5);
+    GameScene* g = game();
+    EXPECT_EQ(g->guideArrowA != nullptr, c.guide) << "level " << c.level;
+    EXPECT_EQ(g->guideShade != nullptr, c.guide) << "level " << c.level;
+    if (c.guide) {
+      EXPECT_EQ(g->guideArrowA->getLocalZOrder(), 102);
+      EXPECT_EQ(g->guideShade->getLocalZOrder(), 99);
+      EXPECT_EQ(g->guidePicture->getParent(), g->effectsLayer.get());
+      // The guide's endless untagged arrows keep the board busy: the tick waits.
+      EXPECT_TRUE(boardBusy());
+    }
+    TearDown();
+  }
+}
+
+TEST_F(GameScreen, GuideRaisesTheTwoGuidedCandies) {
+  TestLevel level;
+  level.number = 4;
+  level.board = kPlain;
+  level.playedBefore = false;
+  level.skipIntro = false;
+  ASSERT_TRUE(startLevel(level));
+  EXPECT_EQ(GameScene::candy_List[5][2]->sprite->getLocalZOrder(), 100);
+  EXPECT_EQ(GameScene::candy_List[4][2]->sprite->getLocalZOrder(), 100);
+  EXPECT_EQ(GameScene::candy_List[3][2]->sprite->getLocalZOrder(), 11);
+  eng::Vec2 a = game()->guideArrowA->getPosition();
+  EXPECT_FLOAT_EQ(a.x, Utility::get_X_and_Y(5, 2).x - 10);
+  EXPECT_FLOAT_EQ(game()->guideArrowA->getRotation(), 90);
+}
+
+TEST_F(GameScreen, ExitArrowsUnderBottomCellsWhenObjectsAreAGoal) {
+  TestLevel level;
+  level.board = kPlain;
+  level.board[7] = ".3423423";  // a hole in the bottom row gets no arrow
+  level.goals = std::vector<int>(22, 0);
+  level.goals[5] = 2;  // bring two objects of kind 6 down
+  level.codes = std::vector<std::vector<int>>(8, std::vector<int>(8, 1));
+  level.codes[7][0] = 0;
+  level.codes[0][3] = 6;
+  ASSERT_TRUE(startLevel(level));
+  int arrows = 0;
+  for (const auto& child : GameScene::gamePlayLayer->getChildren())
+    if (child->getLocalZOrder() == 190) {
+      ++arrows;
+      ASSERT_NE(child->getActionByTag(3000), nullptr);
+    }
+  EXPECT_EQ(arrows, 7);
+  // The bobbing arrows never make the board busy.
+  EXPECT_FALSE(boardBusy());
+}
+
+TEST_F(GameScreen, BackKeyLeavesAndResetsTheGap) {
+  TestLevel level;
+  level.board = kPlain;
+  level.gap = 1;
+  ASSERT_TRUE(startLevel(level));
+  EXPECT_EQ(LevelReadFromJson::drawing_Gap, 1);
+  EXPECT_FLOAT_EQ(Utility::get_X_and_Y(0, 0).x, 90.0f + 42.0f);
+  eng::Director::get()->getEventDispatcher()->dispatchKey(eng::kKeyBack, true);
+  eng::Director::get()->getEventDispatcher()->dispatchKey(eng::kKeyBack, false);
+  EXPECT_TRUE(screens::leftGameScreen());
+  EXPECT_EQ(LevelReadFromJson::drawing_Gap, 0);
+}
+
+TEST_F(GameScreen, UnplayableLevelShowsAMessageAndLeaves) {
+  TestLevel level;
+  level.number = 5;
+  writeLevelFile(level);
+  // Overwrite it with a broken file.
+  std::ofstream(overlayDir_ + "/Level/5.json") << "{\"a\": [[1, 2";
+  Controller::levelNo = 5;
+  auto scene = Controller::createScene();
+  eng::Director::get()->runWithScene(scene);
+  frames(2);
+  auto* layer = dynamic_cast<Controller*>(scene->getChildren()[0].get());
+  ASSERT_NE(layer, nullptr);
+  EXPECT_FALSE(layer->levelPlayable);
+  EXPECT_EQ(layer->gameScene, nullptr);
+  EXPECT_NE(layer->levelError.find("Level/5.json"), std::string::npos) << layer->levelError;
+  advance(2.9);
+  EXPECT_FALSE(screens::leftGameScreen());
+  advance(0.2);
+  EXPECT_TRUE(screens::leftGameScreen());
+}

@@ -1,0 +1,268 @@
+// Swipes and swaps on a real game screen: which neighbour a swipe picks, what the board
+// refuses, the swap-back of a swap that makes no line, and the combination moves of specials.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "backends/headless/headless.h"
+#include "board/Candy.h"
+#include "board/GameScene.h"
+#include "board/LevelReadFromJson.h"
+#include "engine/audio.h"
+#include "fixture.h"
+#include "goals/SpecialTargetSprite.h"
+#include "rules_boards.h"
+
+using namespace rules_test;
+
+namespace {
+
+int countCalls(const std::vector<std::string>& calls, const std::string& what) {
+  return int(std::count(calls.begin(), calls.end(), what));
+}
+
+const char* kNoMatch = "effect sound/no_match.ogg";
+
+}  // namespace
+
+class Swipe : public GameFixture {
+ protected:
+  // Pattern board; colour 5 placed by the test.
+  TestLevel level() {
+    TestLevel l;
+    l.board = patternBoard();
+    l.reservoir = patternReservoir();
+    return l;
+  }
+  MySprite* spriteAt(int row, int col) { return GameScene::candy_List[row][col]->sprite; }
+};
+
+// A matching swap: row 0 reads 5 5 3 5; the 3 and the last 5 trade places.
+TEST_F(Swipe, MatchingSwapTradesRecordsAtOnceAndUsesOneMove) {
+  TestLevel l = level();
+  l.board[7] = "55351234";
+  ASSERT_TRUE(startLevel(l));
+  Candy* three = GameScene::candy_List[0][2];
+  Candy* five = GameScene::candy_List[0][3];
+
+  swipe(0, 2, Dir::Right);
+  EXPECT_EQ(kinds()[7], "55531234");
+  EXPECT_EQ(GameScene::candy_List[0][3], three);
+  EXPECT_EQ(three->column, 3);
+  EXPECT_EQ(three->sprite->cellColumn, 3);
+  EXPECT_EQ(GameScene::candy_List[0][2], five);
+  EXPECT_EQ(LevelReadFromJson::moves, 19);
+  EXPECT_EQ(game()->movesLabel->getString(), "19");
+  EXPECT_FALSE(inputEnabled());
+
+  // The pictures take 0.15 s to change places; input comes back at the end of the move.
+  advance(0.15);
+  EXPECT_NEAR(three->sprite->getPositionX(), cellCentre(0, 3).x, 1.0f);
+  EXPECT_NEAR(five->sprite->getPositionX(), cellCentre(0, 2).x, 1.0f);
+  EXPECT_EQ(countCalls(eng::Audio::recorder()->calls(), kNoMatch), 0);
+}
+
+// Where the touched candy's picture is halfway through the swap-back, for a finger moved by
+// (dx, dy) from the centre of cell (3, 3). The pattern board makes no line with any neighbour.
+TEST_F(Swipe, DirectionAndThreshold) {
+  ASSERT_TRUE(startLevel(level()));
+  struct Case {
+    float dx, dy;
+    int row, col;  // expected neighbour; (3, 3) = no swap attempt
+  } cases[] = {
+      {-30, 0, 3, 3},  {30, 0, 3, 3},   {0, 30, 3, 3},   {0, -30, 3, 3},  // exactly 30: nothing
+      {-31, 0, 3, 2},  {31, 0, 3, 4},   {0, 31, 4, 3},   {0, -31, 2, 3},
+      {-40, -40, 3, 2},  // diagonal: horizontal wins
+      {35, 60, 3, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "finger moved by (" << c.dx << ", " << c.dy << ")");
+    eng::Audio::recorder()->takeCalls();
+    const eng::Vec2 start = cellCentre(3, 3);
+    eng::headless::touchDown(start);
+    frames(1);
+    eng::headless::touchMove(start + eng::Vec2(c.dx, c.dy));
+    advance(0.15);
+    const eng::Vec2 at = spriteAt(3, 3)->getPosition();
+    EXPECT_NEAR(at.x, cellCentre(c.row, c.col).x, 3.0f);
+    EXPECT_NEAR(at.y, cellCentre(c.row, c.col).y, 3.0f);
+    eng::headless::touchUp(start + eng::Vec2(c.dx, c.dy));
+    advance(0.3);
+    const bool attempted = c.row != 3 || c.col != 3;
+    EXPECT_EQ(countCalls(eng::Audio::recorder()->calls(), kNoMatch), attempted ? 1 : 0);
+    EXPECT_EQ(LevelReadFromJson::moves, 20);
+  }
+  EXPECT_EQ(kinds(), patternBoard());
+}
+
+// A swap that makes no line plays the no-match sound, goes there and back in 0.3 s with input
+// off, and leaves the board and the moves as they were.
+TEST_F(Swipe, SwapWithoutLineSwapsBack) {
+  ASSERT_TRUE(startLevel(level()));
+  Candy* a = GameScene::candy_List[3][3];
+  Candy* b = GameScene::candy_List[3][4];
+  eng::Audio::recorder()->takeCalls();
+
+  swipe(3, 3, Dir::Right);
+  EXPECT_EQ(countCalls(eng::Audio::recorder()->calls(), kNoMatch), 1);
+  EXPECT_FALSE(inputEnabled());
+  // The fixture's swipe spent two frames after the move started: 0.15 s is 7 frames on.
+  frames(7);
+  EXPECT_NEAR(a->sprite->getPositionX(), cellCentre(3, 4).x, 3.0f);
+  EXPECT_NEAR(b->sprite->getPositionX(), cellCentre(3, 3).x, 3.0f);
+  frames(8);
+  EXPECT_FALSE(inputEnabled());
+  frames(2);
+  EXPECT_TRUE(inputEnabled());
+  EXPECT_EQ(a->sprite->getPosition(), cellCentre(3, 3));
+  EXPECT_EQ(b->sprite->getPosition(), cellCentre(3, 4));
+  EXPECT_EQ(GameScene::candy_List[3][3], a);
+  EXPECT_EQ(GameScene::candy_List[3][4], b);
+  EXPECT_EQ(kinds(), patternBoard());
+  EXPECT_EQ(LevelReadFromJson::moves, 20);
+}
+
+// Every refusal is silent, moves nothing and uses no move; the rest of the touch does nothing.
+TEST_F(Swipe, RefusedSwapsUseNoMove) {
+  TestLevel l = level();
+  l.codes = std::vector<std::vector<int>>(8, std::vector<int>(8, 1));
+  l.stones = std::vector<std::vector<int>>(8, std::vector<int>(8, 0));
+  put(l.board, 3, 5, '.');         // a hole
+  l.codes[7 - 3][5] = 0;
+  l.stones[7 - 5][5] = 2;          // a stone at (5, 5)
+  l.codes[7 - 1][1] = -1;          // ice at (1, 1)
+  l.codes[7 - 1][5] = -2;          // a chain at (1, 5)
+  put(l.board, 6, 1, '*');         // a colour bomb beside an object
+  put(l.board, 6, 2, '6');
+  l.codes[7 - 6][2] = 6;
+  l.goals = {0, 0, 0, 0, 0, 9};
+  ASSERT_TRUE(startLevel(l));
+  clearCell(2, 6);  // an empty cell
+  const std::vector<std::string> before = kinds();
+
+  struct Case {
+    const char* what;
+    int row, col;
+    Dir dir;
+  } cases[] = {
+      {"toward the left edge", 4, 0, Dir::Left},    {"toward the top edge", 7, 3, Dir::Up},
+      {"toward a hole", 3, 4, Dir::Right},          {"toward an empty cell", 2, 5, Dir::Right},
+      {"toward a stone", 5, 4, Dir::Right},         {"from a stone", 5, 5, Dir::Down},
+      {"toward ice", 1, 0, Dir::Right},             {"from under ice", 1, 1, Dir::Up},
+      {"toward a chain", 1, 4, Dir::Right},         {"from under a chain", 1, 5, Dir::Left},
+      {"colour bomb to object", 6, 1, Dir::Right},  {"object to colour bomb", 6, 2, Dir::Left},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Audio::recorder()->takeCalls();
+    const eng::Vec2 start = cellCentre(c.row, c.col);
+    eng::headless::touchDown(start);
+    frames(1);
+    const eng::Vec2 step = c.dir == Dir::Left    ? eng::Vec2(-40, 0)
+                           : c.dir == Dir::Right ? eng::Vec2(40, 0)
+                           : c.dir == Dir::Up    ? eng::Vec2(0, 40)
+                                                 : eng::Vec2(0, -40);
+    eng::headless::touchMove(start + step);
+    frames(1);
+    EXPECT_FALSE(boardBusy());
+    // Further movement in the same touch, toward a neighbour that could swap, does nothing.
+    eng::headless::touchMove(start - step * 2.0f);
+    frames(1);
+    eng::headless::touchUp(start - step * 2.0f);
+    frames(2);
+    EXPECT_FALSE(boardBusy());
+    EXPECT_TRUE(eng::Audio::recorder()->calls().empty());
+    EXPECT_EQ(LevelReadFromJson::moves, 20);
+    EXPECT_EQ(kinds(), before);
+  }
+}
+
+// A colour bomb swapped with a colour-3 candy uses one move and clears every colour-3 candy,
+// no line needed. Input stays off from the swap until the falls after the clear.
+TEST_F(Swipe, ColourBombSwapClearsThePartnersColour) {
+  TestLevel l = level();
+  put(l.board, 3, 1, '*');  // beside the 3 at (3, 0)
+  ASSERT_TRUE(startLevel(l));
+
+  swipe(3, 1, Dir::Left);
+  EXPECT_EQ(LevelReadFromJson::moves, 19);
+  bool inputDuringClear = false, cleared = false;
+  for (int i = 0; i < 180 && !cleared; ++i) {
+    frames(1);
+    inputDuringClear |= inputEnabled();
+    std::string all;
+    for (const std::string& row : kinds()) all += row;
+    cleared = all.find('3') == std::string::npos && all.find('*') == std::string::npos;
+  }
+  EXPECT_TRUE(cleared) << "colour 3 and the bomb are still on the board";
+  EXPECT_FALSE(inputDuringClear);
+  EXPECT_EQ(game()->matchColour, 3);
+  EXPECT_TRUE(settle());
+}
+
+// Two specials swapped fire their combination at once: one move, one goal event of the pair.
+struct PairCase {
+  const char* what;
+  int kindA, typeA, kindB, typeB;  // A at (4, 3) is swiped right onto B at (4, 4)
+  int goalKind;
+};
+
+class SpecialPairSwap : public Swipe, public testing::WithParamInterface<PairCase> {};
+
+TEST_P(SpecialPairSwap, UsesOneMoveAndReportsThePair) {
+  const PairCase& p = GetParam();
+  TestLevel l = level();
+  l.goals.assign(22, 0);
+  l.goals[p.goalKind - 1] = 1;
+  ASSERT_TRUE(startLevel(l));
+  setCandy(4, 3, p.kindA, p.typeA);
+  setCandy(4, 4, p.kindB, p.typeB);
+  ASSERT_TRUE(game()->hudTargets[0]);
+
+  swipe(4, 3, Dir::Right);
+  EXPECT_EQ(LevelReadFromJson::moves, 19);
+  // The combination goes off once the 0.15 s swap has played.
+  frames(6);
+  EXPECT_EQ(game()->hudTargets[0]->remaining, 1);
+  frames(4);
+  EXPECT_EQ(game()->hudTargets[0]->remaining, 0);
+  EXPECT_FALSE(inputEnabled());
+  EXPECT_TRUE(settle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, SpecialPairSwap,
+    testing::Values(PairCase{"RowAndColumn", 2, 1, 4, 2, 17},
+                    PairCase{"ColumnAndColumn", 2, 2, 4, 2, 17},
+                    PairCase{"AreaAndRow", 2, 3, 4, 1, 18},
+                    PairCase{"BombAndRow", 12, 4, 4, 1, 19},
+                    PairCase{"AreaAndArea", 2, 3, 4, 3, 20},
+                    PairCase{"BombAndArea", 4, 3, 12, 4, 21},
+                    PairCase{"BombAndBomb", 12, 4, 12, 4, 22}),
+    [](const testing::TestParamInfo<PairCase>& info) { return std::string(info.param.what); });
+
+// The line pair clears the row through the selected cell and the column through the neighbour.
+TEST_F(Swipe, LinePairClearsRowAndColumn) {
+  ASSERT_TRUE(startLevel(level()));
+  setCandy(4, 3, 2, 1);
+  setCandy(4, 4, 4, 1);
+  swipe(4, 3, Dir::Right);
+  frames(10);
+  const std::vector<std::string> k = kinds();
+  EXPECT_EQ(k[7 - 4], "--------");
+  for (int row = 0; row < 8; ++row) EXPECT_EQ(k[7 - row][4], '-') << "row " << row;
+  EXPECT_EQ(k[7 - 3][3], patternAt(3, 3));
+}
+
+// A special swapped with an ordinary candy follows the ordinary rule: no line, no move.
+TEST_F(Swipe, SpecialWithOrdinaryCandyNeedsALine) {
+  ASSERT_TRUE(startLevel(level()));
+  setCandy(3, 3, patternAt(3, 3) - '0', 1);
+  eng::Audio::recorder()->takeCalls();
+  swipe(3, 3, Dir::Right);
+  EXPECT_EQ(countCalls(eng::Audio::recorder()->calls(), kNoMatch), 1);
+  advance(0.4);
+  EXPECT_EQ(LevelReadFromJson::moves, 20);
+  EXPECT_EQ(kinds(), patternBoard());
+}

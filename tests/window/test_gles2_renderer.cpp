@@ -1,0 +1,307 @@
+// The GLES2 renderer drawing real scenes into a window: pixels read back and checked.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <unistd.h>
+
+#include "engine/clipping.h"
+#include "engine/files.h"
+#include "engine/label.h"
+#include "engine/node.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include "window_fixture.h"
+
+using namespace eng;
+
+namespace {
+
+// A 64 x 32 sheet, premultiplied RGBA, row 0 at the top:
+//  (0, 0, 16, 16)   opaque white (tinted by the sprites that use it)
+//  (20, 0, 8, 16)   a 16 x 8 picture stored turned 90 degrees clockwise; upright it has
+//                   quadrants top-left blue, top-right white, bottom-left yellow, bottom-right
+//                   magenta
+//  (32, 0, 16, 16)  left half opaque white, right half fully transparent
+RefPtr<Texture> makeSheet() {
+  const int w = 64, h = 32;
+  std::vector<uint8_t> px(w * h * 4, 0);
+  auto put = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    uint8_t* p = &px[(y * w + x) * 4];
+    p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+  };
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) put(x, y, 255, 255, 255, 255);
+  // Upright picture P(x, y), 16 x 8; stored S(sx, sy) = P(sy, 7 - sx), 8 wide and 16 tall.
+  for (int sy = 0; sy < 16; ++sy)
+    for (int sx = 0; sx < 8; ++sx) {
+      int x = sy, y = 7 - sx;
+      bool top = y < 4, left = x < 8;
+      if (top && left) put(20 + sx, sy, 0, 0, 255, 255);
+      else if (top) put(20 + sx, sy, 255, 255, 255, 255);
+      else if (left) put(20 + sx, sy, 255, 255, 0, 255);
+      else put(20 + sx, sy, 255, 0, 255, 255);
+    }
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) put(32 + x, y, 255, 255, 255, 255);
+  return Texture::createFromPixels(w, h, std::move(px));
+}
+
+RefPtr<SpriteFrame> frameOf(Texture* t, Rect r, bool rotated = false) {
+  return SpriteFrame::create(t, r, rotated, Vec2(), rotated ? Size(r.size.width, r.size.height)
+                                                            : r.size);
+}
+
+RefPtr<Sprite> spriteOf(SpriteFrame* f, Vec2 pos, float scale, Color3B tint = {}) {
+  auto s = Sprite::createWithSpriteFrame(f);
+  s->setAnchorPoint(Vec2(0.5f, 0.5f));
+  s->setPosition(pos);
+  s->setScale(scale);
+  s->setColor(tint);
+  return s;
+}
+
+std::filesystem::path scratchDir() {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("sweetswap_window_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// A one-glyph bitmap font: 'A' is a solid yellow 8 x 8 block.
+std::string writeTinyFont() {
+  auto dir = scratchDir();
+  std::vector<uint8_t> page(8 * 8 * 4);
+  for (size_t i = 0; i < page.size(); i += 4) page[i] = 255, page[i + 1] = 255, page[i + 3] = 255;
+  EXPECT_TRUE(writePng((dir / "tiny.png").string(), 8, 8, page.data()));
+  std::ofstream f(dir / "tiny.fnt");
+  f << "info face=\"tiny\" size=8\n"
+       "common lineHeight=8 base=8 scaleW=8 scaleH=8 pages=1\n"
+       "page id=0 file=\"tiny.png\"\n"
+       "chars count=1\n"
+       "char id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8 page=0\n";
+  return (dir / "tiny.fnt").string();
+}
+
+void runScene(Scene* scene) {
+  Director::get()->runWithScene(scene);
+  Director::get()->step();
+}
+
+}  // namespace
+
+TEST_F(WindowTest, HelloWorldSpritesBlendingClippingAndLabel) {
+  auto sheet = makeSheet();
+  auto white = frameOf(sheet, Rect(0, 0, 16, 16));
+  auto scene = Scene::create();
+  scene->addChild(LayerColor::create(Color4B{40, 40, 40, 255}), -10);
+
+  // A plain tinted sprite and a rotated frame drawn upright.
+  scene->addChild(spriteOf(white, {150, 1000}, 4, {255, 0, 0}));
+  scene->addChild(spriteOf(frameOf(sheet, Rect(20, 0, 16, 8), true), {450, 1000}, 8));
+
+  // Over a red square: an additive half-opaque green and a normal half-opaque blue.
+  scene->addChild(spriteOf(white, {150, 800}, 8, {255, 0, 0}));
+  auto glow = spriteOf(white, {120, 800}, 4, {0, 255, 0});
+  glow->setOpacity(128);
+  glow->setBlendFunc(BlendFunc::additive());
+  scene->addChild(glow);
+  auto shade = spriteOf(white, {180, 800}, 4, {0, 0, 255});
+  shade->setOpacity(128);
+  scene->addChild(shade);
+
+  // An inverted clip whose stencil is opaque only on its left half (alpha threshold 0.5): a
+  // cyan square with a hole where the stencil's opaque half is.
+  auto clip = ClippingNode::create(spriteOf(frameOf(sheet, Rect(32, 0, 16, 16)), {400, 400}, 6.25f));
+  clip->setInverted(true);
+  clip->setAlphaThreshold(0.5f);
+  clip->addChild(spriteOf(white, {400, 400}, 18.75f, {0, 255, 255}));
+  scene->addChild(clip);
+
+  auto label = Label::createWithBMFont(writeTinyFont(), "AA");
+  label->setAnchorPoint(Vec2(0, 0));
+  label->setPosition(Vec2(560, 560));
+  label->setScale(4);
+  scene->addChild(label);
+
+  runScene(scene);
+  auto px = drawAndRead();
+
+  EXPECT_RGB(at(px, 10, 10), 40, 40, 40);
+  EXPECT_RGB(at(px, 150, 1000), 255, 0, 0);
+  EXPECT_RGB(at(px, 418, 1016), 0, 0, 255);    // rotated frame, top-left
+  EXPECT_RGB(at(px, 482, 1016), 255, 255, 255);  // top-right
+  EXPECT_RGB(at(px, 418, 984), 255, 255, 0);    // bottom-left
+  EXPECT_RGB(at(px, 482, 984), 255, 0, 255);    // bottom-right
+  EXPECT_RGB(at(px, 110, 800), 255, 128, 0);    // red + additive (0, 128, 0)
+  EXPECT_RGB(at(px, 190, 800), 127, 0, 128);    // (0, 0, 128) + red x (1 - 0.5)
+  EXPECT_RGB(at(px, 375, 400), 40, 40, 40);     // the hole (opaque half of the stencil)
+  EXPECT_RGB(at(px, 425, 400), 0, 255, 255);    // transparent half: below the threshold
+  EXPECT_RGB(at(px, 520, 400), 0, 255, 255);    // outside the stencil
+  EXPECT_RGB(at(px, 400, 600), 40, 40, 40);     // outside the clipped content
+  EXPECT_RGB(at(px, 576, 576), 255, 255, 0);    // first glyph
+  EXPECT_RGB(at(px, 608, 576), 255, 255, 0);    // second glyph
+  EXPECT_RGB(at(px, 640, 576), 40, 40, 40);     // past the text
+}
+
+TEST_F(WindowTest, NestedClipsStayInsideTheOuterClip) {
+  auto sheet = makeSheet();
+  auto white = frameOf(sheet, Rect(0, 0, 16, 16));
+  auto scene = Scene::create();
+  scene->addChild(LayerColor::create(Color4B{0, 0, 0, 255}), -10);
+  // Outer clip: a 320-wide square at (400, 600). Inner clip (inverted): a hole of 80 at its
+  // centre. Content: a green square larger than both.
+  auto outer = ClippingNode::create(spriteOf(white, {400, 600}, 20));
+  auto inner = ClippingNode::create(spriteOf(white, {400, 600}, 5));
+  inner->setInverted(true);
+  inner->addChild(spriteOf(white, {400, 600}, 40, {0, 255, 0}));
+  outer->addChild(inner);
+  scene->addChild(outer);
+  // Drawn after the clips: unclipped again.
+  scene->addChild(spriteOf(white, {100, 100}, 4, {0, 0, 255}));
+  runScene(scene);
+  auto px = drawAndRead();
+  EXPECT_RGB(at(px, 400, 600), 0, 0, 0);    // inner hole
+  EXPECT_RGB(at(px, 500, 600), 0, 255, 0);  // inside outer, outside the hole
+  EXPECT_RGB(at(px, 700, 600), 0, 0, 0);    // outside the outer clip
+  EXPECT_RGB(at(px, 100, 100), 0, 0, 255);
+}
+
+TEST_F(WindowTest, ManySpritesFromOneTextureAreOneDrawCall) {
+  auto sheet = makeSheet();
+  auto white = frameOf(sheet, Rect(0, 0, 16, 16));
+  auto rotated = frameOf(sheet, Rect(20, 0, 16, 8), true);
+  auto scene = Scene::create();
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> x(0, 768), y(0, 1136);
+  for (int i = 0; i < 2000; ++i) {
+    auto s = spriteOf(i % 3 ? white : rotated, {x(rng), y(rng)}, 1.5f, {uint8_t(i), 90, 200});
+    s->setRotation(float(i % 360));
+    s->setOpacity(uint8_t(100 + i % 156));
+    scene->addChild(s);
+  }
+  runScene(scene);
+  drawAndRead();
+  EXPECT_EQ(app.renderer().lastFrameDrawCalls(), 1);
+}
+
+TEST_F(WindowTest, BatchesBreakOnTextureBlendAndStencilChanges) {
+  auto a = makeSheet(), b = makeSheet();
+  Quad q{};
+  const BlendFunc n = BlendFunc::normal(), add = BlendFunc::additive();
+  struct Call {
+    Texture* tex;
+    BlendFunc blend;
+    bool stencil;  // wrap this call in a clip of its own
+  };
+  struct Case {
+    const char* what;
+    std::vector<Call> calls;
+    int drawCalls;
+  } cases[] = {
+      {"same texture and blend", {{a, n, false}, {a, n, false}, {a, n, false}}, 1},
+      {"null texture batches with itself", {{nullptr, n, false}, {nullptr, n, false}}, 1},
+      {"texture change", {{a, n, false}, {b, n, false}, {a, n, false}}, 3},
+      {"blend change", {{a, n, false}, {a, add, false}, {a, n, false}}, 3},
+      {"solid colour between textured", {{a, n, false}, {nullptr, n, false}, {a, n, false}}, 3},
+      // The clip: its stencil quad, the clipped quad, then the quad after the clip.
+      {"stencil change", {{a, n, false}, {a, n, true}, {a, n, false}}, 4},
+  };
+  Renderer& r = app.renderer();
+  for (const Case& c : cases) {
+    r.beginFrame(Color4F{});
+    for (const Call& call : c.calls) {
+      if (call.stencil) {
+        r.beginStencil(false, 1.0f);
+        r.drawQuads(call.tex, call.blend, &q, 1);
+        r.beginClippedContent();
+      }
+      r.drawQuads(call.tex, call.blend, &q, 1);
+      if (call.stencil) r.endStencil();
+    }
+    r.endFrame();
+    EXPECT_EQ(r.lastFrameDrawCalls(), c.drawCalls) << c.what;
+  }
+}
+
+TEST_F(WindowTest, ShortIndicesSplitBigBatchesWithoutWrapping) {
+  app.shutdown();
+  eng::sdl::Gles2Renderer::Options o;
+  o.forceShortIndices = true;
+  ASSERT_TRUE(openWindow(o));
+  ASSERT_EQ(app.renderer().maxQuadsPerDraw(), 16383);
+
+  // 19,999 tiny red quads in a corner, then one big green quad in the middle: with indices
+  // wrapping at 65,536 vertices the last quad would never be drawn.
+  auto quadAt = [](float x0, float y0, float x1, float y1, uint32_t rgba) {
+    Quad q;
+    q.bl = {x0, y0, 0, 1, rgba};
+    q.br = {x1, y0, 1, 1, rgba};
+    q.tl = {x0, y1, 0, 0, rgba};
+    q.tr = {x1, y1, 1, 0, rgba};
+    return q;
+  };
+  std::vector<Quad> quads(20000, quadAt(0, 0, 8, 8, packColor({255, 0, 0}, 255)));
+  quads.back() = quadAt(300, 500, 500, 700, packColor({0, 255, 0}, 255));
+  Renderer& r = app.renderer();
+  r.beginFrame(Color4F{0, 0, 0, 1});
+  r.drawQuads(nullptr, BlendFunc::normal(), quads.data(), int(quads.size()));
+  r.endFrame();
+  auto px = eng::sdl::readFramePixels(app.drawableWidth(), app.drawableHeight());
+  app.present();
+  EXPECT_EQ(r.lastFrameDrawCalls(), 2);
+  EXPECT_RGB(at(px, 400, 600), 0, 255, 0);
+  EXPECT_RGB(at(px, 4, 4), 255, 0, 0);
+}
+
+TEST_F(WindowTest, TexturesAreUploadedAgainInANewContext) {
+  // An orange texture: a stale GL name from the first context would show black or white.
+  std::vector<uint8_t> orange(4 * 4 * 4);
+  for (size_t i = 0; i < orange.size(); i += 4)
+    orange[i] = 255, orange[i + 1] = 128, orange[i + 2] = 0, orange[i + 3] = 255;
+  auto tex = Texture::createFromPixels(4, 4, orange);
+  auto scene = Scene::create();
+  scene->addChild(spriteOf(frameOf(tex, Rect(0, 0, 4, 4)), {384, 568}, 50));
+  runScene(scene);
+  EXPECT_RGB(at(drawAndRead(), 384, 568), 255, 128, 0);
+
+  app.shutdown();
+  ASSERT_TRUE(openWindow());
+  EXPECT_RGB(at(drawAndRead(), 384, 568), 255, 128, 0);
+  EXPECT_NE(app.renderer().glTextureOf(tex), 0u);
+  // Destroying the texture frees its GL copy.
+  GLuint name = app.renderer().glTextureOf(tex);
+  scene = nullptr;
+  Director::get()->runWithScene(Scene::create());
+  Director::get()->step();
+  tex = nullptr;
+  EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(WindowTest, ScreenshotWritesTheFrameTopDownAsPng) {
+  auto scene = Scene::create();
+  auto top = LayerColor::create(Color4B{255, 0, 0, 255}, 768, 568);
+  top->setPosition(Vec2(0, 568));
+  scene->addChild(top);
+  scene->addChild(LayerColor::create(Color4B{0, 0, 255, 255}, 768, 568));
+  runScene(scene);
+  app.drawFrame();
+  auto path = (scratchDir() / "shot.png").string();
+  ASSERT_TRUE(app.saveScreenshot(path));
+  app.present();
+
+  std::ifstream f(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(decodeImage(bytes, w, h, px));
+  EXPECT_EQ(w, app.drawableWidth());
+  EXPECT_EQ(h, app.drawableHeight());
+  EXPECT_RGB(at(px, 384, 1000), 255, 0, 0);
+  EXPECT_RGB(at(px, 384, 100), 0, 0, 255);
+  EXPECT_EQ(px[3], 255);
+}

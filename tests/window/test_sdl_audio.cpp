@@ -1,0 +1,170 @@
+// SDL_mixer audio on SDL's "dummy" driver (mixes for real, plays to nothing), and the silent
+// fallback when no device opens. Needs no display.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "backends/sdl/sdl_audio.h"
+#include "engine/files.h"
+
+using eng::sdl::SdlAudio;
+
+namespace {
+
+std::vector<std::string> g_errors;
+void captureLog(int stream, const std::string& line) {
+  if (stream == 2) g_errors.push_back(line);
+}
+
+// A short 8 kHz mono 8-bit square wave.
+void writeWav(const std::filesystem::path& path) {
+  std::vector<uint8_t> samples(800);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = (i / 20) % 2 ? 200 : 56;
+  auto u32 = [](std::ofstream& f, uint32_t v) { f.write(reinterpret_cast<char*>(&v), 4); };
+  auto u16 = [](std::ofstream& f, uint16_t v) { f.write(reinterpret_cast<char*>(&v), 2); };
+  std::ofstream f(path, std::ios::binary);
+  f.write("RIFF", 4);
+  u32(f, 36 + uint32_t(samples.size()));
+  f.write("WAVEfmt ", 8);
+  u32(f, 16);
+  u16(f, 1);     // PCM
+  u16(f, 1);     // mono
+  u32(f, 8000);  // sample rate
+  u32(f, 8000);  // byte rate
+  u16(f, 1);     // block align
+  u16(f, 8);     // bits
+  f.write("data", 4);
+  u32(f, uint32_t(samples.size()));
+  f.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size()));
+}
+
+class AudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("sweetswap_audio_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_ / "sound");
+    writeWav(dir_ / "sound" / "beep.wav");
+    std::ofstream(dir_ / "sound" / "broken.ogg") << "this is not a sound";
+    eng::FileUtils::get()->setDataRoot(dir_.string());
+    g_errors.clear();
+    eng::setLogSink(captureLog);
+  }
+  void TearDown() override {
+    eng::setLogSink(nullptr);
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  std::unique_ptr<SdlAudio> openWith(const char* driver, bool fallback = false) {
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    return SdlAudio::open(SdlAudio::Options{fallback});
+  }
+  size_t errorsMentioning(const std::string& s) const {
+    size_t n = 0;
+    for (const auto& e : g_errors) n += e.find(s) != std::string::npos;
+    return n;
+  }
+  std::filesystem::path dir_;
+};
+
+}  // namespace
+
+TEST_F(AudioTest, HelloWorldEffectsAreCachedByResolvedPath) {
+  auto audio = openWith("dummy");
+  ASSERT_TRUE(audio->hasDevice());
+  EXPECT_EQ(audio->driver(), "dummy");
+  EXPECT_NE(audio->playEffect("sound/beep.wav"), 0u);
+  EXPECT_NE(audio->playEffect((dir_ / "sound" / "beep.wav").string()), 0u);
+  EXPECT_EQ(audio->cachedEffectCount(), 1u);
+  audio->pauseAllEffects();
+  audio->resumeAllEffects();
+  audio->stopAllEffects();
+  EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(AudioTest, MissingOrBrokenFilesAreReportedOnceEachAndPlayNothing) {
+  auto audio = openWith("dummy");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(audio->playEffect("sound/missing.wav"), 0u);
+    EXPECT_EQ(audio->playEffect("sound/broken.ogg"), 0u);
+  }
+  audio->playBackgroundMusic("sound/nomusic.ogg", true);
+  EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+  EXPECT_EQ(errorsMentioning("sound/missing.wav"), 1u);
+  EXPECT_EQ(errorsMentioning("sound/broken.ogg"), 1u);
+  EXPECT_EQ(errorsMentioning("sound/nomusic.ogg"), 1u);
+  EXPECT_EQ(g_errors.size(), 3u);
+  EXPECT_EQ(audio->cachedEffectCount(), 0u);
+}
+
+TEST_F(AudioTest, MusicPausesResumesAndStops) {
+  auto audio = openWith("dummy");
+  audio->playBackgroundMusic("sound/beep.wav", true);
+  EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+  audio->pauseBackgroundMusic();
+  EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+  audio->resumeBackgroundMusic();
+  EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+  audio->playBackgroundMusic("sound/beep.wav", true);  // replaces the track
+  EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+  audio->stopBackgroundMusic();
+  EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioTest, EffectsVolumeIsCappedToZeroOne) {
+  auto audio = openWith("dummy");
+  const struct {
+    float in, out;
+  } cases[] = {{0.25f, 0.25f}, {1.5f, 1.0f}, {-0.2f, 0.0f}, {NAN, 0.0f}, {1.0f, 1.0f}};
+  for (auto c : cases) {
+    audio->setEffectsVolume(c.in);
+    EXPECT_EQ(audio->getEffectsVolume(), c.out) << "set " << c.in;
+  }
+}
+
+TEST_F(AudioTest, WithoutADeviceItRunsSilentAndAcceptsEveryCall) {
+  auto audio = openWith("no-such-driver");
+  EXPECT_FALSE(audio->hasDevice());
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_NE(g_errors[0].find("silent"), std::string::npos) << g_errors[0];
+
+  EXPECT_EQ(audio->playEffect("sound/beep.wav"), 0u);
+  audio->playBackgroundMusic("sound/beep.wav", true);
+  EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+  audio->pauseBackgroundMusic();
+  EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+  audio->resumeBackgroundMusic();
+  audio->pauseAllEffects();
+  audio->resumeAllEffects();
+  audio->stopAllEffects();
+  audio->setEffectsVolume(2.0f);
+  EXPECT_EQ(audio->getEffectsVolume(), 1.0f);
+  audio->stopBackgroundMusic();
+  EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+  // A missing file is still worth one line, device or not.
+  audio->playEffect("sound/missing.wav");
+  audio->playEffect("sound/missing.wav");
+  EXPECT_EQ(g_errors.size(), 2u);
+}
+
+TEST_F(AudioTest, OggEffectsFromTheAssetPackPlay) {
+  // The generated asset pack encodes its sounds as OGG; skip when it has not been built.
+  std::string ogg;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(SWEETSWAP_DATA_ROOT, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->path().extension() == ".ogg") {
+      ogg = it->path().string();
+      break;
+    }
+  if (ogg.empty()) GTEST_SKIP() << "no .ogg under " << SWEETSWAP_DATA_ROOT;
+  auto audio = openWith("dummy");
+  EXPECT_NE(audio->playEffect(ogg), 0u);
+  EXPECT_TRUE(g_errors.empty()) << g_errors[0];
+}
