@@ -37,12 +37,18 @@ void setBoard(const std::vector<std::string>& art) {
       const char ch = r < 8 ? art[7 - r][c] : 'x';
       eng::RefPtr<Candy> candy(new Candy(0, r, c));
       int kind = 0, special = 0;
-      if (ch >= '1' && ch <= '5') kind = ch - '0';
-      else if (ch == '.') kind = -1;
-      else if (ch == '#') kind = -2;
-      else if (ch == 'B') kind = 12, special = 4;
-      else if (ch == 'R') kind = 1, special = 1;
-      else if (ch == 'C') kind = 1, special = 2;
+      if (ch >= '1' && ch <= '5')
+        kind = ch - '0';
+      else if (ch == '.')
+        kind = -1;
+      else if (ch == '#')
+        kind = -2;
+      else if (ch == 'B')
+        kind = 12, special = 4;
+      else if (ch == 'R')
+        kind = 1, special = 1;
+      else if (ch == 'C')
+        kind = 1, special = 2;
       candy->kind = kind;
       candy->specialType = special;
       if (kind != 0 && kind != -1) {
@@ -80,46 +86,23 @@ void runDetection(benchmark::State& state, const std::vector<std::string>& art) 
   }
   stage.layer->stopAllActions();
   eng::Director::get()->getEventDispatcher()->setEnabled(true);
-  state.counters["lists"] = double(CandyChain::candyhorizonatallist.size() +
-                                   CandyChain::candyverticalList.size() +
-                                   CandyChain::row_Eliminator.size() +
-                                   CandyChain::column_Eliminator.size() +
-                                   CandyChain::ColorBombList.size() +
-                                   CandyChain::T_LCandyList.size());
+  state.counters["lists"] =
+      double(CandyChain::candyhorizonatallist.size() + CandyChain::candyverticalList.size() +
+             CandyChain::row_Eliminator.size() + CandyChain::column_Eliminator.size() +
+             CandyChain::ColorBombList.size() + CandyChain::T_LCandyList.size());
 }
 
 const std::vector<std::string> kTypical = {
-    "31425314",
-    "1#253142",
-    "25R14253",
-    "42531.25",
-    "14B25314",
-    "3142.4C1",
-    "53142531",
-    "21534213",
+    "31425314", "1#253142", "25R14253", "42531.25", "14B25314", "3142.4C1", "53142531", "21534213",
 };
 
 // kTypical after the 4 at row 1, column 0 swapped with the 1 beside it: 1 1 1 along row 1.
 const std::vector<std::string> kTypicalRun = {
-    "31425314",
-    "1#253142",
-    "25R14253",
-    "42531.25",
-    "14B25314",
-    "3142.4C1",
-    "11142531",
-    "21534213",
+    "31425314", "1#253142", "25R14253", "42531.25", "14B25314", "3142.4C1", "11142531", "21534213",
 };
 
 const std::vector<std::string> kManyRuns = {
-    "22233344",
-    "22233344",
-    "44455511",
-    "44455511",
-    "44455511",
-    "11122233",
-    "11122233",
-    "11122233",
+    "22233344", "22233344", "44455511", "44455511", "44455511", "11122233", "11122233", "11122233",
 };
 
 void BM_DetectTypical(benchmark::State& state) { runDetection(state, kTypical); }

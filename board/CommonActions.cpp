@@ -14,10 +14,10 @@ eng::ActionPtr inputOff() {
   return eng::act::call([] { eng::Director::get()->getEventDispatcher()->setEnabled(false); });
 }
 
-// Input back on; the finished swipe forgets its candy and unlatches.
-eng::ActionPtr inputOn() {
-  return eng::act::call([] {
-    eng::Director::get()->getEventDispatcher()->setEnabled(true);
+// Input back on (unless told to keep it off); the finished swipe forgets its candy and unlatches.
+eng::ActionPtr inputOn(bool backOn = true) {
+  return eng::act::call([backOn] {
+    if (backOn) eng::Director::get()->getEventDispatcher()->setEnabled(true);
     if (GameScene::touchedRow && GameScene::touchedColumn) {
       GameScene::touchedRow = nullptr;
       GameScene::touchedColumn = nullptr;
@@ -41,7 +41,7 @@ void cellOf(Candy* candy, int& row, int& column) {
 
 CommonActions::~CommonActions() = default;
 
-void CommonActions::animateSprite(Candy* first, Candy* second) {
+void CommonActions::animateSprite(Candy* first, Candy* second, bool inputBackOn) {
   if (!first || !second) return;
   int r1, c1, r2, c2;
   cellOf(first, r1, c1);
@@ -50,10 +50,10 @@ void CommonActions::animateSprite(Candy* first, Candy* second) {
   using namespace eng::act;
   if (first->sprite)
     first->sprite->runAction(
-        sequence({inputOff(), moveTo(0.15f, Utility::get_X_and_Y(r2, c2)), inputOn()}));
+        sequence({inputOff(), moveTo(0.15f, Utility::get_X_and_Y(r2, c2)), inputOn(inputBackOn)}));
   if (second->sprite)
     second->sprite->runAction(
-        sequence({inputOff(), moveTo(0.15f, Utility::get_X_and_Y(r1, c1)), inputOn()}));
+        sequence({inputOff(), moveTo(0.15f, Utility::get_X_and_Y(r1, c1)), inputOn(inputBackOn)}));
 
   // The records trade cells now; the pictures catch up during the move.
   first->row = r2;

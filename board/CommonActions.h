@@ -16,7 +16,9 @@ class CommonActions : public eng::Ref {
 
   /// Moves first's sprite to second's cell and second's to first's (0.15 s each) and trades the
   /// two records' cells (array slots, row / column fields and the sprites' cell numbers).
-  static void animateSprite(Candy* first, Candy* second);
+  /// `inputBackOn` false keeps input off after the move (a combination move plays its effects
+  /// next; the end of the falls after them switches input on).
+  static void animateSprite(Candy* first, Candy* second, bool inputBackOn = true);
   /// Moves both sprites towards each other's cell and back (0.15 s + 0.15 s); records unchanged.
   static void reverseAnimate(Candy* first, Candy* second);
 };

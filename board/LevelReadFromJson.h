@@ -14,8 +14,14 @@
 //
 // A file that cannot be played (missing, unreadable, not JSON, root not an object, arrays too
 // big, values that are not integers, colours outside 0..5 on levels 1..4, stone values outside
-// 0..30, or a board that would be left with cells no level ever gave) is refused as a whole:
-// read_Json returns false, changes nothing and lastError names the file and the fault.
+// 0..30, an "a" with fewer than 16 rows of 8 values) is refused as a whole:
+// read_Json returns false, changes nothing and lastError names the file and the fault; the
+// reader prints nothing, the caller decides what the player sees. A file without "a" is
+// playable only when an earlier level left a background record in every cell.
+//
+// Background records: each good read with "a" makes 128 fresh Tiles for GameScene::tile_Array.
+// The reader owns them and keeps the previous level's records one read longer (the screen being
+// left may still be fading out), then frees them.
 #pragma once
 
 #include <string>

@@ -90,8 +90,8 @@ eng::Vec2 Utility::get_X_and_Y(int row, int column) {
   const eng::Vec2 origin = d->getVisibleOrigin();
   const eng::Size size = d->getVisibleSize();
   const float gap = static_cast<float>(LevelReadFromJson::drawing_Gap);
-  const float x = origin.x + (size.width - 672.0f) * 0.5f + 84.0f * column + 42.0f +
-                  gap * 84.0f * 0.5f;
+  const float x =
+      origin.x + (size.width - 672.0f) * 0.5f + 84.0f * column + 42.0f + gap * 84.0f * 0.5f;
   const float y = origin.y + (size.height - 756.0f) * 0.5f + 84.0f * row + 42.0f;
   return {x, y};
 }

@@ -5,16 +5,15 @@
 // every parameter and array exactly as it was (see LevelReadFromJson.h for the format and the
 // faults that refuse a file).
 
-#include "board/LevelReadFromJson.h"
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
 
 #include <array>
 #include <optional>
 #include <string>
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-
 #include "board/GameScene.h"
+#include "board/LevelReadFromJson.h"
 #include "board/Tiles.h"
 #include "engine/files.h"
 #include "engine/random.h"
@@ -206,8 +205,9 @@ bool LevelReadFromJson::read_Json(const std::string& fileName) {
   rapidjson::Document doc;
   doc.Parse(text.data(), text.size());
   if (doc.HasParseError()) {
-    return refuse(std::string("not valid JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) +
-                  " at byte " + std::to_string(doc.GetErrorOffset()) + ")");
+    return refuse(std::string("not valid JSON (") +
+                  rapidjson::GetParseError_En(doc.GetParseError()) + " at byte " +
+                  std::to_string(doc.GetErrorOffset()) + ")");
   }
   if (!doc.IsObject()) return refuse("the level must be a JSON object");
 
@@ -246,7 +246,8 @@ bool LevelReadFromJson::read_Json(const std::string& fileName) {
   for (int i = 0; i < parsed.goalCount; ++i) target_Values[i] = parsed.goals[i];
 
   for (int r = 0; r < parsed.stoneRowCount; ++r)
-    for (int c = 0; c < parsed.stoneRowLength[r]; ++c) GameScene::stones[r][c] = parsed.stones[r][c];
+    for (int c = 0; c < parsed.stoneRowLength[r]; ++c)
+      GameScene::stones[r][c] = parsed.stones[r][c];
 
   return true;
 }
@@ -256,8 +257,7 @@ int LevelReadFromJson::createIntialArray(int row, int column) {
     const int k = eng::randomInt(1, 5);
     if (column > 1 && level_Array[row][column - 1] == k && level_Array[row][column - 2] == k)
       continue;
-    if (row > 1 && level_Array[row - 1][column] == k && level_Array[row - 2][column] == k)
-      continue;
+    if (row > 1 && level_Array[row - 1][column] == k && level_Array[row - 2][column] == k) continue;
     return k;
   }
 }

@@ -70,14 +70,15 @@ void moveFours(std::vector<CandyChain::MatchGroup>& threes,
 // Splits a flat run list into groups of consecutive cells (same kind, same line, next cell) and
 // files each: up to four into `small`, five or more into the colour-bomb list.
 template <class SameLine>
-void fileGroups(const std::vector<eng::RefPtr<Candy>>& runs, std::vector<CandyChain::MatchGroup>& small,
-                SameLine follows) {
+void fileGroups(const std::vector<eng::RefPtr<Candy>>& runs,
+                std::vector<CandyChain::MatchGroup>& small, SameLine follows) {
   small.clear();
   size_t i = 0;
   while (i < runs.size()) {
     CandyChain::MatchGroup group{runs[i].get()};
     size_t j = i + 1;
-    while (j < runs.size() && follows(group.back(), runs[j].get())) group.push_back(runs[j++].get());
+    while (j < runs.size() && follows(group.back(), runs[j].get()))
+      group.push_back(runs[j++].get());
     if (group.size() >= 5) {
       CandyChain::ColorBombList.push_back(std::move(group));
     } else {

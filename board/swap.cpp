@@ -62,7 +62,10 @@ void GameScene::swap(int rowStep, int columnStep) {
   swapFromCol = c2;
   Candy* a = candy_List[r][c];
   Candy* b = candy_List[r2][c2];
-  eng::ActionPtr swapStep = eng::act::call([a, b] { CommonActions::animateSprite(a, b); });
+  // The swap step of the combination moves. Their clears and the falls after them still have
+  // to play when the swap ends, so input stays off until the falls are over (fallFinished).
+  eng::ActionPtr swapStep =
+      eng::act::call([a, b] { CommonActions::animateSprite(a, b, /*inputBackOn=*/false); });
 
   // 6. Which kind of move.
   enum class Path { Refused, ColourBomb, SpecialPair, Ordinary } path;
@@ -129,15 +132,7 @@ void GameScene::swapCandyForChainDetection(int row1, int column1, int row2, int 
   second->kind = kind;
 }
 
-// The combination moves run right after the swap animation has switched input back on. Their
-// clears, blasts and the falls after them still have to play, so input goes off again here;
-// the end of the falls (fallFinished) switches it back on like after any other clear.
-static void inputOffForCombination() {
-  eng::Director::get()->getEventDispatcher()->setEnabled(false);
-}
-
 void GameScene::colorBombSwapAction() {
-  inputOffForCombination();
   Candy* to = candy_List[swapToRow][swapToCol];
   Candy* from = candy_List[swapFromRow][swapFromCol];
   const int t = to->specialType, f = from->specialType;
@@ -157,7 +152,6 @@ void GameScene::colorBombSwapAction() {
 }
 
 void GameScene::lineSpecialPairAction() {
-  inputOffForCombination();
   setTargetCandylabel(17, swapToRow, swapToCol);
   _handleSpecialCandy(1, swapToRow, swapToCol);
   _handleSpecialCandy(2, swapFromRow, swapFromCol);
@@ -165,7 +159,6 @@ void GameScene::lineSpecialPairAction() {
 }
 
 void GameScene::areaBombPairAction() {
-  inputOffForCombination();
   const int t = candy_List[swapToRow][swapToCol]->specialType;
   const int f = candy_List[swapFromRow][swapFromCol]->specialType;
   if (t == 3 && f == 3) {

@@ -6,7 +6,9 @@
 
 SpriteExtend::~SpriteExtend() = default;
 
-eng::RefPtr<SpriteExtend> SpriteExtend::create() { return eng::RefPtr<SpriteExtend>(new SpriteExtend()); }
+eng::RefPtr<SpriteExtend> SpriteExtend::create() {
+  return eng::RefPtr<SpriteExtend>(new SpriteExtend());
+}
 
 float SpriteExtend::rotateNodeToPoint(eng::Vec2 point) {
   const eng::Vec2 here = getPosition();

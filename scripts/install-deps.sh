@@ -8,7 +8,7 @@ pkgs=(
   rapidjson-dev libpugixml-dev libcli11-dev libstb-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-cairo python3-pil python3-numpy vorbis-tools fonts-dejavu-core
-  xvfb xauth mesa-utils libgl1-mesa-dri
+  xvfb xauth mesa-utils libgl1-mesa-dri libegl-mesa0 libgles2
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -435,37 +435,30 @@ class RemoveSelf : public Action {
 
 // --- containers ----------------------------------------------------------------------------------
 
-std::vector<ActionPtr> nonNull(const std::vector<ActionPtr>& in) {
-  std::vector<ActionPtr> out;
-  for (auto& a : in)
-    if (a) out.push_back(a);
-  return out;
-}
-
-std::vector<ActionPtr> cloneAll(const std::vector<ActionPtr>& in) {
-  std::vector<ActionPtr> out;
-  for (auto& a : in) out.push_back(a->clone());
-  return out;
-}
-
 // Children one after another. A repeat-forever may come last: the sequence then never ends and,
-// once the others are done, hands its time to it.
+// once the others are done, hands its time to it. Children and their time spans sit in one
+// array: this runs for every animated candy every frame.
 class Sequence : public Action {
  public:
-  explicit Sequence(std::vector<ActionPtr> acts) : acts_(nonNull(acts)) {
+  explicit Sequence(const std::vector<ActionPtr>& acts) {
     double t = 0.0;
-    for (size_t i = 0; i < acts_.size(); ++i) {
-      starts_.push_back(t);
-      t += acts_[i]->getDuration();
-      ends_.push_back(t);
+    for (auto& a : acts) {
+      if (!a) continue;
+      double d = a->getDuration();
+      kids_.push_back(Child{a, t, t + d, d});
+      t += d;
     }
     duration_ = float(t);
-    forever_ = !acts_.empty() && acts_.back()->isForever();
+    forever_ = !kids_.empty() && kids_.back().action->isForever();
   }
-  ActionPtr clone() const override { return makeRef<Sequence>(cloneAll(acts_)); }
+  ActionPtr clone() const override {
+    std::vector<ActionPtr> c;
+    for (auto& k : kids_) c.push_back(k.action->clone());
+    return makeRef<Sequence>(c);
+  }
   ActionPtr reverse() const override {
     std::vector<ActionPtr> r;
-    for (auto it = acts_.rbegin(); it != acts_.rend(); ++it) r.push_back((*it)->reverse());
+    for (auto it = kids_.rbegin(); it != kids_.rend(); ++it) r.push_back(it->action->reverse());
     return makeRef<Sequence>(r);
   }
   bool isForever() const override { return forever_; }
@@ -477,7 +470,7 @@ class Sequence : public Action {
   void step(float dt) override {
     if (!forever_) return Action::step(dt);
     elapsed_ += dt;
-    size_t last = acts_.size() - 1;
+    size_t last = kids_.size() - 1;
     double carry = dt;
     if (cur_ < last) {
       bool finish = duration_ <= 0.0f || elapsed_ + kTimeEps >= duration_;
@@ -485,7 +478,7 @@ class Sequence : public Action {
       if (!target_ || cur_ < last) return;
       carry = std::max(0.0, elapsed_ - duration_);
     }
-    Action* tail = acts_[last];
+    Action* tail = kids_[last].action;
     if (!curStarted_) {
       tail->startWithTarget(target_);
       curStarted_ = true;
@@ -495,16 +488,17 @@ class Sequence : public Action {
   void update(float t) override {
     if (!target_) return;
     Node* tgt = target_;
-    size_t end = forever_ ? acts_.size() - 1 : acts_.size();
+    size_t end = forever_ ? kids_.size() - 1 : kids_.size();
     double time = double(t) * duration_;
     double eps = 1e-5 * std::max(1.0, double(duration_));
     while (cur_ < end) {
-      Action* a = acts_[cur_];
+      const Child& k = kids_[cur_];
+      Action* a = k.action;
       if (!curStarted_) {
         a->startWithTarget(tgt);
         curStarted_ = true;
       }
-      if (t >= 1.0f || time + eps >= ends_[cur_]) {
+      if (t >= 1.0f || time + eps >= k.end) {
         a->update(1.0f);
         if (!target_) return;
         a->stop();
@@ -512,19 +506,21 @@ class Sequence : public Action {
         curStarted_ = false;
         continue;
       }
-      double d = a->getDuration();
-      a->update(d > 0.0 ? clamp01((time - starts_[cur_]) / d) : 1.0f);
+      a->update(k.duration > 0.0 ? clamp01((time - k.start) / k.duration) : 1.0f);
       return;
     }
   }
   void stop() override {
-    if (cur_ < acts_.size() && curStarted_ && acts_[cur_]->getTarget()) acts_[cur_]->stop();
+    if (cur_ < kids_.size() && curStarted_ && kids_[cur_].action->getTarget()) kids_[cur_].action->stop();
     Action::stop();
   }
 
  private:
-  std::vector<ActionPtr> acts_;
-  std::vector<double> starts_, ends_;
+  struct Child {
+    ActionPtr action;
+    double start, end, duration;
+  };
+  std::vector<Child> kids_;
   size_t cur_ = 0;
   bool curStarted_ = false;
   bool forever_ = false;
@@ -533,27 +529,33 @@ class Sequence : public Action {
 // Children together; lasts as long as the longest. A repeat-forever child makes it endless.
 class Spawn : public Action {
  public:
-  explicit Spawn(std::vector<ActionPtr> acts) : acts_(nonNull(acts)) {
-    for (auto& a : acts_) {
-      if (a->isForever())
+  explicit Spawn(const std::vector<ActionPtr>& acts) {
+    for (auto& a : acts) {
+      if (!a) continue;
+      bool forever = a->isForever();
+      kids_.push_back(Child{a, a->getDuration(), forever, false});
+      if (forever)
         forever_ = true;
       else
         duration_ = std::max(duration_, a->getDuration());
     }
-    finished_.assign(acts_.size(), false);
   }
-  ActionPtr clone() const override { return makeRef<Spawn>(cloneAll(acts_)); }
+  ActionPtr clone() const override {
+    std::vector<ActionPtr> c;
+    for (auto& k : kids_) c.push_back(k.action->clone());
+    return makeRef<Spawn>(c);
+  }
   ActionPtr reverse() const override {
     std::vector<ActionPtr> r;
-    for (auto& a : acts_) r.push_back(a->reverse());
+    for (auto& k : kids_) r.push_back(k.action->reverse());
     return makeRef<Spawn>(r);
   }
   bool isForever() const override { return forever_; }
   void startWithTarget(Node* t) override {
     Action::startWithTarget(t);
-    finished_.assign(acts_.size(), false);
-    for (auto& a : acts_) {
-      a->startWithTarget(t);
+    for (auto& k : kids_) {
+      k.finished = false;
+      k.action->startWithTarget(t);
       if (!target_) return;
     }
   }
@@ -562,36 +564,38 @@ class Spawn : public Action {
     elapsed_ += dt;
     bool finish = duration_ <= 0.0f || elapsed_ + kTimeEps >= duration_;
     update(finish ? 1.0f : clamp01(elapsed_ / duration_));
-    for (auto& a : acts_) {
+    for (auto& k : kids_) {
       if (!target_) return;
-      if (a->isForever()) a->step(dt);
+      if (k.forever) k.action->step(dt);
     }
   }
   void update(float t) override {
     double time = double(t) * duration_;
-    for (size_t i = 0; i < acts_.size(); ++i) {
+    for (auto& k : kids_) {
       if (!target_) return;
-      Action* a = acts_[i];
-      if (finished_[i] || a->isForever()) continue;
-      double d = a->getDuration();
-      bool end = t >= 1.0f || time + kTimeEps >= d;
-      a->update(end ? 1.0f : clamp01(time / d));
+      if (k.finished || k.forever) continue;
+      bool end = t >= 1.0f || time + kTimeEps >= k.duration;
+      k.action->update(end ? 1.0f : clamp01(time / k.duration));
       if (!target_) return;
       if (end) {
-        a->stop();
-        finished_[i] = true;
+        k.action->stop();
+        k.finished = true;
       }
     }
   }
   void stop() override {
-    for (size_t i = 0; i < acts_.size(); ++i)
-      if (!finished_[i] && acts_[i]->getTarget()) acts_[i]->stop();
+    for (auto& k : kids_)
+      if (!k.finished && k.action->getTarget()) k.action->stop();
     Action::stop();
   }
 
  private:
-  std::vector<ActionPtr> acts_;
-  std::vector<bool> finished_;
+  struct Child {
+    ActionPtr action;
+    double duration;
+    bool forever, finished;
+  };
+  std::vector<Child> kids_;
   bool forever_ = false;
 };
 

@@ -129,11 +129,10 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
     fading_ = true;
     fadeTotal_ = fadeSeconds;
     fadeElapsed_ = 0.0f;
-    // No touches reach either scene while the screen fades.
-    if (events_->isEnabled()) {
-      events_->setEnabled(false);
-      fadeTurnedDispatchOff_ = true;
-    }
+    // No touches reach either scene while the screen fades; at its end dispatch is switched on
+    // whatever state the old scene left it in, so the new screen always starts with input.
+    events_->setEnabled(false);
+    fadeTurnedDispatchOff_ = true;
   } else {
     fading_ = false;
   }

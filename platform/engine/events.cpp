@@ -20,10 +20,13 @@ RefPtr<KeyboardListener> KeyboardListener::create() { return makeRef<KeyboardLis
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
   if (!listener || !node) return;
   if (listener->node_ && !listener->removed_) return;  // already registered
+  bool stillListed = listener->removed_ && std::any_of(listeners_.begin(), listeners_.end(),
+                                                       [&](auto& l) { return l.get() == listener; });
   listener->node_ = node;
   listener->removed_ = false;
   listener->paused_ = !node->isRunning();
-  listeners_.push_back(listener);
+  // Removed and added back within one dispatch: it is still in the list, waiting to be purged.
+  if (!stillListed) listeners_.push_back(listener);
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {

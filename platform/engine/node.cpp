@@ -69,7 +69,9 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
   childrenDirty_ = true;
   if (running_) {
     child->onEnter();
-    if (child->parent_ == this && child->running_) child->onEnterTransitionDidFinish();
+    // Mid-transition the child gets its call with the rest of the tree.
+    if (transitionFinished_ && child->parent_ == this && child->running_)
+      child->onEnterTransitionDidFinish();
   }
 }
 
@@ -268,6 +270,7 @@ void Node::update(float) {}
 
 void Node::onEnter() {
   running_ = true;
+  transitionFinished_ = false;
   resume();
   auto snapshot = children_;
   for (auto& c : snapshot)
@@ -275,6 +278,7 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
+  transitionFinished_ = true;
   auto snapshot = children_;
   for (auto& c : snapshot)
     if (c->parent_ == this && c->running_) c->onEnterTransitionDidFinish();
@@ -282,6 +286,7 @@ void Node::onEnterTransitionDidFinish() {
 
 void Node::onExit() {
   running_ = false;
+  transitionFinished_ = false;
   pause();
   auto snapshot = children_;
   for (auto& c : snapshot)

@@ -194,6 +194,7 @@ class Node : public Ref {
   bool visible_ = true;
   bool ignoreAnchor_ = false;
   bool running_ = false;
+  bool transitionFinished_ = false;  // onEnterTransitionDidFinish has run since the last enter
   BlendFunc blend_ = BlendFunc::normal();
   Node* parent_ = nullptr;
   mutable std::vector<RefPtr<Node>> children_;

@@ -43,7 +43,24 @@ Color4F color(const plist::Value& root, const char* prefix, Color4F def) {
           num(root, (p + "Blue").c_str(), def.b), num(root, (p + "Alpha").c_str(), def.a)};
 }
 
-float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+// Also maps NaN (from a damaged file) to 0.
+float clamp01(float v) { return !(v > 0.0f) ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+bool knownBlendFactor(int f) {
+  switch (f) {
+    case BF_ZERO: case BF_ONE: case BF_SRC_ALPHA: case BF_ONE_MINUS_SRC_ALPHA: case BF_DST_ALPHA:
+    case BF_ONE_MINUS_DST_ALPHA: case BF_SRC_COLOR: case BF_ONE_MINUS_SRC_COLOR: case BF_DST_COLOR:
+    case BF_ONE_MINUS_DST_COLOR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int intKey(const plist::Value& root, const char* key, int def) {
+  const plist::Value* v = root.get(key);
+  return v ? v->asInt(def) : def;
+}
 
 RefPtr<Texture> loadTexture(const plist::Value& root, const std::string& full,
                             const std::string& textureFile) {
@@ -89,7 +106,7 @@ bool readDef(const plist::Value& root, ParticleSystem::Def& d, std::string& erro
     return false;
   }
   d.maxParticles = int(std::min<double>(maxP, kMaxParticlesCap));
-  int type = int(num(root, "emitterType", 0.0f));
+  int type = intKey(root, "emitterType", 0);
   if (type != 0 && type != 1) {
     error = "emitterType " + std::to_string(type) + " is neither 0 (gravity) nor 1 (radius)";
     return false;
@@ -127,10 +144,15 @@ bool readDef(const plist::Value& root, ParticleSystem::Def& d, std::string& erro
   d.minRadiusVar = num(root, "minRadiusVariance", 0.0f);
   d.rotatePerSecond = num(root, "rotatePerSecond", 0.0f);
   d.rotatePerSecondVar = num(root, "rotatePerSecondVariance", 0.0f);
-  uint32_t src = uint32_t(num(root, "blendFuncSource", float(BF_ONE)));
-  uint32_t dst = uint32_t(num(root, "blendFuncDestination", float(BF_ONE_MINUS_SRC_ALPHA)));
+  int src = intKey(root, "blendFuncSource", BF_ONE);
+  int dst = intKey(root, "blendFuncDestination", BF_ONE_MINUS_SRC_ALPHA);
+  if (!knownBlendFactor(src) || !knownBlendFactor(dst)) {
+    error = "blendFuncSource / blendFuncDestination " + std::to_string(src) + " / " +
+            std::to_string(dst) + " are not blend factors";
+    return false;
+  }
   if (src == BF_SRC_ALPHA) src = BF_ONE;  // our colours already carry their alpha
-  d.blend = {src, dst};
+  d.blend = {uint32_t(src), uint32_t(dst)};
   if (const plist::Value* t = root.get("textureFileName")) d.textureFile = t->asString();
   return true;
 }

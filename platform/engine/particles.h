@@ -41,6 +41,8 @@ class ParticleSystem : public Node {
   /// Particles alive now.
   int getParticleCount() const { return int(particles_.size()); }
   bool isActive() const { return active_; }
+  /// The particles' picture (null when the file named none that could be loaded).
+  Texture* getTexture() const { return texture_; }
   void stopSystem();
   void resetSystem();
 

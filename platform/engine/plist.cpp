@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <pugixml.hpp>
@@ -238,7 +239,7 @@ bool parseNumbers(const std::string& text, float* out, int count) {
     }
     char* end = nullptr;
     double d = std::strtod(s, &end);
-    if (end == s || n >= count) return false;
+    if (end == s || n >= count || !std::isfinite(d) || std::fabs(d) > 1e7) return false;
     out[n++] = static_cast<float>(d);
     s = end;
   }

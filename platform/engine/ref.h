@@ -22,14 +22,20 @@ class Ref {
 
   /// Adds one owner.
   void retain() { ++refCount_; }
-  /// Drops one owner; deletes the object when none is left.
+  /// Drops one owner; deletes the object when none is left. While the destructor runs the
+  /// count is parked far above zero, so handles made and dropped inside it (a parent cleaning
+  /// up its children) never delete the object a second time.
   void release() {
-    if (--refCount_ <= 0) delete this;
+    if (--refCount_ <= 0) {
+      refCount_ = kDestroying;
+      delete this;
+    }
   }
   /// Current number of owners (0 for a fresh object nobody holds yet).
   int getReferenceCount() const { return refCount_; }
 
  private:
+  static constexpr int kDestroying = 1 << 28;
   int refCount_ = 0;
 };
 

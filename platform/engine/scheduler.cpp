@@ -190,10 +190,14 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
   }
   Entry* e = find(target);
   if (!e) {
+    // A node that died may have left its address to this one: squeeze the holes out first so
+    // no stale slot can alias it.
+    if (orderHoles_ && !updating_) compactOrder();
     e = &targets_[target];
     e->holder = target;
     e->paused = paused;
-    order_.push_back(target);
+    e->slot = order_.size();
+    order_.push_back(e);
   }
   action->owner_ = target;
   action->stopped_ = false;
@@ -203,17 +207,49 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
   e->actions.push_back(action);
 }
 
+void ActionManager::erase(const Node* target) {
+  auto it = targets_.find(target);
+  if (it == targets_.end()) return;
+  order_[it->second.slot] = nullptr;
+  orderHoles_ = true;
+  // Move what the entry owns out before letting go: releasing the holder may delete the node.
+  RefPtr<Node> holder = std::move(it->second.holder);
+  auto actions = std::move(it->second.actions);
+  targets_.erase(it);
+  for (auto& a : actions)
+    if (a->owner_ == target) a->owner_ = nullptr;
+}
+
+void ActionManager::compactOrder() {
+  size_t j = 0;
+  for (Entry* e : order_)
+    if (e) {
+      e->slot = j;
+      order_[j++] = e;
+    }
+  order_.resize(j);
+  orderHoles_ = false;
+}
+
 void ActionManager::removeAction(Action* action) {
   if (!action || !action->owner_) return;
-  Entry* e = find(action->owner_);
+  const Node* owner = action->owner_;
+  Entry* e = find(owner);
   if (!e) return;
-  for (auto& a : e->actions) {
-    if (a.get() != action || a->stopped_) continue;
-    a->stopped_ = true;
-    if (a->getTarget()) a->stop();
-    sweep_ = true;
+  RefPtr<Action> keep(action);
+  for (size_t i = 0; i < e->actions.size(); ++i) {
+    if (e->actions[i].get() != action || action->stopped_) continue;
+    action->stopped_ = true;
+    if (action->getTarget()) action->stop();
+    if (updating_) {
+      sweep_ = true;
+    } else {
+      e->actions.erase(e->actions.begin() + long(i));
+      action->owner_ = nullptr;
+      if (e->actions.empty()) erase(owner);
+    }
+    return;
   }
-  sweep();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -225,9 +261,11 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (a->stopped_) continue;
     a->stopped_ = true;
     if (a->getTarget()) a->stop();
-    sweep_ = true;
   }
-  sweep();
+  if (updating_)
+    sweep_ = true;
+  else
+    erase(target);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -273,21 +311,19 @@ void ActionManager::resumeTarget(Node* target) {
 }
 
 void ActionManager::update(float dt) {
+  if (orderHoles_) compactOrder();
   updating_ = true;
-  // Entries are never erased during the walk, and unordered_map keeps element addresses on
-  // rehash, so each Entry pointer stays valid; the order list is walked by index and only grows.
+  // Nothing is erased during the walk (removals only mark), so the Entry pointers stay valid;
+  // order_ may grow (new targets start next frame) and is walked by index.
   size_t targets = order_.size();
   for (size_t ti = 0; ti < targets; ++ti) {
-    const Node* node = order_[ti];
-    Entry* e = find(node);
-    if (!e || e->paused) continue;
+    Entry* e = order_[ti];
     // Actions added during this frame start next frame.
     size_t n = e->actions.size();
-    for (size_t i = 0; i < n; ++i) {
-      e = find(node);  // re-fetch: callbacks may add entries
-      if (!e || e->paused) break;
-      RefPtr<Action> a = e->actions[i];
+    for (size_t i = 0; i < n && !e->paused; ++i) {
+      Action* a = e->actions[i].get();
       if (a->stopped_ || a->done_) continue;
+      RefPtr<Action> keep(a);  // a callback may drop every other owner
       if (a->firstTick_) a->startWithTarget(e->holder);
       if (a->stopped_) continue;
       a->step(dt);
@@ -306,29 +342,23 @@ void ActionManager::sweep() {
   if (!sweep_ || updating_) return;
   sweep_ = false;
   std::vector<RefPtr<Action>> deadActions;
-  std::vector<RefPtr<Node>> released;
-  for (auto it = targets_.begin(); it != targets_.end();) {
-    auto& acts = it->second.actions;
+  std::vector<const Node*> emptied;
+  for (Entry* e : order_) {
+    if (!e) continue;
+    auto& acts = e->actions;
     auto keep = std::stable_partition(acts.begin(), acts.end(),
                                       [](const RefPtr<Action>& a) { return !a->stopped_; });
     for (auto k = keep; k != acts.end(); ++k) {
-      if ((*k)->owner_ == it->first) (*k)->owner_ = nullptr;
+      (*k)->owner_ = nullptr;
       deadActions.push_back(std::move(*k));
     }
     acts.erase(keep, acts.end());
-    if (acts.empty()) {
-      released.push_back(std::move(it->second.holder));
-      it = targets_.erase(it);
-    } else {
-      ++it;
-    }
+    if (acts.empty()) emptied.push_back(e->holder.get());
   }
-  order_.erase(std::remove_if(order_.begin(), order_.end(),
-                              [this](const Node* n) { return targets_.count(n) == 0; }),
-               order_.end());
-  // Letting go may delete nodes (and their actions' captured state): everything is consistent now.
+  // erase() lets go of each node only after its entry is gone, so a destructor that calls back
+  // in finds everything consistent.
+  for (const Node* n : emptied) erase(n);
   deadActions.clear();
-  released.clear();
 }
 
 size_t ActionManager::totalActions() const {

@@ -78,12 +78,18 @@ class ActionManager {
     std::vector<RefPtr<Action>> actions;
     RefPtr<Node> holder;  // keeps the target alive while it has running actions
     bool paused = false;
+    size_t slot = 0;      // index in order_
   };
   Entry* find(const Node* target);
   const Entry* find(const Node* target) const;
+  void erase(const Node* target);
+  void compactOrder();
   void sweep();
+  // Entries by node; the map keeps element addresses stable, so order_ can point at them. Erasing
+  // an entry nulls its slot in order_; the holes are squeezed out before the next walk.
   std::unordered_map<const Node*, Entry> targets_;
-  std::vector<const Node*> order_;
+  std::vector<Entry*> order_;
+  bool orderHoles_ = false;
   bool updating_ = false;
   bool sweep_ = false;  // some action was stopped during update(): compact afterwards
 };

@@ -85,7 +85,7 @@ void Settings::load() {
   rapidjson::Document doc;
   if (text.empty()) {
     problem = "the file is empty";
-  } else if (doc.Parse(text.c_str(), text.size()).HasParseError()) {
+  } else if (doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size()).HasParseError()) {
     problem = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at byte " +
               std::to_string(doc.GetErrorOffset());
   } else if (!doc.IsObject()) {

@@ -137,6 +137,7 @@ std::string readFrame(const plist::Value& f, FrameData& out) {
 }  // namespace
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
+  if (loadedSheets_.count(FileUtils::get()->fullPathForFilename(plistFile))) return true;
   plist::Value root;
   std::string full, error;
   if (!plist::load(plistFile, root, full, error)) {
@@ -168,6 +169,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
     logError("sprite sheet '" + full + "': its page image '" + pagePath + "' cannot be loaded");
     return false;
   }
+  loadedSheets_.insert(full);
   const float pw = float(page->getWidth()), ph = float(page->getHeight());
   for (const auto& [name, f] : frames->dict) {
     FrameData d;
@@ -207,7 +209,10 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
   if (frame) frames_[name] = frame;
 }
 
-void SpriteFrameCache::removeAll() { frames_.clear(); }
+void SpriteFrameCache::removeAll() {
+  frames_.clear();
+  loadedSheets_.clear();
+}
 
 // --- Sprite --------------------------------------------------------------------------------
 

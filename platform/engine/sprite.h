@@ -12,6 +12,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "node.h"
@@ -55,11 +56,15 @@ class SpriteFrameCache {
   /// The frame, or null.
   SpriteFrame* getSpriteFrameByName(const std::string& name) const;
   void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+  /// Forgets every frame (and which sheets were loaded).
   void removeAll();
   size_t count() const { return frames_.size(); }
 
  private:
   std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
+  // Full paths of the sheets loaded: loading one again (an animation file naming its sheet)
+  // is free.
+  std::unordered_set<std::string> loadedSheets_;
 };
 
 /// A textured quad node.

@@ -24,6 +24,11 @@
 
 namespace eng {
 
+namespace {
+constexpr int kMaxImageSide = 32768;
+constexpr int64_t kMaxImagePixels = int64_t(1) << 26;  // 64 M pixels: 256 MB decoded
+}  // namespace
+
 Texture::~Texture() {
   // Only a texture the backend has uploaded has a GPU copy to free.
   if (backendHandle != 0) {
@@ -54,6 +59,14 @@ bool decodeImage(const std::vector<uint8_t>& bytes, int& width, int& height,
   rgbaPremultiplied.clear();
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return false;
   int w = 0, h = 0, channels = 0;
+  // Refuse absurd sizes before allocating: a damaged header must not take all memory.
+  if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels))
+    return false;
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide ||
+      static_cast<int64_t>(w) * h > kMaxImagePixels) {
+    stbi__g_failure_reason = "image too large";
+    return false;
+  }
   stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
                                         &channels, 4);
   if (!data) return false;

@@ -40,6 +40,8 @@ RefPtr<Sprite> picture(const std::string& name, TextureResType type) {
 // How far (design units) a finger may travel on a button inside a scroll view before the touch
 // counts as a drag of the view.
 constexpr float kDragSlop = 10.0f;
+// Below this speed (design units per second) a glide stops.
+constexpr float kMinGlideSpeed = 30.0f;
 
 }  // namespace
 
@@ -300,8 +302,11 @@ void ScrollView::handleTouchEnded(Vec2 world) {
   if (!dragging_) return;
   handleTouchMoved(world);
   dragging_ = false;
-  // The last frame's movement counts into the release speed.
-  velocity_ = inertia_ ? velocity_ * 0.5f + (pendingDelta_ / Director::kFrameSeconds) * 0.5f : 0.0f;
+  // Movement since the last frame counts into the release speed; a finger that rested before
+  // lifting leaves (almost) none.
+  if (pendingDelta_ != 0.0f)
+    velocity_ = velocity_ * 0.5f + (pendingDelta_ / Director::kFrameSeconds) * 0.5f;
+  if (!inertia_ || std::fabs(velocity_) < kMinGlideSpeed) velocity_ = 0.0f;
   pendingDelta_ = 0.0f;
 }
 
@@ -318,7 +323,8 @@ void ScrollView::update(float dt) {
   float y = inner_->getPositionY();
   if (autoScrolling_) {
     autoElapsed_ += dt;
-    float t = std::min(1.0f, autoElapsed_ / autoTime_);
+    // Whole frames: the last one lands exactly on the target despite float sums.
+    float t = autoTime_ - autoElapsed_ < 1e-4f ? 1.0f : autoElapsed_ / autoTime_;
     float e = autoAttenuated_ ? 1.0f - std::pow(1.0f - t, 5.0f) : t;
     setInnerY(autoFrom_ + (autoTo_ - autoFrom_) * e);
     if (t >= 1.0f) autoScrolling_ = false;
@@ -335,7 +341,7 @@ void ScrollView::update(float dt) {
     y += velocity_ * dt;
     velocity_ *= std::pow(0.5f, frames);
     y = target + (y - target) * std::pow(0.8f, frames);
-    if (std::fabs(y - target) < 0.5f && std::fabs(velocity_) < 5.0f) {
+    if (std::fabs(y - target) < 0.5f && std::fabs(velocity_) < kMinGlideSpeed) {
       y = target;
       velocity_ = 0.0f;
     }
@@ -345,7 +351,7 @@ void ScrollView::update(float dt) {
   if (velocity_ != 0.0f) {
     y += velocity_ * dt;
     velocity_ *= std::pow(0.95f, frames);
-    if (std::fabs(velocity_) < 5.0f) velocity_ = 0.0f;
+    if (std::fabs(velocity_) < kMinGlideSpeed) velocity_ = 0.0f;
     if (!bounce_ && (y > 0.0f || y < minY)) {
       y = std::clamp(y, minY, 0.0f);
       velocity_ = 0.0f;

@@ -36,16 +36,16 @@ class LoggingNode : public Node {
     if (destroyed_) *destroyed_ = true;
   }
   void onEnter() override {
-    Node::onEnter();
     log_->push_back("enter " + getName());
+    Node::onEnter();
   }
   void onExit() override {
-    Node::onExit();
     log_->push_back("exit " + getName());
+    Node::onExit();
   }
   void onEnterTransitionDidFinish() override {
-    Node::onEnterTransitionDidFinish();
     log_->push_back("ready " + getName());
+    Node::onEnterTransitionDidFinish();
   }
   std::vector<std::string>* log_;
   bool* destroyed_ = nullptr;
@@ -145,7 +145,8 @@ TEST(Node, SceneAndLayerFillTheScreenAndIgnoreTheirAnchor) {
 
 TEST(Node, LifecycleIsRecursiveAndTransitionFinishFollowsEnter) {
   headless::install();
-  std::vector<std::string> log;
+  static std::vector<std::string> log;  // outlives the scene, which logs its exit at the next reset
+  log.clear();
   auto scene = makeRef<Scene>();
   auto parent = makeRef<LoggingNode>("parent", &log);
   parent->addChild(makeRef<LoggingNode>("child", &log));
@@ -165,7 +166,8 @@ TEST(Node, LifecycleIsRecursiveAndTransitionFinishFollowsEnter) {
 
 TEST(Node, RemovingSiblingsFromEnterHandlersIsSafe) {
   headless::install();
-  std::vector<std::string> log;
+  static std::vector<std::string> log;  // outlives the scene, which logs its exit at the next reset
+  log.clear();
   auto scene = Scene::create();
   struct Remover : LoggingNode {
     using LoggingNode::LoggingNode;
@@ -179,8 +181,8 @@ TEST(Node, RemovingSiblingsFromEnterHandlersIsSafe) {
   scene->addChild(makeRef<LoggingNode>("victim", &log));
   Director::get()->runWithScene(scene);
   // The victim, removed before its turn, never enters; the newcomer enters exactly once.
-  EXPECT_EQ(log, (std::vector<std::string>{"enter remover", "enter newcomer", "ready newcomer",
-                                           "ready remover"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"enter remover", "enter newcomer", "ready remover",
+                                           "ready newcomer"}));
   EXPECT_EQ(scene->getChildByName("victim"), nullptr);
 }
 
@@ -244,7 +246,8 @@ TEST(Node, RemoveWithCleanupStopsTheSubtreeWithoutItOnlyPauses) {
 
 TEST(Node, ActionsKeepTheirNodeAliveOnlyWhileTheyRun) {
   auto scene = runningScene();
-  std::vector<std::string> log;
+  static std::vector<std::string> log;  // outlives the scene, which logs its exit at the next reset
+  log.clear();
   bool destroyed = false;
   {
     auto n = makeRef<LoggingNode>("n", &log);

@@ -36,13 +36,20 @@ inline void clearBoard() {
 inline Candy* makeCandy(char ch, int row, int column) {
   int kind = 0;
   bool picture = true;
-  if (ch >= '1' && ch <= '5') kind = ch - '0';
-  else if (ch >= 'a' && ch <= 'e') kind = ch - 'a' + 1, picture = false;
-  else if (ch == '.') kind = -1, picture = false;
-  else if (ch == '#') kind = -2;
-  else if (ch == 'B') kind = 12;
-  else if (ch == 'o') kind = 6;
-  else kind = 0, picture = false;
+  if (ch >= '1' && ch <= '5')
+    kind = ch - '0';
+  else if (ch >= 'a' && ch <= 'e')
+    kind = ch - 'a' + 1, picture = false;
+  else if (ch == '.')
+    kind = -1, picture = false;
+  else if (ch == '#')
+    kind = -2;
+  else if (ch == 'B')
+    kind = 12;
+  else if (ch == 'o')
+    kind = 6;
+  else
+    kind = 0, picture = false;
   // Made as a hole, then given its contents, so no sprite frame is needed.
   eng::RefPtr<Candy> c(new Candy(0, row, column));
   c->kind = kind;
@@ -72,7 +79,8 @@ inline void setBoard(const std::vector<std::string>& art) {
 template <class List>
 std::string cells(const List& group) {
   std::string s;
-  for (const auto& c : group) s += "(" + std::to_string(c->row) + "," + std::to_string(c->column) + ")";
+  for (const auto& c : group)
+    s += "(" + std::to_string(c->row) + "," + std::to_string(c->column) + ")";
   return s;
 }
 

@@ -34,8 +34,8 @@ struct CentreCase {
 
 TEST_F(BoardModel, CellCentreFollowsScreenAndGap) {
   const CentreCase cases[] = {
-      {0, 0, 0, 90.0f, 232.0f},   {7, 7, 0, 678.0f, 820.0f}, {15, 0, 0, 90.0f, 1492.0f},
-      {0, 0, 1, 132.0f, 232.0f},  {7, 7, 1, 720.0f, 820.0f}, {3, 2, 2, 342.0f, 484.0f},
+      {0, 0, 0, 90.0f, 232.0f},  {7, 7, 0, 678.0f, 820.0f}, {15, 0, 0, 90.0f, 1492.0f},
+      {0, 0, 1, 132.0f, 232.0f}, {7, 7, 1, 720.0f, 820.0f}, {3, 2, 2, 342.0f, 484.0f},
       {0, 0, -1, 48.0f, 232.0f},
   };
   for (const auto& c : cases) {
@@ -57,7 +57,9 @@ TEST_F(BoardModel, CandyRecordMakesItsPicture) {
   // A placeholder frame stands in for the sprite sheet.
   auto tex = eng::Texture::createFromPixels(84, 84, std::vector<uint8_t>(84 * 84 * 4, 255));
   auto frame = eng::SpriteFrame::create(tex, eng::Rect(0, 0, 84, 84), false, {}, eng::Size(84, 84));
-  eng::SpriteFrameCache::get()->addSpriteFrame(frame, "simple3.png");
+  auto* cache = eng::SpriteFrameCache::get();
+  eng::RefPtr<eng::SpriteFrame> previous = cache->getSpriteFrameByName("simple3.png");
+  cache->addSpriteFrame(frame, "simple3.png");
 
   eng::RefPtr<Candy> candy(new Candy(3, 2, 5));
   EXPECT_EQ(candy->get_NormalCandy_Name(), "simple3.png");
@@ -82,11 +84,12 @@ TEST_F(BoardModel, CandyRecordMakesItsPicture) {
     c->kind = k;
     EXPECT_EQ(c->get_NormalCandy_Name(), "simple" + std::to_string(k) + ".png");
   }
-  eng::SpriteFrameCache::get()->removeAll();
+  if (previous) cache->addSpriteFrame(previous, "simple3.png");  // other tests share the cache
 }
 
 TEST_F(BoardModel, CandyWithAMissingFrameStillHasASprite) {
-  eng::SpriteFrameCache::get()->removeAll();
+  if (eng::SpriteFrameCache::get()->getSpriteFrameByName("simple2.png"))
+    GTEST_SKIP() << "the candy frames are loaded in this run";
   eng::RefPtr<Candy> candy(new Candy(2, 1, 1));
   ASSERT_NE(candy->sprite, nullptr);
   EXPECT_EQ(candy->sprite->getTag(), 2);
@@ -105,8 +108,8 @@ TEST_F(BoardModel, CandiesAreEqualOnlyInTheSameCellWithTheSameKind) {
 }
 
 TEST_F(BoardModel, MoveCandyCarriesContentsNotRecords) {
-  board_ascii::setBoard({"xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx",
-                         "xxxxxxxx", "xxxxxxxx", "4xxxxxxx", ".xxxxxxx"});
+  board_ascii::setBoard({"xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx",
+                         "4xxxxxxx", ".xxxxxxx"});
   Candy* from = GameScene::candy_List[1][0];
   Candy* to = GameScene::candy_List[0][0];
   from->specialType = 2;

@@ -1,7 +1,6 @@
 // The candy sprite's touch handling, the beam angle and the particle burst.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -107,7 +106,6 @@ TEST_F(CandySprite, NoMovesLeftNoTouch) {
 }
 
 TEST_F(CandySprite, CreateWithAMissingFrameGivesNull) {
-  eng::SpriteFrameCache::get()->removeAll();
   EXPECT_EQ(MySprite::createWithFrameCache("no-such-frame.png"), nullptr);
 }
 

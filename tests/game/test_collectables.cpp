@@ -153,6 +153,22 @@ TEST_F(CollectablesTest, OwedReplacementIsDroppedWhenTheGoalIsMetMeanwhile) {
   EXPECT_EQ(countIn(kinds(), '6'), 0);
 }
 
+TEST_F(CollectablesTest, ObjectBroughtDownBySwipeIsCollected) {
+  TestLevel level;
+  level.goals = objectGoal(2);
+  level.board = {"43215435", "21452314", "15324152", "52143523",
+                 "34531241", "23425315", "46352134", "11213452"};
+  ASSERT_TRUE(startLevel(level));
+  swipe(0, 3, Dir::Left);  // 1 1 1 in the bottom row, under the object at (1, 1)
+  ASSERT_TRUE(settle());
+  advance(1.5);  // the counter's icon lands
+  ASSERT_TRUE(settle());
+  SpecialTargetSprite* counter = game()->hudTargets[0];
+  EXPECT_EQ(counter->remaining, 1);
+  EXPECT_EQ(counter->countLabel->getString(), "1");
+  EXPECT_EQ(countIn(kinds(), '6'), 1) << "the collected object was replaced";
+}
+
 TEST_F(CollectablesTest, StartCodeWithoutPictureLeavesAPlainCell) {
   ASSERT_TRUE(startLevel(objectLevel(2)));
   Candy* candy = GameScene::candy_List[4][4];

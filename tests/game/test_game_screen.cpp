@@ -95,10 +95,11 @@ TEST_F(GameScreen, LayersSitAtTheirZOrders) {
 TEST_F(GameScreen, CheckerTilesAndStencilCoverEveryActiveCell) {
   TestLevel level;
   level.board = kPlain;
-  level.board[7][0] = '.';  // a hole in the top-left corner
+  level.board[0][0] = '.';  // a hole in the top-left corner
   ASSERT_TRUE(startLevel(level));
   EXPECT_EQ(boardClipper()->getStencil()->getChildrenCount(), 63u);
   EXPECT_EQ(GameScene::tile_Array[7][0]->tileSprite, nullptr);
+  EXPECT_EQ(GameScene::candy_List[7][0]->kind, 0);
   // Even cells get "tile.png", odd ones "tile2.png".
   auto* even = eng::SpriteFrameCache::get()->getSpriteFrameByName("tile.png");
   auto* odd = eng::SpriteFrameCache::get()->getSpriteFrameByName("tile2.png");

@@ -1,7 +1,6 @@
 // The level file reader: what a level file puts on the board, and the files it refuses.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,10 +50,16 @@ struct Snapshot {
   std::vector<int> goals, cells, stones;
   std::vector<Tiles*> tiles;
   static Snapshot take() {
-    Snapshot s{LevelReadFromJson::target, LevelReadFromJson::drawing_Gap,
-               LevelReadFromJson::moves, {}, {}, {}, {}};
+    Snapshot s{LevelReadFromJson::target,
+               LevelReadFromJson::drawing_Gap,
+               LevelReadFromJson::moves,
+               {},
+               {},
+               {},
+               {}};
     s.goals.assign(LevelReadFromJson::target_Values, LevelReadFromJson::target_Values + 22);
-    s.cells.assign(&LevelReadFromJson::level_Array[0][0], &LevelReadFromJson::level_Array[0][0] + 128);
+    s.cells.assign(&LevelReadFromJson::level_Array[0][0],
+                   &LevelReadFromJson::level_Array[0][0] + 128);
     s.stones.assign(&GameScene::stones[0][0], &GameScene::stones[0][0] + 64);
     s.tiles.assign(&GameScene::tile_Array[0][0], &GameScene::tile_Array[0][0] + 128);
     return s;
@@ -88,8 +93,10 @@ class LevelFile : public ::testing::Test {
     for (auto& row : GameScene::tile_Array)
       for (auto& t : row) t = nullptr;
     LevelReadFromJson::target = LevelReadFromJson::drawing_Gap = LevelReadFromJson::moves = 0;
-    std::fill(std::begin(LevelReadFromJson::target_Values), std::end(LevelReadFromJson::target_Values), 0);
-    std::fill(&LevelReadFromJson::level_Array[0][0], &LevelReadFromJson::level_Array[0][0] + 128, 0);
+    std::fill(std::begin(LevelReadFromJson::target_Values),
+              std::end(LevelReadFromJson::target_Values), 0);
+    std::fill(&LevelReadFromJson::level_Array[0][0], &LevelReadFromJson::level_Array[0][0] + 128,
+              0);
     std::fill(&GameScene::stones[0][0], &GameScene::stones[0][0] + 64, 0);
     LevelReadFromJson::lastError.clear();
   }
@@ -238,7 +245,8 @@ TEST_F(LevelFile, RefusesLevelsThatCannotBePlayed) {
       {"target is too big", 9, with("\"target\":3000", "\"target\":4294967296"), "\"target\""},
       {"a cell is text", 9, with("\"a\":[[1", "\"a\":[[\"1\""), "row 0 column 0"},
       {"a row of a is a number", 9, with("\"a\":[[1,1,1,1,1,1,1,1]", "\"a\":[1"), "row 0 of \"a\""},
-      {"goal count is null", 9, with("\"target_2\":[5", "\"target_2\":[null"), "\"target_2\" value 0"},
+      {"goal count is null", 9, with("\"target_2\":[5", "\"target_2\":[null"),
+       "\"target_2\" value 0"},
       {"stone is true", 9, with("\"b\":[[0", "\"b\":[[true"), "\"b\" row 0 column 0"},
       {"object kind on level 3", 3, with("\"a\":[[1,1", "\"a\":[[1,6"), "0 to 5"},
       {"ice on level 2", 2, with("\"a\":[[1,1,1,1,1,1,1,1],[1", "\"a\":[[1,1,1,1,1,1,1,1],[-1"),
@@ -278,6 +286,30 @@ TEST_F(LevelFile, ARefusedFileKeepsThePreviousLevelPlayable) {
   // A later good read clears the message.
   ASSERT_TRUE(read(5));
   EXPECT_EQ(LevelReadFromJson::lastError, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelFile, EveryShippedLevelIsPlayable) {
+  const fs::path levels = fs::path(SWEETSWAP_SOURCE_DIR) / "data" / "Level";
+  if (!fs::exists(levels)) GTEST_SKIP() << "no level files";
+  eng::FileUtils::get()->setOverlay("");
+  eng::FileUtils::get()->setDataRoot((levels.parent_path()).string());
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(levels)) {
+    const std::string stem = entry.path().stem().string();
+    if (entry.path().extension() != ".json" ||
+        stem.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    // Each level is read on a clean slate, as if it were the first one played.
+    for (auto& row : GameScene::tile_Array)
+      for (auto& t : row) t = nullptr;
+    EXPECT_TRUE(read(std::stoi(stem))) << LevelReadFromJson::lastError;
+    ++count;
+  }
+  EXPECT_GT(count, 0);
 }
 
 }  // namespace

@@ -208,8 +208,7 @@ TEST_F(MatchDetection, FindingRunsSwitchesInputOffAndArmsTheRefill) {
   EXPECT_FALSE(input->isEnabled());
   // The wait runs on the layer itself, not on a candy, so the board does not look busy.
   EXPECT_EQ(layer_->getNumberOfRunningActions(), 1u);
-  for (const auto& child : layer_->getChildren())
-    EXPECT_EQ(child->getNumberOfRunningActions(), 0u);
+  for (const auto& child : layer_->getChildren()) EXPECT_EQ(child->getNumberOfRunningActions(), 0u);
 
   eng::headless::advanceSeconds(0.30);
   EXPECT_FALSE(Utility::fill_Matrix);
@@ -236,28 +235,19 @@ struct ChainCase {
 };
 
 TEST_F(MatchDetection, LineOfThreeTest) {
-  setBoard({"........",
-            "BB.....5",
-            ".......1",
-            ".......5",
-            "22.22...",
-            "........",
-            ".....3..",
+  setBoard({"........", "BB.....5", ".......1", ".......5", "22.22...", "........", ".....3..",
             "1.11.3.."});
   const ChainCase cases[] = {
-      {3, 2, 2, true},    // two on each side in the row
-      {3, 2, 1, false},   // wrong colour
-      {0, 1, 1, true},    // one left, two right
-      {0, 4, 1, true},    // two to the left
-      {0, 0, 1, false},   // the gap stops the count
-      {2, 5, 3, true},    // two below
-      {2, 5, 4, false},
-      {1, 5, 3, false},   // only one below, nothing above
+      {3, 2, 2, true},                      // two on each side in the row
+      {3, 2, 1, false},                     // wrong colour
+      {0, 1, 1, true},                      // one left, two right
+      {0, 4, 1, true},                      // two to the left
+      {0, 0, 1, false},                     // the gap stops the count
+      {2, 5, 3, true},                      // two below
+      {2, 5, 4, false},  {1, 5, 3, false},  // only one below, nothing above
       {5, 7, 5, true},    // one below, one above; the cell's own kind does not matter
       {6, 2, 12, false},  // colour bombs never line up
-      {0, 1, 0, false},
-      {0, 1, 6, false},
-      {0, 1, -1, false},
+      {0, 1, 0, false},  {0, 1, 6, false}, {0, 1, -1, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Utility::has_ChainatColumnRow(c.row, c.column, c.kind), c.expected)

@@ -276,7 +276,7 @@ TEST_F(WindowTest, TexturesAreUploadedAgainInANewContext) {
   // Destroying the texture frees its GL copy.
   GLuint name = app.renderer().glTextureOf(tex);
   scene = nullptr;
-  Director::get()->runWithScene(Scene::create());
+  Director::get()->replaceScene(Scene::create());
   Director::get()->step();
   tex = nullptr;
   EXPECT_FALSE(glIsTexture(name));

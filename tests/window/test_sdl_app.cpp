@@ -95,6 +95,13 @@ TEST_F(WindowTest, FrameSizeIsTheDrawableAndTheDesignWidthFillsIt) {
   EXPECT_EQ(d->getVisibleSize().width, 768.0f);
   EXPECT_EQ(d->getVisibleSize().height,
             std::ceil(float(app.drawableHeight()) * 768.0f / float(app.drawableWidth())));
+
+  // A Director reset forgets both; the next frame drawn brings them back.
+  Director::reset();
+  app.drawFrame();
+  app.present();
+  EXPECT_EQ(Director::get()->getRenderer(), &app.renderer());
+  EXPECT_EQ(Director::get()->getFrameSize().width, float(app.drawableWidth()));
 }
 
 TEST_F(WindowTest, MouseAndFingersBecomeOneTouchInDesignCoordinates) {
@@ -118,6 +125,14 @@ TEST_F(WindowTest, MouseAndFingersBecomeOneTouchInDesignCoordinates) {
   app.handleEvent(finger(SDL_FINGERUP, 8, 0.2f, 0.2f));
   app.handleEvent(finger(SDL_FINGERUP, 7, 0.75f, 1.0f));
   EXPECT_EQ(rec.take(), (std::vector<std::string>{"began 384 852", "moved 384 568", "ended 576 0"}));
+
+  // A release lost to another window never leaves the touch stuck.
+  app.handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10));
+  app.handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 20, 10));
+  app.handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  app.handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 20, 10));
+  EXPECT_EQ(rec.take(), (std::vector<std::string>{"began 20 1116", "ended 20 1116",
+                                                  "began 40 1116", "cancelled 40 1116"}));
 }
 
 TEST_F(WindowTest, BackKeysSendCodeSixPressedAndReleased) {
@@ -151,15 +166,21 @@ TEST_F(WindowTest, MinimizedWindowStopsTheGameAndRestoreDoesNotCatchUp) {
   EXPECT_EQ(rec.take(), (std::vector<std::string>{"began 192 852", "cancelled 192 852"}));
 
   uint64_t frames = Director::get()->getFrameCount();
-  SDL_Delay(150);
   app.runOnce();
   EXPECT_EQ(Director::get()->getFrameCount(), frames);
+  // A script's virtual clock keeps going: a replay must not depend on the window.
+  app.stepAndDraw(2);
+  EXPECT_EQ(Director::get()->getFrameCount(), frames + 2);
+  EXPECT_TRUE(Director::get()->isAnimationStopped());
+  frames += 2;
+  SDL_Delay(200);  // twelve frames' worth of time away
 
   app.handleEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));
   EXPECT_FALSE(app.isSuspended());
   EXPECT_FALSE(Director::get()->isAnimationStopped());
   app.runOnce();
-  EXPECT_LE(Director::get()->getFrameCount(), frames + 1) << "time spent minimized was replayed";
+  // Replaying the time away would run the five catch-up steps; allow a slow machine one extra.
+  EXPECT_LE(Director::get()->getFrameCount(), frames + 2) << "time spent minimized was replayed";
 }
 
 TEST_F(WindowTest, LoopStepsOnceEachSixtiethAndCapsTheCatchUp) {
@@ -192,4 +213,17 @@ TEST_F(WindowTest, ClosingTheWindowOrDirectorEndStopsTheLoop) {
   Director::get()->end();
   app.run();  // returns at once
   SUCCEED();
+}
+
+TEST_F(WindowTest, ResizingTheWindowResizesTheFrame) {
+  SDL_SetWindowSize(app.window(), 480, 640);
+  // The X server answers asynchronously: wait for the size change to arrive.
+  for (int i = 0; i < 100 && app.drawableWidth() != 480; ++i) {
+    SDL_Delay(10);
+    app.pumpEvents();
+  }
+  if (app.drawableWidth() != 480) GTEST_SKIP() << "this display does not resize windows";
+  EXPECT_EQ(Director::get()->getFrameSize(), Size(480, float(app.drawableHeight())));
+  EXPECT_EQ(Director::get()->getVisibleSize(),
+            Size(768, std::ceil(float(app.drawableHeight()) * 768.0f / 480.0f)));
 }

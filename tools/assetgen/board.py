@@ -127,6 +127,9 @@ def stone(ctx, w, h, strength):
                 ctx.arc(x, y, 2.4, 0, 2 * math.pi)
                 ctx.set_source_rgb(0.78, 0.78, 0.84)
                 ctx.fill()
+    ctx.save()
+    rounded_rect(ctx, 4, 4, w - 8, h - 10, 13)
+    ctx.clip()
     cracks = {1: 5, 2: 3, 3: 2, 4: 1}.get(strength, 0)
     rng2 = random.Random(77)
     starts = [(w * 0.5, h * 0.45), (w * 0.3, h * 0.3), (w * 0.7, h * 0.62), (w * 0.35, h * 0.7),
@@ -137,11 +140,20 @@ def stone(ctx, w, h, strength):
         _crack(ctx, rng2, sx, sy, 26, a, 2.4 if strength == 1 else 1.8)
         _crack(ctx, rng2, sx, sy, 18, a + math.pi + rng2.uniform(-0.4, 0.4), 1.6)
     if strength == 1:
-        # Chipped corners: about to break.
-        for (x, y) in ((8, 8), (w - 10, h - 14)):
-            ctx.arc(x, y, 6, 0, 2 * math.pi)
-            ctx.set_source_rgba(0.25, 0.2, 0.18, 0.6)
+        # Chipped edges: about to break.
+        for (x, y, a) in ((6, 20, 0.0), (w - 6, h - 26, math.pi), (w * 0.6, 5, math.pi / 2)):
+            ctx.save()
+            ctx.translate(x, y)
+            ctx.rotate(a)
+            ctx.move_to(-3, -7)
+            ctx.line_to(5, -1)
+            ctx.line_to(1, 4)
+            ctx.line_to(-3, 7)
+            ctx.close_path()
+            ctx.set_source_rgba(0.22, 0.18, 0.16, 0.75)
             ctx.fill()
+            ctx.restore()
+    ctx.restore()
     if strength >= 2:
         outlined_text(ctx, str(strength), w - 17, h - 19, 15, fill=WHITE,
                       outline=darken(base, 0.6), outline_w=2.2, shadow=False)
@@ -334,7 +346,7 @@ def ice_shards(ctx, w, h, frame, frames):
     for i in range(10):
         a = i * 2 * math.pi / 10 + rng.uniform(-0.2, 0.2)
         d = 8 + 42 * t * rng.uniform(0.7, 1.0)
-        size = rng.uniform(8, 14) * (1 - 0.4 * t)
+        size = rng.uniform(11, 18) * (1 - 0.35 * t)
         x, y = cx + d * math.cos(a), cy + d * math.sin(a)
         ctx.save()
         ctx.translate(x, y)
@@ -344,10 +356,10 @@ def ice_shards(ctx, w, h, frame, frames):
         ctx.line_to(size * 0.8, size * 0.1)
         ctx.line_to(-size * 0.2, size * 0.5)
         ctx.close_path()
-        ctx.set_source_rgba(*lighten(ICE, 0.4), 0.9 * (1 - t * 0.85))
+        ctx.set_source_rgba(*ICE, 0.95 * (1 - t * 0.8))
         ctx.fill_preserve()
-        ctx.set_source_rgba(1, 1, 1, 0.9 * (1 - t * 0.85))
-        ctx.set_line_width(1.2)
+        ctx.set_source_rgba(*darken(ICE, 0.45), 0.9 * (1 - t * 0.8))
+        ctx.set_line_width(1.6)
         ctx.stroke()
         ctx.restore()
 
@@ -356,24 +368,28 @@ def beam_frame(ctx, w, h, frame):
     """The colour-bomb beam: 408 px long, its bomb end on the right (the sprite's anchor)."""
     rng = random.Random(40 + frame)
     cy = h / 2
+    # Soft outer glow, a rainbow body and a jagged white core that changes every frame.
+    for half, alpha in ((h * 0.48, 0.25), (h * 0.3, 0.45)):
+        rounded_rect(ctx, 0, cy - half, w, 2 * half, half)
+        ctx.set_source_rgba(1, 0.9, 1, alpha)
+        ctx.fill()
     g = cairo.LinearGradient(0, 0, w, 0)
-    g.add_color_stop_rgba(0, 1, 0.6, 0.95, 0.65)
-    g.add_color_stop_rgba(0.5, 0.6, 0.85, 1, 0.75)
-    g.add_color_stop_rgba(1, 1, 0.95, 0.6, 0.9)
-    ctx.rectangle(0, cy - 7, w, 14)
+    for t, c in ((0, "#ff6fd8"), (0.25, "#ffd23f"), (0.5, "#5dff9e"), (0.75, "#5fb4ff"),
+                 (1, "#d68bff")):
+        g.add_color_stop_rgba(t, *hexrgb(c), 0.95)
+    rounded_rect(ctx, 0, cy - h * 0.17, w, h * 0.34, h * 0.17)
     ctx.set_source(g)
     ctx.fill()
-    # A jagged bright core that changes with every frame.
     ctx.move_to(0, cy)
     x = 0
     while x < w:
-        x += rng.uniform(14, 26)
-        ctx.line_to(min(x, w), cy + rng.uniform(-9, 9))
-    ctx.set_source_rgba(1, 1, 1, 0.95)
-    ctx.set_line_width(3)
+        x += rng.uniform(12, 22)
+        ctx.line_to(min(x, w), cy + rng.uniform(-h * 0.22, h * 0.22))
+    ctx.set_source_rgba(1, 1, 1, 1)
+    ctx.set_line_width(3.5)
     ctx.stroke()
-    for end in (6, w - 6):
-        soft_glow(ctx, end, cy, h / 2, (1, 1, 0.95), 0.9)
+    for end in (h * 0.4, w - h * 0.4):
+        soft_glow(ctx, end, cy, h * 0.5, (1, 1, 0.95), 1.0)
 
 
 def glow_frame(ctx, w, h, frame, frames):
@@ -531,7 +547,7 @@ def make_frames():
     for i in range(n):
         out["icebreak_%d" % (i + 1)] = render(128, 128, ice_shards, i, n)
     for i in range(ANIM_FRAMES["match5"]):
-        out["match5_%d" % (i + 1)] = render(408, 36, beam_frame, i)
+        out["match5_%d" % (i + 1)] = render(408, 44, beam_frame, i)
     n = ANIM_FRAMES["match5glow"]
     for i in range(n):
         out["match5glow_%d" % (i + 1)] = render(CELL, CELL, glow_frame, i, n)

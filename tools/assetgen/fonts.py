@@ -96,7 +96,7 @@ def make():
                           (1.0, 1.0, 0.93), (1.0, 0.78, 0.22), (0.29, 0.11, 0.37), "score_0.png")
     out["res/assests/score.fnt"] = fnt
     out["res/assests/score_0.png"] = page
-    fnt, page = make_font("DejaVu Sans Bold", 64, 6, " 0123456789",
+    fnt, page = make_font("DejaVu Sans Bold", 80, 7, " 0123456789",
                           (1.0, 1.0, 1.0), (0.8, 0.9, 1.0), (0.29, 0.11, 0.37),
                           "panelfont-export_0.png")
     out["res/Sprites/panelfont-export.fnt"] = fnt

@@ -437,8 +437,9 @@ def ribbon(ctx, w, h):
 
 def target_panel(ctx, w, h):
     panel(ctx, 0, 0, w, h, r=36)
-    outlined_text(ctx, "GOALS", w / 2, 52, 44, fill=lighten(GOLD, 0.3), fill2=GOLD_DARK,
+    outlined_text(ctx, "GOALS", w / 2, 56, 48, fill=lighten(GOLD, 0.3), fill2=GOLD_DARK,
                   outline=PLUM)
+    plain_text(ctx, "Complete these to win the level", w / 2, 112, 24, PLUM)
 
 
 def offer_panel(ctx, w, h):
@@ -572,20 +573,18 @@ def loading_background(ctx, w, h):
     hills(ctx, w, h, h * 0.78, hexrgb("#ffb0da"), 60, 11)
     hills(ctx, w, h, h * 0.86, hexrgb("#ff7fbf"), 50, 12)
     for i in range(6):
-        lollipop(ctx, 70 + i * 125, h * (0.62 + 0.05 * (i % 2)), 34 + 6 * (i % 3),
+        lollipop(ctx, 70 + i * 125, h * (0.7 + 0.04 * (i % 2)), 28 + 5 * (i % 3),
                  [hexrgb("#ff5fa8"), hexrgb("#5fc8ff"), hexrgb("#ffd23f")][i % 3], WHITE)
 
 
 def title_logo(ctx, w, h):
     from candies import draw_candy_body
-    cy = h * 0.52
-    outlined_text(ctx, "Sweetswap", w / 2, cy, 112, fill=hexrgb("#fff4a8"), fill2=hexrgb("#ff8a1f"),
-                  outline=PLUM, outline_w=12, max_w=w - 40)
-    draw_candy_body(ctx, 5, 58, 44, 26)
-    draw_candy_body(ctx, 3, w - 60, 42, 26)
-    draw_candy_body(ctx, 4, 100, h - 40, 20)
-    draw_candy_body(ctx, 2, w - 100, h - 36, 20)
-    draw_candy_body(ctx, 1, w / 2, h - 28, 18)
+    draw_candy_body(ctx, 5, 62, 58, 36)
+    draw_candy_body(ctx, 3, w - 64, 54, 36)
+    outlined_text(ctx, "Sweetswap", w / 2, h * 0.5, 112, fill=hexrgb("#fff4a8"),
+                  fill2=hexrgb("#ff8a1f"), outline=PLUM, outline_w=12, max_w=w - 40)
+    for i, k in enumerate((4, 2, 1)):
+        draw_candy_body(ctx, k, w / 2 + (i - 1) * 84, h - 38, 28)
 
 
 def points(ctx, w, h, text):

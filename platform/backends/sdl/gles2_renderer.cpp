@@ -252,7 +252,7 @@ void Gles2Renderer::beginFrame(Color4F clear) {
   glStencilMask(0xFF);
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   glClearStencil(0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // no depth test: depth is never read
 
   // Another GL user (or a lost state) may have changed these between frames: set them again.
   glActiveTexture(GL_TEXTURE0);

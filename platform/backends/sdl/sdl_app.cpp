@@ -147,6 +147,9 @@ Vec2 SdlApp::toDesign(float px, float py) const {
 }
 
 void SdlApp::touchBegan(Source s, Vec2 p) {
+  // The same source pressing again means its release was lost (it happened outside our
+  // window): end the old touch where it was last seen, so input never stays stuck.
+  if (touchDown_ && touchSource_ == s) touchEnded(s, lastTouch_);
   if (touchDown_) return;  // one touch at a time: later fingers wait for the first to lift
   touchDown_ = true;
   touchSource_ = s;
@@ -166,12 +169,15 @@ void SdlApp::touchEnded(Source s, Vec2 p) {
   Director::get()->getEventDispatcher()->dispatchTouchEnded(0, p);
 }
 
+void SdlApp::cancelTouch() {
+  if (!touchDown_) return;
+  touchDown_ = false;
+  Director::get()->getEventDispatcher()->dispatchTouchCancelled(0, lastTouch_);
+}
+
 void SdlApp::suspend() {
   suspended_ = true;
-  if (touchDown_) {
-    touchDown_ = false;
-    Director::get()->getEventDispatcher()->dispatchTouchCancelled(0, lastTouch_);
-  }
+  cancelTouch();
   Director::get()->stopAnimation();
 }
 
@@ -217,6 +223,9 @@ void SdlApp::handleEvent(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_SHOWN:
           hidden_ = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          cancelTouch();  // its release would go to another window
           break;
         case SDL_WINDOWEVENT_CLOSE:
           quit_ = true;
@@ -273,11 +282,36 @@ bool SdlApp::pumpEvents() {
   return !(quit_ || Director::get()->isEnding());
 }
 
+namespace {
+// Scripts run on the virtual clock: a minimized window must not stall or change a replay. While
+// the window (not the game) has stopped the Director, this lifts the stop for one scripted call.
+class ScriptedRun {
+ public:
+  explicit ScriptedRun(bool suspendedByWindow)
+      : lifted_(suspendedByWindow && Director::get()->isAnimationStopped()) {
+    if (lifted_) Director::get()->startAnimation();
+  }
+  ~ScriptedRun() {
+    if (lifted_) Director::get()->stopAnimation();
+  }
+
+ private:
+  bool lifted_;
+};
+}  // namespace
+
 void SdlApp::drawFrame() {
   if (!context_) return;
   if (SDL_GL_GetCurrentContext() != static_cast<SDL_GLContext>(context_))
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
-  Director::get()->drawFrame();
+  Director* d = Director::get();
+  // Director::reset() forgets the renderer and the frame size: give them back.
+  if (!d->getRenderer()) {
+    d->setRenderer(&renderer_);
+    updateSizes();
+  }
+  ScriptedRun run(suspended_);
+  d->drawFrame();
 }
 
 void SdlApp::present() {
@@ -324,7 +358,10 @@ bool SdlApp::runOnce() {
 bool SdlApp::stepAndDraw(int frames) {
   pumpEvents();
   Director* d = Director::get();
-  for (int i = 0; i < frames && !d->isEnding(); ++i) d->step();
+  {
+    ScriptedRun run(suspended_);
+    for (int i = 0; i < frames && !d->isEnding(); ++i) d->step();
+  }
   drawFrame();
   present();
   accumulator_ = 0.0;

@@ -13,7 +13,7 @@
 //  [x] window close -> the loop ends (Director::end() does too)
 //  [x] mouse left button and touch fingers -> the engine's one touch, in design coordinates;
 //      a second finger is ignored while the first is down; a touch still down when the window
-//      is hidden is cancelled
+//      is hidden or loses focus is cancelled; a source pressing again ends its lost touch first
 //  [x] Escape, Backspace, AC_BACK -> key 6 (pressed and released); Enter -> 35, Space -> 59
 //  [x] one-iteration API for tests and scripts: stepAndDraw(n) steps exactly n frames, draws
 //  [x] screenshots of the current frame (see screenshot.h)
@@ -67,7 +67,8 @@ class SdlApp {
   /// but events while stopped). False once the program should quit.
   bool runOnce();
   /// Events, then exactly `frames` fixed steps, then one draw and a swap (the virtual clock of
-  /// tests and scripts). Steps and draws even while minimized. False once the program should quit.
+  /// tests and scripts). Steps and draws even while the window is minimized, so a replay does
+  /// not depend on the window. False once the program should quit.
   bool stepAndDraw(int frames);
   /// Handles the pending window and input events. False once the program should quit.
   bool pumpEvents();
@@ -94,6 +95,7 @@ class SdlApp {
 
  private:
   void updateSizes();
+  void cancelTouch();
   void suspend();
   void resume();
   Vec2 toDesign(float px, float py) const;

@@ -1,0 +1,331 @@
+// The generated asset pack, loaded the way the game loads it: every sheet frame, animation,
+// font, particle system, image, sound and the level map the game asks for by name exists and
+// parses, and the pictures fit where the game puts them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/label.h"
+#include "engine/particles.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include "engine/tmx.h"
+
+using namespace eng;
+
+namespace {
+
+const char* kSheets[] = {
+    "res/assests/gameplayimages.plist", "res/assests/levelpageElements.plist",
+    "res/assests/match.plist",          "res/assests/panelplist.plist",
+    "res/assests/panels.plist",         "res/assests/panelsnew.plist",
+    "res/assests/worlds.plist"};
+const char* kAnimationFiles[] = {"res/assests/myanimatio.plist",
+                                 "res/assests/levelpageanimation.plist"};
+
+std::string fmt(const char* f, int n) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, f, n);
+  return buf;
+}
+
+class AssetPack : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    FileUtils* fu = FileUtils::get();
+    fu->setDataRoot(SWEETSWAP_DATA_ROOT);
+    fu->setOverlay("");
+    fu->clearSearchPaths();
+    fu->addSearchPath("res");
+    fu->addSearchPath("res/panelccs");
+    SpriteFrameCache::get()->removeAll();
+    AnimationCache::get()->removeAll();
+    for (const char* s : kSheets) sheetsOk_ &= SpriteFrameCache::get()->addSpriteFramesWithFile(s);
+    for (const char* a : kAnimationFiles) animsOk_ &= AnimationCache::get()->addAnimationsWithFile(a);
+  }
+  static SpriteFrame* frame(const std::string& name) {
+    return SpriteFrameCache::get()->getSpriteFrameByName(name);
+  }
+  static bool sheetsOk_, animsOk_;
+};
+bool AssetPack::sheetsOk_ = true;
+bool AssetPack::animsOk_ = true;
+
+// Every frame name the game builds, with the formats it uses.
+std::vector<std::string> gameFrames() {
+  std::vector<std::string> v;
+  const char* colours[] = {"green", "yellow", "purple", "blue", "red"};
+  for (int k = 1; k <= 5; ++k) {
+    v.push_back(fmt("simple%d.png", k));
+    v.push_back(fmt("row%d.png", k));
+    v.push_back(fmt("column%d.png", k));
+    v.push_back(fmt("tandl_%d.png", k));
+    v.push_back(std::string(colours[k - 1]) + ".png");
+  }
+  v.push_back("12.png");
+  for (int k = 6; k <= 8; ++k) v.push_back(fmt("special_%d.png", k));
+  for (int k = 1; k <= 22; ++k) v.push_back(fmt("target_%d.png", k));
+  for (int s = 1; s <= 29; ++s) v.push_back(fmt("stone_%d.png", s));
+  for (int c = -9; c <= -1; ++c) v.push_back(fmt("ice%d.png", c));
+  for (int c = 2; c <= 12; ++c) v.push_back(fmt("ice_%d.png", c));
+  for (int m = 1; m <= 14; ++m) v.push_back(fmt("tile_%d.png", m));
+  for (int e = 0; e <= 2; ++e) v.push_back(fmt("explosion%d.png", e));
+  for (const char* n :
+       {"tile.png", "tile2.png", "collect.png", "defaultsprite.png", "nomorematch.png",
+        "hint_3.png", "hint_4.png", "hint_5.png", "hint_tl.png", "movebonus.png", "good.png",
+        "perfect.png", "excellent.png", "whoops.png", "win_panel.png", "target_home.png",
+        "target_next.png", "target_retry.png", "newtarget.png", "newscoregl.png",
+        "newtargetgl.png"})
+    v.push_back(n);
+  return v;
+}
+
+TEST_F(AssetPack, EverySheetFrameTheGameNamesIsLoaded) {
+  ASSERT_TRUE(sheetsOk_);
+  for (const std::string& name : gameFrames()) {
+    SpriteFrame* f = frame(name);
+    ASSERT_NE(f, nullptr) << name;
+    EXPECT_NE(f->getTexture(), nullptr) << name;
+    EXPECT_GT(f->getOriginalSize().width, 0) << name;
+    // Pages stay within what every GPU takes.
+    EXPECT_LE(f->getTexture()->getWidth(), 2048) << name;
+    EXPECT_LE(f->getTexture()->getHeight(), 2048) << name;
+  }
+}
+
+TEST_F(AssetPack, FrameAnimationsPlayFramesFromTheSheets) {
+  ASSERT_TRUE(animsOk_);
+  for (const char* name : {"icebreak", "match5", "match5glow", "default"}) {
+    Animation* a = AnimationCache::get()->getAnimation(name);
+    ASSERT_NE(a, nullptr) << name;
+    ASSERT_FALSE(a->getFrames().empty()) << name;
+    for (const auto& f : a->getFrames()) EXPECT_NE(f.get(), nullptr) << name;
+    // Short effects: the colour bomb waits for these before clearing its targets.
+    EXPECT_GT(a->getDuration(), 0.1f) << name;
+    EXPECT_LT(a->getDuration(), 0.8f) << name;
+  }
+  // The beam is stretched by distance / 408, so its frames must be 408 wide.
+  for (const auto& f : AnimationCache::get()->getAnimation("match5")->getFrames())
+    EXPECT_EQ(f->getOriginalSize().width, 408);
+}
+
+struct Fit {
+  const char* name;
+  float scale;
+  float maxW, maxH;  // on screen, at that scale
+};
+
+// Pictures at the scales the game shows them, against the space they have there.
+TEST_F(AssetPack, FramesFitWhereTheGameShowsThem) {
+  std::vector<Fit> fits = {
+      {"12.png", 1.0f, 84, 84},          {"special_6.png", 1.0f, 84, 84},
+      {"target_7.png", 1.0f, 84, 84},    {"stone_1.png", 1.0f, 84, 84},
+      {"stone_29.png", 1.0f, 84, 84},    {"ice-1.png", 1.0f, 88, 88},
+      {"ice-9.png", 1.0f, 88, 88},       {"ice_12.png", 1.0f, 84, 84},
+      {"collect.png", 0.8f, 42, 42},     {"target_22.png", 0.65f, 60, 60},
+      {"target_14.png", 1.1f, 90, 90},   {"hint_tl.png", 1.3f, 2 * (768 - 0.75f * 768), 200},
+      {"hint_3.png", 1.3f, 768, 200},    {"nomorematch.png", 0.7f, 768, 200},
+      {"movebonus.png", 1.2f, 768, 200}, {"good.png", 1.5f, 768, 200},
+      {"excellent.png", 1.0f, 768, 200}, {"whoops.png", 1.1f, 768, 200},
+      {"win_panel.png", 0.84f, 768, 1136}, {"target_home.png", 0.84f, 160, 160},
+  };
+  for (const Fit& f : fits) {
+    SpriteFrame* fr = frame(f.name);
+    ASSERT_NE(fr, nullptr) << f.name;
+    Size s = fr->getOriginalSize();
+    EXPECT_LE(s.width * f.scale, f.maxW) << f.name;
+    EXPECT_LE(s.height * f.scale, f.maxH) << f.name;
+  }
+  for (int k = 1; k <= 5; ++k)
+    for (const char* f : {"simple%d.png", "row%d.png", "column%d.png", "tandl_%d.png"}) {
+      Size s = frame(fmt(f, k))->getOriginalSize();
+      // The creation effects sit at (36, 36): the candy's centre.
+      EXPECT_EQ(s, Size(72, 72)) << fmt(f, k);
+    }
+  // The checker tile also cuts the board out of the background: a full cell.
+  for (const char* t : {"tile.png", "tile2.png"}) EXPECT_EQ(frame(t)->getOriginalSize(), Size(84, 84));
+  // The winning panel's children are placed up to y = 640 (ribbon and title).
+  EXPECT_GT(frame("win_panel.png")->getOriginalSize().height, 680);
+}
+
+uint8_t alphaAt(SpriteFrame* f, int x, int y) {
+  const Rect r = f->getRect();
+  const Texture* t = f->getTexture();
+  int px = int(r.origin.x) + x, py = int(r.origin.y) + y;
+  return t->getPixels()[(size_t(py) * t->getWidth() + px) * 4 + 3];
+}
+
+// A rim piece sits on a grid corner; bit 1 = upper-left cell, 2 = upper-right, 4 = lower-left,
+// 8 = lower-right. Just outside the edge between an empty cell and an active one there must be
+// rim, and next to an edge between two empty cells there must be none.
+TEST_F(AssetPack, BoardRimPiecesFrameExactlyTheActiveCells) {
+  struct Quad { int bit, x0, y0; };  // picture coordinates, y down, 42 x 42 each
+  const Quad q[4] = {{1, 0, 0}, {2, 42, 0}, {4, 0, 42}, {8, 42, 42}};
+  for (int mask = 1; mask <= 14; ++mask) {
+    SpriteFrame* f = frame(fmt("tile_%d.png", mask));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->getOriginalSize(), Size(84, 84));
+    ASSERT_FALSE(f->isRotated());
+    for (const Quad& a : q) {
+      if (mask & a.bit) continue;
+      // Horizontal neighbour shares the vertical edge x = 42; vertical one the edge y = 42.
+      const Quad& h = q[(&a - q) ^ 1];
+      const Quad& v = q[(&a - q) ^ 2];
+      int sideX = a.x0 == 0 ? 42 - 4 : 42 + 3, midY = a.y0 + 21;
+      int sideY = a.y0 == 0 ? 42 - 4 : 42 + 3, midX = a.x0 + 21;
+      bool rimH = alphaAt(f, sideX, midY) > 128, rimV = alphaAt(f, midX, sideY) > 128;
+      EXPECT_EQ(rimH, (mask & h.bit) != 0) << "mask " << mask << " quadrant " << a.bit;
+      EXPECT_EQ(rimV, (mask & v.bit) != 0) << "mask " << mask << " quadrant " << a.bit;
+      // The far corner of an empty cell stays clear: the background shows there.
+      int farX = a.x0 == 0 ? 2 : 81, farY = a.y0 == 0 ? 2 : 81;
+      EXPECT_LT(alphaAt(f, farX, farY), 60) << "mask " << mask << " quadrant " << a.bit;
+    }
+  }
+}
+
+TEST_F(AssetPack, ImageFilesDecode) {
+  std::vector<std::string> files = {
+      "70.png", "120.png", "arrow.png", "arrw.png", "black.png", "ribbon.png", "lvlComp.png",
+      "lvlFail.png", "vdpanel.png", "watchvideo.png", "vdclose.png", "setting.png",
+      "privacypolicy.png", "loading_page_barfill.png", "res/loading_page.jpg", "res/title.png",
+      "res/loading_page_bar.png", "res/lower.png", "res/upper.png", "res/nice.png",
+      "res/targetpanel.png", "res/star_left.png", "res/star_mid.png", "res/star_right.png",
+      "res/soundon.png", "res/soundoff.png", "res/ratebtn1.png", "res/bgs/portrait/targetm.png",
+      "res/bgs/portrait/scorem.png", "bgs/portrait/12.jpg", "bgs/lockedstar.png", "bgs/star.png",
+      "Sprites/btn.png", "Sprites/lockedbtn.png", "res/particle/effect1.png",
+      "res/particle/effect2.png", "res/particle/effect3.png"};
+  for (int k : {-2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 12}) files.push_back(fmt("res/sprite/%d.png", k));
+  for (int n = 0; n <= 3; ++n) files.push_back(fmt("Sprites/star%d.png", n));
+  for (const std::string& f : files) {
+    Texture* t = TextureCache::get()->addImage(f);
+    ASSERT_NE(t, nullptr) << f;
+    EXPECT_GT(t->getWidth(), 0) << f;
+  }
+  // The map pictures are 384 x 567: at scale 2.0 and 1133 apart they join without a gap.
+  for (int i = 1; i <= 13; ++i) {
+    Texture* t = TextureCache::get()->addImage(fmt("Sprites/%d.jpg", i));
+    ASSERT_NE(t, nullptr) << i;
+    EXPECT_EQ(t->getWidth(), 384);
+    EXPECT_EQ(t->getHeight(), 567);
+  }
+  // The star bar's fill starts 10 units inside its 430-wide back (back at x 400, fill at 195).
+  EXPECT_EQ(TextureCache::get()->addImage("res/lower.png")->getWidth(), 430);
+  EXPECT_EQ(TextureCache::get()->addImage("res/upper.png")->getWidth(), 410);
+}
+
+TEST_F(AssetPack, FontsHaveTheGlyphsTheGameShows) {
+  struct FontCase { const char* file; const char* chars; };
+  for (const FontCase& c : {FontCase{"res/assests/score.fnt", "0123456789 +-%:/.,!?ABCXYZabcxyz"},
+                            FontCase{"Sprites/panelfont-export.fnt", "0123456789"}}) {
+    BitmapFont* font = BitmapFont::load(c.file);
+    ASSERT_NE(font, nullptr) << c.file;
+    EXPECT_NE(font->page(0), nullptr) << c.file;
+    EXPECT_GT(font->lineHeight(), 0) << c.file;
+    for (const char* p = c.chars; *p; ++p) {
+      const BitmapFont::Glyph* g = font->glyph(uint32_t(*p));
+      ASSERT_NE(g, nullptr) << c.file << " '" << *p << "'";
+      EXPECT_GT(g->xadvance, 0) << c.file << " '" << *p << "'";
+    }
+  }
+}
+
+TEST_F(AssetPack, ParticleSystemsLoadAndBurstsEnd) {
+  struct PCase { const char* file; bool endless; };
+  const PCase cases[] = {
+      {"bgs/particle_texture.plist", false}, {"defaultParticle.plist", true},
+      {"res/particle/play_effect_hecheng.plist", false}, {"res/particle/special2.plist", false},
+      {"res/particle/green.plist", false}, {"res/particle/yellow.plist", false},
+      {"res/particle/purple.plist", false}, {"res/particle/blue.plist", false},
+      {"res/particle/red.plist", false}, {"res/particle2.plist", true},
+      {"res/particle/Toast_Firework.plist", false}, {"res/particle/Ceremony_Firework.plist", false}};
+  for (const PCase& c : cases) {
+    auto ps = ParticleSystem::create(c.file);
+    ASSERT_TRUE(ps) << c.file;
+    EXPECT_GT(ps->getTotalParticles(), 0) << c.file;
+    EXPECT_FALSE(ps->def().textureFile.empty()) << c.file;
+    if (c.endless) {
+      EXPECT_LT(ps->getDuration(), 0) << c.file;
+    } else {
+      EXPECT_GT(ps->getDuration(), 0) << c.file;
+      EXPECT_LE(ps->getDuration(), 0.5f) << c.file;
+    }
+  }
+}
+
+// Length in seconds of an Ogg Vorbis file: the last page's granule position over the rate.
+double oggSeconds(const std::vector<uint8_t>& d) {
+  const char* tag = "\x01vorbis";
+  size_t id = 0;
+  while (id + 16 < d.size() && std::memcmp(&d[id], tag, 7) != 0) ++id;
+  if (id + 16 >= d.size()) return -1;
+  uint32_t rate = d[id + 12] | d[id + 13] << 8 | d[id + 14] << 16 | uint32_t(d[id + 15]) << 24;
+  size_t last = std::string::npos;
+  for (size_t i = 0; i + 14 <= d.size(); ++i)
+    if (std::memcmp(&d[i], "OggS", 4) == 0) last = i;
+  if (last == std::string::npos || rate == 0) return -1;
+  uint64_t g = 0;
+  for (int b = 7; b >= 0; --b) g = g << 8 | d[last + 6 + b];
+  return double(g) / rate;
+}
+
+TEST_F(AssetPack, SoundsAreOggOrWave) {
+  const char* sounds[] = {"sound/no_match.ogg", "sound/match2.wav", "sound/bombexplode.ogg",
+                          "sound/icebreak.ogg", "sound/chainbreak.ogg", "sound/match5.ogg",
+                          "sound/objectcollect.ogg", "sound/specialgenrate.ogg",
+                          "res/sound/final star 1.ogg", "res/sound/final star 2.ogg",
+                          "res/sound/final star 3.ogg", "res/sound/menu.ogg"};
+  for (const char* s : sounds) {
+    std::vector<uint8_t> d = FileUtils::get()->getDataFromFile(s);
+    ASSERT_GT(d.size(), 44u) << s;
+    std::string name = s;
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".wav") {
+      EXPECT_EQ(std::memcmp(d.data(), "RIFF", 4), 0) << s;
+      EXPECT_EQ(std::memcmp(d.data() + 8, "WAVE", 4), 0) << s;
+    } else {
+      EXPECT_EQ(std::memcmp(d.data(), "OggS", 4), 0) << s;
+      double secs = oggSeconds(d);
+      EXPECT_GT(secs, 0.05) << s;
+      if (name == "res/sound/menu.ogg") EXPECT_GE(secs, 30.0);
+      else EXPECT_LT(secs, 2.0) << s;
+    }
+  }
+}
+
+TEST_F(AssetPack, MapButtonsLieOnTheScrollContainerOnePathApart) {
+  auto map = TMXTiledMap::create("Sprites/untitled.tmx");
+  ASSERT_TRUE(map);
+  // The page anchors the map at (0.5, 0): a map with no width adds no offset to the buttons.
+  EXPECT_LE(map->getContentSize().width, 1.0f);
+  const TmxObjectGroup* g = map->getObjectGroup("Object Layer 1");
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->objects.size(), 192u);
+  const float half = 45.0f;  // a level button is 180 px shown at 0.5
+  int px = 0, py = 0;
+  for (int i = 1; i <= 192; ++i) {
+    const TmxObject* o = g->getObject(std::to_string(i));
+    ASSERT_NE(o, nullptr) << i;
+    ASSERT_TRUE(o->has("x") && o->has("y")) << i;
+    int x = o->getInt("x", -1), y = o->getInt("y", -1);
+    EXPECT_GE(x, half) << i;
+    EXPECT_LE(x, 768 - half) << i;
+    EXPECT_GE(y, half) << i;
+    EXPECT_LE(y, 14729 - half) << i;
+    if (i > 1) {
+      double d = std::hypot(double(x - px), double(y - py));
+      EXPECT_GE(d, 2 * half) << "levels " << i - 1 << " and " << i << " overlap";
+      EXPECT_LT(d, 200.0) << "levels " << i - 1 << " and " << i << " are far apart";
+      EXPECT_GT(y, py) << "the path climbs: level " << i;
+    }
+    px = x, py = y;
+  }
+  // The first view scrolls to level 1; it must sit near the bottom of the container.
+  EXPECT_LT(g->getObject("1")->getInt("y"), 400);
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// Particle systems: loading, both emitter modes, position types, finishing and bad files.
+#include <zlib.h>
+
+#include <cmath>
+#include <map>
+
+#include "content_util.h"
+#include "engine/particles.h"
+#include "engine/random.h"
+
+using namespace eng;
+using content_test::LogCapture;
+using content_test::TempDir;
+
+namespace {
+
+// A particle-designer plist from key -> value ("<real>" unless the value is quoted text).
+std::string particlePlist(const std::map<std::string, std::string>& keys) {
+  std::string s = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n";
+  for (auto& [k, v] : keys) {
+    s += "<key>" + k + "</key>";
+    if (!v.empty() && v[0] == '"')
+      s += "<string>" + v.substr(1, v.size() - 2) + "</string>\n";
+    else
+      s += "<real>" + v + "</real>\n";
+  }
+  return s + "</dict></plist>\n";
+}
+
+// One still particle that lives long, emitted at once.
+std::map<std::string, std::string> stillParticle() {
+  return {{"maxParticles", "1"},   {"duration", "-1"},     {"particleLifespan", "10"},
+          {"speed", "0"},          {"emitterType", "0"},   {"startParticleSize", "4"},
+          {"textureFileName", "\"dot.png\""}};
+}
+
+struct ParticleTest : ::testing::Test {
+  TempDir dir;
+  RefPtr<Scene> scene;
+  void SetUp() override {
+    content_test::freshEngine(dir.path());
+    dir.png("fx/dot.png", 4, 4);
+    seedRandom(7);
+    scene = Scene::create();
+    Director::get()->runWithScene(scene);
+    headless::advanceFrames(1);
+  }
+  RefPtr<ParticleSystem> make(const std::string& name,
+                              const std::map<std::string, std::string>& keys) {
+    dir.write("fx/" + name, particlePlist(keys));
+    return ParticleSystem::create("fx/" + name);
+  }
+};
+
+}  // namespace
+
+TEST_F(ParticleTest, HelloWorld) {
+  auto keys = stillParticle();
+  keys["maxParticles"] = "20";
+  keys["particleLifespan"] = "2";
+  keys["startColorRed"] = "0.5";
+  keys["blendFuncSource"] = "770";  // source alpha: our colours are premultiplied already
+  keys["blendFuncDestination"] = "1";
+  auto ps = make("hello.plist", keys);
+  ASSERT_TRUE(ps);
+  EXPECT_EQ(ps->getEmitterMode(), ParticleSystem::Mode::Gravity);
+  EXPECT_EQ(ps->getTotalParticles(), 20);
+  EXPECT_FLOAT_EQ(ps->getEmissionRate(), 10.0f);  // maxParticles / life
+  EXPECT_FLOAT_EQ(ps->def().startColor.r, 0.5f);
+  EXPECT_EQ(ps->getBlendFunc(), BlendFunc::additive());
+  ASSERT_NE(ps->getTexture(), nullptr);
+  EXPECT_EQ(ps->getTexture()->getPath(), dir.file("fx/dot.png"));
+  EXPECT_TRUE(ps->isAutoRemoveOnFinish());
+
+  ps->setPosition(100, 100);
+  scene->addChild(ps);
+  headless::advanceSeconds(1.0);
+  // Ten a second; the system updates itself once it has entered.
+  EXPECT_GE(ps->getParticleCount(), 9);
+  EXPECT_LE(ps->getParticleCount(), 10);
+  content_test::CaptureRenderer r;
+  ps->draw(r, ps->getNodeToWorldTransform());
+  ASSERT_EQ(r.draws.size(), 1u);
+  EXPECT_EQ(r.draws[0].texture, ps->getTexture());
+  EXPECT_EQ(int(r.draws[0].quads.size()), ps->getParticleCount());
+  const Quad& q = r.draws[0].quads[0];
+  EXPECT_NEAR(q.tr.x - q.bl.x, 4.0f, 1e-4);  // start size 4, no end size: stays 4
+  EXPECT_NEAR(q.bl.x, 98.0f, 1e-3);          // centred on the emitter
+}
+
+TEST_F(ParticleTest, GravityModeFlightFollowsSpeedAndGravity) {
+  auto keys = stillParticle();
+  keys["angle"] = "0";
+  keys["speed"] = "60";
+  keys["gravityy"] = "-120";
+  auto ps = make("throw.plist", keys);
+  ps->setEmissionRate(1000);
+  scene->addChild(ps);
+  headless::advanceFrames(1);
+  ASSERT_EQ(ps->getParticleCount(), 1);
+  Vec2 start = ps->particlePositions()[0];
+  headless::advanceFrames(60);
+  Vec2 p = ps->particlePositions()[0] - start;
+  EXPECT_NEAR(p.x, 60.0f, 0.5f);   // 60 units/s sideways for one second
+  EXPECT_NEAR(p.y, -60.0f, 4.0f);  // falling: about g t^2 / 2 (stepped per frame)
+}
+
+TEST_F(ParticleTest, RadiusModeCirclesInward) {
+  auto keys = stillParticle();
+  keys["emitterType"] = "1";
+  keys["particleLifespan"] = "1";
+  keys["angle"] = "0";
+  keys["maxRadius"] = "50";
+  keys["minRadius"] = "0";
+  keys["rotatePerSecond"] = "90";
+  auto ps = make("ring.plist", keys);
+  ASSERT_EQ(ps->getEmitterMode(), ParticleSystem::Mode::Radius);
+  ps->setEmissionRate(1000);
+  ps->setPosition(200, 200);
+  scene->addChild(ps);
+  headless::advanceFrames(1);
+  ASSERT_EQ(ps->getParticleCount(), 1);
+  Vec2 p0 = ps->particlePositions()[0] - Vec2(200, 200);
+  EXPECT_NEAR(p0.length(), 50.0f, 1.5f);
+  headless::advanceFrames(30);  // half its life: half the radius, a quarter turn further by 45
+  Vec2 p1 = ps->particlePositions()[0] - Vec2(200, 200);
+  EXPECT_NEAR(p1.length(), 25.0f, 1.5f);
+  float turned = std::atan2(p1.y, p1.x) - std::atan2(p0.y, p0.x);
+  if (turned < 0) turned += 2 * 3.14159265f;
+  EXPECT_NEAR(turned * 180 / 3.14159265f, 45.0f, 2.0f);
+}
+
+TEST_F(ParticleTest, PositionTypes) {
+  // A still particle, then the emitter moves right 100 inside its holder and the holder moves
+  // up 50: Free particles stay where they were emitted, Relative ones follow the holder,
+  // Grouped ones follow the emitter.
+  struct Case {
+    ParticleSystem::PositionType type;
+    Vec2 moved;
+  } cases[] = {{ParticleSystem::PositionType::Free, {0, 0}},
+               {ParticleSystem::PositionType::Relative, {0, 50}},
+               {ParticleSystem::PositionType::Grouped, {100, 50}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    auto holder = Node::create();
+    holder->setPosition(10, 20);
+    scene->addChild(holder);
+    auto ps = make("still.plist", stillParticle());
+    ps->setPositionType(c.type);
+    ps->setEmissionRate(1000);
+    ps->setPosition(30, 40);
+    holder->addChild(ps);
+    headless::advanceFrames(1);
+    ASSERT_EQ(ps->getParticleCount(), 1);
+    EXPECT_EQ(ps->particlePositions()[0], Vec2(40, 60));
+    ps->setPosition(130, 40);
+    holder->setPosition(10, 70);
+    headless::advanceFrames(1);
+    EXPECT_EQ(ps->particlePositions()[0], Vec2(40, 60) + c.moved);
+    content_test::CaptureRenderer r;
+    ps->draw(r, ps->getNodeToWorldTransform());
+    ASSERT_EQ(r.allQuads().size(), 1u);
+    EXPECT_NEAR(r.allQuads()[0].bl.x, 38 + c.moved.x, 1e-3);
+    EXPECT_NEAR(r.allQuads()[0].bl.y, 58 + c.moved.y, 1e-3);
+    holder->removeFromParent();
+  }
+}
+
+TEST_F(ParticleTest, FiniteSystemStopsAndRemovesItself) {
+  auto keys = stillParticle();
+  keys["maxParticles"] = "5";
+  keys["duration"] = "0.04";
+  keys["particleLifespan"] = "0.5";
+  for (bool autoRemove : {true, false}) {
+    SCOPED_TRACE(autoRemove);
+    auto ps = make("burst.plist", keys);
+    ps->setEmissionRate(6000);
+    ps->setAutoRemoveOnFinish(autoRemove);
+    scene->addChild(ps);
+    headless::advanceFrames(1);
+    EXPECT_EQ(ps->getParticleCount(), 5);
+    headless::advanceFrames(5);
+    EXPECT_FALSE(ps->isActive());  // duration over: no more emission
+    EXPECT_EQ(ps->getParticleCount(), 5);
+    headless::advanceFrames(30);
+    EXPECT_EQ(ps->getParticleCount(), 0);
+    EXPECT_EQ(ps->getParent() == nullptr, autoRemove);
+    if (!autoRemove) ps->removeFromParent();
+  }
+}
+
+TEST_F(ParticleTest, RandomDrawsComeFromTheSharedGenerator) {
+  auto keys = stillParticle();
+  keys["maxParticles"] = "8";
+  keys["speed"] = "100";
+  keys["angleVariance"] = "180";
+  keys["sourcePositionVariancex"] = "20";
+  auto run = [&](uint32_t seed) {
+    seedRandom(seed);
+    auto ps = make("spray.plist", keys);
+    ps->setEmissionRate(10000);
+    scene->addChild(ps);
+    headless::advanceFrames(10);
+    auto out = ps->particlePositions();
+    ps->removeFromParent();
+    return out;
+  };
+  auto a = run(42), b = run(42), c = run(43);
+  ASSERT_EQ(a.size(), 8u);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+}
+
+TEST_F(ParticleTest, EmbeddedTextureData) {
+  // textureImageData: a gzip-compressed PNG in base64, used when the named file is absent.
+  std::string pngPath = dir.png("tmp/embedded.png", 3, 2);
+  std::ifstream in(pngPath, std::ios::binary);
+  std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> gz(png.size() + 256);
+  z_stream zs{};
+  ASSERT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  zs.next_in = reinterpret_cast<Bytef*>(png.data());
+  zs.avail_in = uInt(png.size());
+  zs.next_out = gz.data();
+  zs.avail_out = uInt(gz.size());
+  ASSERT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  gz.resize(zs.total_out);
+  deflateEnd(&zs);
+  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string b64;
+  for (size_t i = 0; i < gz.size(); i += 3) {
+    uint32_t v = uint32_t(gz[i]) << 16;
+    if (i + 1 < gz.size()) v |= uint32_t(gz[i + 1]) << 8;
+    if (i + 2 < gz.size()) v |= gz[i + 2];
+    b64 += abc[(v >> 18) & 63];
+    b64 += abc[(v >> 12) & 63];
+    b64 += i + 1 < gz.size() ? abc[(v >> 6) & 63] : '=';
+    b64 += i + 2 < gz.size() ? abc[v & 63] : '=';
+  }
+  auto keys = stillParticle();
+  keys["textureFileName"] = "\"not-shipped.png\"";
+  keys["textureImageData"] = "\"" + b64 + "\"";
+  LogCapture log;
+  auto ps = make("embedded.plist", keys);
+  ASSERT_TRUE(ps);
+  EXPECT_TRUE(log.errors().empty());
+  ASSERT_NE(ps->getTexture(), nullptr);
+  EXPECT_EQ(ps->getTexture()->getContentSize(), Size(3, 2));
+
+  keys["textureImageData"] = "\"bm90IGd6aXAgYW5kIG5vdCBhIHBuZw==\"";
+  auto junk = make("junkdata.plist", keys);
+  ASSERT_TRUE(junk);  // still a system; it just has no picture
+  EXPECT_EQ(junk->getTexture(), nullptr);
+  EXPECT_TRUE(log.oneErrorWith({"junkdata.plist", "textureImageData"}));
+}
+
+TEST_F(ParticleTest, MalformedFilesGiveNullAndOneLine) {
+  auto bad = stillParticle();
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"cut.plist", particlePlist(bad).substr(0, 120), "XML error"},
+      {"nomax.plist", "<plist><dict><key>duration</key><real>1</real></dict></plist>", "maxParticles"},
+      {"zero.plist", "<plist><dict><key>maxParticles</key><real>0</real></dict></plist>", "maxParticles"},
+      {"mode.plist", "<plist><dict><key>maxParticles</key><real>3</real><key>emitterType</key><real>7</real></dict></plist>", "emitterType"},
+      {"array.plist", "<plist><array><real>1</real></array></plist>", "not a dictionary"},
+      {"blend.plist", "<plist><dict><key>maxParticles</key><real>3</real><key>blendFuncSource</key><integer>-5</integer></dict></plist>", "blend"},
+      {"nan.plist", "<plist><dict><key>maxParticles</key><real>lots</real></dict></plist>", "not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write(std::string("fx/") + c.name, c.text);
+    LogCapture log;
+    EXPECT_FALSE(ParticleSystem::create(std::string("fx/") + c.name));
+    EXPECT_TRUE(log.oneErrorWith({c.name, c.says}));
+  }
+  LogCapture log;
+  EXPECT_FALSE(ParticleSystem::create("fx/absent.plist"));
+  EXPECT_TRUE(log.oneErrorWith({"absent.plist", "not found"}));
+}

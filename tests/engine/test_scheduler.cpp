@@ -1,0 +1,177 @@
+// Keyed timers, per-frame updates and the order of work inside one frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backends/headless/headless.h"
+#include "engine/actions.h"
+#include "engine/node.h"
+#include "engine/scheduler.h"
+
+using namespace eng;
+
+namespace {
+
+RefPtr<Node> runningNode() {
+  headless::install();
+  auto scene = Scene::create();
+  auto node = Node::create();
+  scene->addChild(node);
+  Director::get()->runWithScene(scene);
+  return node;
+}
+
+}  // namespace
+
+TEST(Scheduler, HelloWorld) {
+  auto node = runningNode();
+  int ticks = 0;
+  // The game tick: every 0.02 s, forever, until cancelled by its key.
+  node->schedule([&](float) { ++ticks; }, "tick", 0.02f);
+  headless::advanceSeconds(1.0);
+  EXPECT_EQ(ticks, 50);
+  node->unschedule("tick");
+  headless::advanceSeconds(1.0);
+  EXPECT_EQ(ticks, 50);
+}
+
+TEST(Scheduler, FiringCounts) {
+  constexpr unsigned kForever = Node::kRepeatForever;
+  struct Case {
+    const char* what;
+    float interval;
+    unsigned repeat;
+    float delay;
+    std::vector<std::pair<int, int>> framesToCount;
+  };
+  const Case cases[] = {
+      // Shorter than a frame: several firings in some frames, 50 a second all the same.
+      {"0.02 s", 0.02f, kForever, 0, {{1, 0}, {2, 1}, {3, 2}, {60, 50}, {120, 100}, {600, 500}}},
+      {"0.005 s", 0.005f, kForever, 0, {{3, 10}, {60, 200}}},
+      {"every frame", 0.0f, kForever, 0, {{1, 1}, {10, 10}}},
+      {"delay then interval", 0.5f, kForever, 1.0f, {{59, 0}, {60, 1}, {89, 1}, {90, 2}, {120, 3}}},
+      // repeat counts the extra firings after the first.
+      {"repeat 2", 0.1f, 2, 0, {{6, 1}, {18, 3}, {120, 3}}},
+      {"repeat 0 with delay", 0.1f, 0, 0.25f, {{14, 0}, {15, 1}, {120, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto node = runningNode();
+    int count = 0;
+    node->schedule([&](float) { ++count; }, "t", c.interval, c.repeat, c.delay);
+    int at = 0;
+    for (auto [frames, expected] : c.framesToCount) {
+      headless::advanceFrames(frames - at);
+      at = frames;
+      EXPECT_EQ(count, expected) << "after " << frames << " frames";
+    }
+  }
+
+  auto node = runningNode();
+  int once = 0;
+  node->scheduleOnce([&](float) { ++once; }, "once", 0.25f);
+  headless::advanceFrames(14);
+  EXPECT_EQ(once, 0);
+  EXPECT_TRUE(node->isScheduled("once"));
+  headless::advanceFrames(1);
+  EXPECT_EQ(once, 1);
+  headless::advanceFrames(60);
+  EXPECT_EQ(once, 1);
+  EXPECT_FALSE(node->isScheduled("once"));
+}
+
+TEST(Scheduler, KeysCancelAndRescheduleIndependently) {
+  auto node = runningNode();
+  int a = 0, b = 0;
+  node->schedule([&](float) { ++a; }, "a", 0.1f);
+  node->schedule([&](float) { ++b; }, "b", 0.1f);
+  headless::advanceFrames(30);
+  node->unschedule("a");
+  EXPECT_FALSE(node->isScheduled("a"));
+  EXPECT_TRUE(node->isScheduled("b"));
+  // Scheduling "b" again only changes its interval: it keeps running.
+  node->schedule([&](float) { b += 1000; }, "b", 0.05f);
+  headless::advanceFrames(30);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 5 + 10);
+  node->unscheduleAllCallbacks();
+  headless::advanceFrames(30);
+  EXPECT_EQ(b, 15);
+  EXPECT_EQ(Director::get()->getScheduler()->timerCount(), 0u);
+}
+
+TEST(Scheduler, CallbacksMayUnscheduleAndScheduleSafely) {
+  auto node = runningNode();
+  std::vector<std::string> log;
+  int selfCancel = 0;
+  node->schedule(
+      [&](float) {
+        if (++selfCancel == 3) node->unschedule("self");
+      },
+      "self", 0.0f);
+  node->schedule(
+      [&](float) {
+        log.push_back("outer");
+        // Added from inside a timer: starts next frame.
+        node->scheduleOnce([&](float) { log.push_back("inner"); }, "inner", 0.0f);
+        node->unschedule("victim");  // another timer later in this frame's list
+      },
+      "outer", 0.0f, 0);
+  node->schedule([&](float) { log.push_back("victim"); }, "victim", 0.0f);
+  headless::advanceFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"outer"}));
+  headless::advanceFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner"}));
+  headless::advanceFrames(5);
+  EXPECT_EQ(selfCancel, 3);
+  EXPECT_EQ(Director::get()->getScheduler()->timerCount(), 0u);
+}
+
+TEST(Scheduler, FrameOrderIsActionsThenUpdatesThenTimers) {
+  headless::install();
+  std::vector<std::string> log;
+  struct Ticker : Node {
+    std::vector<std::string>* log;
+    void update(float dt) override {
+      EXPECT_FLOAT_EQ(dt, 1.0f / 60.0f);
+      log->push_back("update");
+    }
+  };
+  auto scene = Scene::create();
+  auto node = makeRef<Ticker>();
+  node->log = &log;
+  scene->addChild(node);
+  Director::get()->runWithScene(scene);
+  node->schedule([&](float) { log.push_back("timer"); }, "t", 0.0f);
+  node->scheduleUpdate();
+  node->runAction(act::repeatForever(act::sequence({act::call([&] { log.push_back("action"); }),
+                                                    act::delay(1.0f / 60.0f)})));
+  headless::advanceFrames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"action", "update", "timer", "action", "update", "timer"}));
+  node->unscheduleUpdate();
+  log.clear();
+  headless::advanceFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"action", "timer"}));
+}
+
+TEST(Scheduler, NodeRemovedByItsOwnTimerIsSafe) {
+  headless::install();
+  auto scene = Scene::create();
+  Director::get()->runWithScene(scene);
+  int fired = 0;
+  {
+    auto node = Node::create();
+    scene->addChild(node);
+    Node* raw = node.get();
+    raw->schedule(
+        [raw, &fired](float) {
+          ++fired;
+          raw->removeFromParent();  // the last owner goes; the node is destroyed here
+        },
+        "bye", 0.0f);
+  }
+  headless::advanceFrames(3);
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(scene->getChildrenCount(), 0u);
+}

@@ -1,0 +1,100 @@
+// Textures: decoding, premultiplied alpha, the cache and bad image files.
+#include <stb_image_write.h>
+
+#include "content_util.h"
+
+using namespace eng;
+using content_test::LogCapture;
+using content_test::TempDir;
+
+TEST(Texture, HelloWorld) {
+  TempDir dir;
+  content_test::freshEngine(dir.path());
+  // 2 x 1: an opaque red pixel and a half-transparent orange one.
+  dir.png("pic.png", 2, 1, [](int x, int) { return x == 0 ? 0xff0000ffu : 0xc8643280u; });
+  Texture* t = TextureCache::get()->addImage("pic.png");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->getWidth(), 2);
+  EXPECT_EQ(t->getHeight(), 1);
+  EXPECT_EQ(t->getPath(), dir.file("pic.png"));
+  EXPECT_EQ(t->backendHandle, 0u);  // headless never uploads
+  const auto& px = t->getPixels();
+  ASSERT_EQ(px.size(), 8u);
+  EXPECT_EQ(std::vector<int>(px.begin(), px.begin() + 4), (std::vector<int>{255, 0, 0, 255}));
+  // Colour channels are multiplied by alpha (128/255): 200 -> 100, 100 -> 50, 50 -> 25.
+  EXPECT_EQ(std::vector<int>(px.begin() + 4, px.end()), (std::vector<int>{100, 50, 25, 128}));
+}
+
+TEST(Texture, DecodesJpeg) {
+  TempDir dir;
+  content_test::freshEngine(dir.path());
+  std::vector<uint8_t> rgb(4 * 4 * 3, 200);
+  ASSERT_TRUE(stbi_write_jpg(dir.file("photo.jpg").c_str(), 4, 4, 3, rgb.data(), 90));
+  Texture* t = TextureCache::get()->addImage("photo.jpg");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->getContentSize(), Size(4, 4));
+  EXPECT_EQ(t->getPixels()[3], 255);  // JPEG has no alpha: forced opaque
+}
+
+TEST(Texture, CacheIsKeyedByFullPath) {
+  TempDir dir;
+  content_test::freshEngine(dir.path());
+  FileUtils::get()->addSearchPath("res");
+  dir.png("res/a.png", 1, 1);
+  dir.png("res/b.png", 1, 1);
+  Texture* viaSearch = TextureCache::get()->addImage("a.png");
+  Texture* viaFolder = TextureCache::get()->addImage("res/a.png");
+  Texture* absolute = TextureCache::get()->addImage(dir.file("res/a.png"));
+  ASSERT_NE(viaSearch, nullptr);
+  EXPECT_EQ(viaSearch, viaFolder);
+  EXPECT_EQ(viaSearch, absolute);
+  EXPECT_EQ(TextureCache::get()->getTextureForKey(dir.file("res/a.png")), viaSearch);
+  EXPECT_EQ(TextureCache::get()->getTextureForKey("a.png"), nullptr);
+
+  // Only textures nothing else holds are dropped.
+  RefPtr<Texture> held = TextureCache::get()->addImage("b.png");
+  EXPECT_EQ(TextureCache::get()->count(), 2u);
+  TextureCache::get()->removeUnusedTextures();
+  EXPECT_EQ(TextureCache::get()->count(), 1u);
+  EXPECT_EQ(TextureCache::get()->getTextureForKey(dir.file("res/b.png")), held.get());
+  held.reset();
+  TextureCache::get()->removeUnusedTextures();
+  EXPECT_EQ(TextureCache::get()->count(), 0u);
+}
+
+TEST(Texture, BadImageFilesGiveNullAndOneLine) {
+  TempDir dir;
+  content_test::freshEngine(dir.path());
+  std::string full = dir.png("good.png", 8, 8);
+  std::ifstream in(full, std::ios::binary);
+  std::string goodBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  dir.write("truncated.png", goodBytes.substr(0, goodBytes.size() / 2));
+  dir.write("garbage.png", "this is not an image at all");
+  dir.write("empty.png", "");
+  // A header claiming 16000 x 16000 pixels (IHDR width and height at bytes 16..23): a gigabyte
+  // once decoded.
+  std::string huge = goodBytes;
+  for (int i : {16, 20}) huge.replace(i, 4, std::string("\x00\x00\x3e\x80", 4));
+  dir.write("huge.png", huge);
+  struct Case {
+    const char* file;
+    const char* says;
+  } cases[] = {{"missing.png", "not found"},
+               {"truncated.png", "cannot decode"},
+               {"garbage.png", "cannot decode"},
+               {"empty.png", "empty"},
+               {"huge.png", "too large"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    LogCapture log;
+    EXPECT_EQ(TextureCache::get()->addImage(c.file), nullptr);
+    EXPECT_TRUE(log.oneErrorWith({c.file, c.says}));
+  }
+  EXPECT_EQ(TextureCache::get()->count(), 0u);
+
+  // Pixel buffers that do not match their size are refused too.
+  LogCapture log;
+  EXPECT_EQ(Texture::createFromPixels(2, 2, std::vector<uint8_t>(15)), nullptr);
+  EXPECT_EQ(Texture::createFromPixels(0, 0, {}), nullptr);
+  EXPECT_EQ(log.errors().size(), 2u);
+}
