@@ -14,17 +14,12 @@
 #include "engine/sprite.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
+#include "screens/AssetList.h"
 #include "screens/Controller.h"
 
 namespace app {
 
 namespace {
-
-const char* kSheets[] = {"res/assests/gameplayimages.plist", "res/assests/levelpageElements.plist",
-                         "res/assests/match.plist",          "res/assests/panelplist.plist",
-                         "res/assests/panels.plist",         "res/assests/panelsnew.plist",
-                         "res/assests/worlds.plist"};
-const char* kAnimations[] = {"res/assests/myanimatio.plist", "res/assests/levelpageanimation.plist"};
 
 // The host of a desktop or headless run: records every call, answers the rewarded-video
 // question from --rewarded-video and ends the program on "closeApp".
@@ -61,8 +56,10 @@ bool startGame(const Options& o) {
   eng::Settings::open(o.settingsFile.empty() ? eng::Settings::defaultPath() : o.settingsFile);
   host::setHost(makeHost(o));
 
-  for (const char* sheet : kSheets) eng::SpriteFrameCache::get()->addSpriteFramesWithFile(sheet);
-  for (const char* anim : kAnimations) eng::AnimationCache::get()->addAnimationsWithFile(anim);
+  for (const char* sheet : screens::kSpriteSheets)
+    eng::SpriteFrameCache::get()->addSpriteFramesWithFile(sheet);
+  for (const char* anim : screens::kAnimationFiles)
+    eng::AnimationCache::get()->addAnimationsWithFile(anim);
 
   LevelPage::loadProgress();
   Controller::levelNo = o.level;

@@ -88,9 +88,9 @@ class GameScene : public eng::Layer {
   bool starPending[3] = {true, true, true};
   /// Keeps the panel and HUD counters alive for the whole level (the slots above are views).
   std::vector<eng::RefPtr<SpecialTargetSprite>> ownedTargets;
-  /// Collectable replacements still owed: a goal of kinds 6-8 that found no top-row candy to
-  /// replace (all holes, stones or empty at that moment) waits here and is placed by the next
-  /// collection pass. Entries are goal kinds.
+  /// Collectable replacements still owed (goal kinds). A replacement goes to the top row, else
+  /// to the highest row below with a candy to replace; when rows 1-7 have none at all it waits
+  /// here and the next collection pass (after the next refill) places it.
   std::vector<int> pendingReplacements;
 
   /// Plays the goal introduction on `layer` (the introduction layer): 2.7 s, input off.
@@ -106,7 +106,7 @@ class GameScene : public eng::Layer {
   void bombAndSpecial();
   /// Collects the objects standing in the bottom row (last step of every refill).
   void specialcollect();
-  /// Puts a new collectable object of `goalKind` (6-8) into a random top-row cell.
+  /// Puts a new collectable object of `goalKind` (6-8) into a random top-row cell (see above).
   void specialGenerate(int goalKind);
   /// The bobbing exit arrow under bottom-row cell (0, column); called by scene_draw.
   void addExitArrow(int column);

@@ -33,7 +33,8 @@ bool canTakeObject(const Candy* candy) { return candy && candy->sprite && candy-
 // swipe logic would read through pointers into a deleted sprite.
 void forgetTouchOn(MySprite* sprite) {
   if (!sprite) return;
-  if (GameScene::touchedRow == &sprite->cellRow || GameScene::touchedColumn == &sprite->cellColumn) {
+  if (GameScene::touchedRow == &sprite->cellRow ||
+      GameScene::touchedColumn == &sprite->cellColumn) {
     GameScene::touchedRow = nullptr;
     GameScene::touchedColumn = nullptr;
   }
@@ -64,8 +65,8 @@ void GameScene::addExitArrow(int column) {
   arrow->setScale(0.75f);
   gamePlayLayer->addChild(arrow, 190);
   arrow->runAction(eng::act::tagged(
-      eng::act::repeatForever(eng::act::sequence(
-          {eng::act::moveBy(1.0f, eng::Vec2(0.0f, -10.0f)), eng::act::moveBy(1.0f, eng::Vec2(0.0f, 10.0f))})),
+      eng::act::repeatForever(eng::act::sequence({eng::act::moveBy(1.0f, eng::Vec2(0.0f, -10.0f)),
+                                                  eng::act::moveBy(1.0f, eng::Vec2(0.0f, 10.0f))})),
       3000));
 }
 

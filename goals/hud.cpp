@@ -46,7 +46,9 @@ void GamePlayPanels::addPanelsOnLayer(eng::Layer* layer) {
   eng::Director* director = eng::Director::get();
   const eng::Size vs = director->getVisibleSize();
   const eng::Vec2 o = director->getVisibleOrigin();
-  auto at = [&](float fx, float fy) { return eng::Vec2(o.x + fx * vs.width, o.y + fy * vs.height); };
+  auto at = [&](float fx, float fy) {
+    return eng::Vec2(o.x + fx * vs.width, o.y + fy * vs.height);
+  };
 
   eng::RefPtr<eng::Sprite> targetPanel = eng::Sprite::create("res/bgs/portrait/targetm.png");
   targetPanel->setPosition(at(0.84f, 0.95f));
@@ -154,7 +156,8 @@ void GameScene::updateStarBar() {
     particle_run(star);
     starPending[reached - 1] = false;
     const int level = currentLevelNumber;
-    if (level >= 1 && level <= LevelPage::kLevelCount && CandyChain::no_of_stars[level - 1] < reached)
+    if (level >= 1 && level <= LevelPage::kLevelCount &&
+        CandyChain::no_of_stars[level - 1] < reached)
       CandyChain::no_of_stars[level - 1] = reached;
   }
   starBar->setPercent(float(p));

@@ -41,7 +41,8 @@ SpecialTargetSprite::SpecialTargetSprite(int imageKind, int count, int index)
     : remaining(count), targetKind(index + 1) {
   icon = eng::Sprite::createWithSpriteFrameName(targetFrame(imageKind));
   icon->setScale(0.85f);
-  countLabel = eng::Label::createWithBMFont(kScoreFont, std::to_string(count), eng::TextAlign::Left);
+  countLabel =
+      eng::Label::createWithBMFont(kScoreFont, std::to_string(count), eng::TextAlign::Left);
   countLabel->setScale(0.95f);
 }
 
@@ -96,7 +97,8 @@ void GameScene::targetPanelLayer(eng::Layer* layer) {
   dimmer->setScale(2.1f);
   hud->addChild(dimmer, 100, "backScreen");
   eng::RefPtr<eng::Layer> hudRef = hud;
-  eng::ActionPtr removeDimmer = eng::act::call([hudRef] { hudRef->removeChildByName("backScreen"); });
+  eng::ActionPtr removeDimmer =
+      eng::act::call([hudRef] { hudRef->removeChildByName("backScreen"); });
 
   targetdraw(LevelReadFromJson::target_Values, layer);
 
@@ -117,8 +119,8 @@ void GameScene::targetPanelLayer(eng::Layer* layer) {
       eng::act::easeBounceInOut(eng::act::sequence(
           {eng::act::delay(0.2f), eng::act::moveTo(0.5f, eng::Vec2(0.0f, 0.0f))})),
       eng::act::delay(1.0f),
-      eng::act::easeBackInOut(eng::act::sequence(
-          {eng::act::delay(0.5f), eng::act::moveTo(0.5f, away), removeDimmer})),
+      eng::act::easeBackInOut(
+          eng::act::sequence({eng::act::delay(0.5f), eng::act::moveTo(0.5f, away), removeDimmer})),
       endIntroduction,
       inputOn,
       eng::act::removeSelf(),
@@ -184,8 +186,8 @@ void GameScene::setTargetCandylabel(int goalKind, int row, int col) {
     // When the icon lands, the counter shows the count left at that moment and pulses.
     eng::ActionPtr arrival = eng::act::call([t] {
       t->countLabel->setString(std::to_string(t->remaining));
-      t->countLabel->runAction(eng::act::sequence(
-          {eng::act::scaleTo(0.07f, 0.3f), eng::act::scaleTo(0.06f, 0.5f)}));
+      t->countLabel->runAction(
+          eng::act::sequence({eng::act::scaleTo(0.07f, 0.3f), eng::act::scaleTo(0.06f, 0.5f)}));
       if (LevelPage::soundVolume)
         eng::Audio::get()->playEffect("sound/objectcollect.ogg", false, 1.0f, 1.0f, 1.0f);
     });

@@ -103,8 +103,10 @@ void LevelPage::saveWonLevel(int n, int levelScore) {
 
   if (n == unlockLevelNumber) unlockLevelNumber = n + 1;
   if (levelScore > CandyChain::bestScores[n - 1]) CandyChain::bestScores[n - 1] = levelScore;
-  store->setStringForKey(kStarsKey, GameScene::starValueToString(CandyChain::no_of_stars, kLevelCount));
-  store->setStringForKey(kScoresKey, GameScene::starValueToString(CandyChain::bestScores, kLevelCount));
+  store->setStringForKey(kStarsKey,
+                         GameScene::starValueToString(CandyChain::no_of_stars, kLevelCount));
+  store->setStringForKey(kScoresKey,
+                         GameScene::starValueToString(CandyChain::bestScores, kLevelCount));
   // The stored unlock level only ever moves up, and level 192 (the last) never moves it.
   int stored = store->getIntegerForKey(kUnlockKey, 0);
   if (stored <= n && n != kLevelCount && unlockLevelNumber > stored)

@@ -30,7 +30,9 @@ class AudioEngine {
 
 /// Records every call as a line, e.g. "music res/sound/menu.ogg loop", "effect sound/match2.wav",
 /// "pauseMusic", "resumeMusic", "stopMusic", "pauseEffects", "resumeEffects", "stopEffects",
-/// "volume 0.5".
+/// "volume 0.5". Music played without looping has no " loop"; an effect gets " loop" when it
+/// loops and " pitch P pan Q gain G" when any of the three is not 1 (the game plays every effect
+/// at 1, 1, 1). Paused music is not "playing"; stopped music cannot be resumed.
 class RecordingAudio : public AudioEngine {
  public:
   void playBackgroundMusic(const std::string& file, bool loop) override;

@@ -170,8 +170,7 @@ BitmapFont* BitmapFont::load(const std::string& fntFile) {
       font->glyphs_[uint32_t(g.id)] = g;
     } else if (l.tag == "kerning") {
       int first = 0, second = 0, amount = 0;
-      if (!l.getInt("first", first) || !l.getInt("second", second) ||
-          !l.getInt("amount", amount))
+      if (!l.getInt("first", first) || !l.getInt("second", second) || !l.getInt("amount", amount))
         return fail("line " + std::to_string(lineNo) + ": bad kerning line");
       font->kernings_[(uint64_t(uint32_t(first)) << 32) | uint32_t(second)] = amount;
     }

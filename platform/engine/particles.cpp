@@ -48,8 +48,15 @@ float clamp01(float v) { return !(v > 0.0f) ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 bool knownBlendFactor(int f) {
   switch (f) {
-    case BF_ZERO: case BF_ONE: case BF_SRC_ALPHA: case BF_ONE_MINUS_SRC_ALPHA: case BF_DST_ALPHA:
-    case BF_ONE_MINUS_DST_ALPHA: case BF_SRC_COLOR: case BF_ONE_MINUS_SRC_COLOR: case BF_DST_COLOR:
+    case BF_ZERO:
+    case BF_ONE:
+    case BF_SRC_ALPHA:
+    case BF_ONE_MINUS_SRC_ALPHA:
+    case BF_DST_ALPHA:
+    case BF_ONE_MINUS_DST_ALPHA:
+    case BF_SRC_COLOR:
+    case BF_ONE_MINUS_SRC_COLOR:
+    case BF_DST_COLOR:
     case BF_ONE_MINUS_DST_COLOR:
       return true;
     default:
@@ -136,8 +143,8 @@ bool readDef(const plist::Value& root, ParticleSystem::Def& d, std::string& erro
   d.startSpinVar = num(root, "rotationStartVariance", 0.0f);
   d.endSpin = num(root, "rotationEnd", 0.0f);
   d.endSpinVar = num(root, "rotationEndVariance", 0.0f);
-  d.sourcePosVar = Vec2(num(root, "sourcePositionVariancex", 0.0f),
-                        num(root, "sourcePositionVariancey", 0.0f));
+  d.sourcePosVar =
+      Vec2(num(root, "sourcePositionVariancex", 0.0f), num(root, "sourcePositionVariancey", 0.0f));
   d.maxRadius = num(root, "maxRadius", 0.0f);
   d.maxRadiusVar = num(root, "maxRadiusVariance", 0.0f);
   d.minRadius = num(root, "minRadius", 0.0f);

@@ -7,6 +7,12 @@
 // A finite system stops emitting when its duration is over; once its last particle has died it
 // is done and, with auto-remove on (the default), removes itself from its parent.
 // Every random draw goes through the shared generator.
+//
+// Colours are premultiplied like all our drawing, so a file's source blend factor "source alpha"
+// (770) is used as "one"; (770, 1) is additive (one, one). A file is read once: later systems
+// made from it share its definition and texture. A texture named in the file is looked up next
+// to the file, then through the search paths; when it is not there the embedded
+// "textureImageData" is used.
 #pragma once
 
 #include <string>

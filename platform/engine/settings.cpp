@@ -2,6 +2,10 @@
 #include "settings.h"
 
 #include <fcntl.h>
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,11 +16,6 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 
 #include "files.h"
 
@@ -107,8 +106,8 @@ void Settings::load() {
       logError("settings '" + path_ + "' is unreadable (" + problem +
                "); could not move it aside, starting with defaults");
     else
-      logError("settings '" + path_ + "' is unreadable (" + problem + "); kept it as '" +
-               aside + "' and started with defaults");
+      logError("settings '" + path_ + "' is unreadable (" + problem + "); kept it as '" + aside +
+               "' and started with defaults");
     return;
   }
   for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {

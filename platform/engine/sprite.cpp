@@ -126,8 +126,9 @@ std::string readFrame(const plist::Value& f, FrameData& out) {
                     f.get("width")->asFloat(), f.get("height") ? f.get("height")->asFloat() : 0.0f);
     out.offset = Vec2(f.get("offsetX") ? f.get("offsetX")->asFloat() : 0.0f,
                       f.get("offsetY") ? f.get("offsetY")->asFloat() : 0.0f);
-    out.source = Size(f.get("originalWidth") ? std::fabs(f.get("originalWidth")->asFloat()) : 0.0f,
-                      f.get("originalHeight") ? std::fabs(f.get("originalHeight")->asFloat()) : 0.0f);
+    out.source =
+        Size(f.get("originalWidth") ? std::fabs(f.get("originalWidth")->asFloat()) : 0.0f,
+             f.get("originalHeight") ? std::fabs(f.get("originalHeight")->asFloat()) : 0.0f);
     if (out.source.width <= 0 || out.source.height <= 0) out.source = out.rect.size;
     return "";
   }
@@ -160,8 +161,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
     std::string base = full;
     size_t slash = base.find_last_of('/');
     size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-      base.resize(dot);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
     pagePath = base + ".png";
   }
   Texture* page = TextureCache::get()->addImage(pagePath);
@@ -179,11 +179,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
       // A rotated frame occupies height x width in the page.
       float inW = d.rotated ? r.size.height : r.size.width;
       float inH = d.rotated ? r.size.width : r.size.height;
-      if (r.size.width <= 0 || r.size.height <= 0 || d.source.width <= 0 ||
-          d.source.height <= 0)
+      if (r.size.width <= 0 || r.size.height <= 0 || d.source.width <= 0 || d.source.height <= 0)
         why = "has an empty rectangle";
-      else if (r.origin.x < 0 || r.origin.y < 0 || r.origin.x + inW > pw ||
-               r.origin.y + inH > ph)
+      else if (r.origin.x < 0 || r.origin.y < 0 || r.origin.x + inW > pw || r.origin.y + inH > ph)
         why = "lies outside its " + std::to_string(page->getWidth()) + "x" +
               std::to_string(page->getHeight()) + " page";
     }
@@ -351,10 +349,10 @@ bool AnimationCache::addAnimationsWithFile(const std::string& plistFile) {
     std::vector<std::string> missing;
     for (const plist::Value& item : list->array) {
       // Format 1: frame names; format 2: dicts with "spriteframe".
-      std::string fname = item.isDict() ? (item.get("spriteframe")
-                                               ? item.get("spriteframe")->asString()
-                                               : std::string())
-                                        : item.asString();
+      std::string fname =
+          item.isDict()
+              ? (item.get("spriteframe") ? item.get("spriteframe")->asString() : std::string())
+              : item.asString();
       SpriteFrame* f = fname.empty() ? nullptr : frames->getSpriteFrameByName(fname);
       if (f)
         found.emplace_back(f);
@@ -375,7 +373,8 @@ bool AnimationCache::addAnimationsWithFile(const std::string& plistFile) {
     if (!(delay > 0.0f)) delay = 0.1f;
     int loops = a.get("loops") ? a.get("loops")->asInt(1) : 1;
     RefPtr<Animation> anim = Animation::create(found, delay, unsigned(loops > 0 ? loops : 1));
-    if (const plist::Value* r = a.get("restoreOriginalFrame")) anim->setRestoreOriginalFrame(r->asBool());
+    if (const plist::Value* r = a.get("restoreOriginalFrame"))
+      anim->setRestoreOriginalFrame(r->asBool());
     animations_[name] = anim;
   }
   return true;

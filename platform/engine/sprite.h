@@ -51,7 +51,9 @@ class SpriteFrameCache {
  public:
   static SpriteFrameCache* get();
   /// Loads every frame of a sheet (.plist, its page PNG named in the plist's metadata or next
-  /// to it). False, with one stderr line, when the file is missing or malformed.
+  /// to it). False, with one stderr line, when the file is missing or malformed. A frame whose
+  /// rectangle is unreadable or reaches outside the page is skipped (one line each). Loading a
+  /// sheet already loaded does nothing and answers true.
   bool addSpriteFramesWithFile(const std::string& plist);
   /// The frame, or null.
   SpriteFrame* getSpriteFrameByName(const std::string& name) const;

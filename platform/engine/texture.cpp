@@ -14,13 +14,12 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
-#include "texture.h"
-
 #include <climits>
 
 #include "director.h"
 #include "files.h"
 #include "renderer.h"
+#include "texture.h"
 
 namespace eng {
 
@@ -67,8 +66,8 @@ bool decodeImage(const std::vector<uint8_t>& bytes, int& width, int& height,
     stbi__g_failure_reason = "image too large";
     return false;
   }
-  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
-                                        &channels, 4);
+  stbi_uc* data =
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   if (!data) return false;
   if (w <= 0 || h <= 0) {
     stbi_image_free(data);
@@ -114,8 +113,7 @@ Texture* TextureCache::addImage(const std::string& fileName) {
   std::vector<uint8_t> pixels;
   if (!decodeImage(bytes, w, h, pixels)) {
     const char* why = stbi_failure_reason();
-    logError("texture '" + full + "': cannot decode image (" + (why ? why : "unknown error") +
-             ")");
+    logError("texture '" + full + "': cannot decode image (" + (why ? why : "unknown error") + ")");
     return nullptr;
   }
   RefPtr<Texture> t = Texture::createFromPixels(w, h, std::move(pixels), full);

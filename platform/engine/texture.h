@@ -1,7 +1,7 @@
 // Textures: decoded images (PNG and JPEG through stb_image), alpha premultiplied on load, kept in
 // a cache keyed by the file's full path. Headless runs decode too (content sizes drive layout)
 // but upload nothing. A missing or broken image file gives a null texture and one stderr line
-// naming the file.
+// naming the file; so does an image larger than 32768 pixels a side or 64 M pixels in all.
 #pragma once
 
 #include <cstdint>

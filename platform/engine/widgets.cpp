@@ -88,9 +88,8 @@ void ImageButton::updateLook() {
   }
   if (titleLabel_) {
     BitmapFont* f = titleLabel_->getFont();
-    float fontScale = (fontSize_ > 0.0f && f && f->lineHeight() > 0)
-                          ? fontSize_ / float(f->lineHeight())
-                          : 1.0f;
+    float fontScale =
+        (fontSize_ > 0.0f && f && f->lineHeight() > 0) ? fontSize_ / float(f->lineHeight()) : 1.0f;
     titleLabel_->setScale(fontScale * scale);
   }
 }
@@ -385,7 +384,9 @@ void ScrollView::visit(Renderer& renderer, const Affine& parentToWorld) {
   Vec2 bl = world.apply(Vec2(0, 0)), br = world.apply(Vec2(w, 0));
   Vec2 tl = world.apply(Vec2(0, h)), tr = world.apply(Vec2(w, h));
   const uint32_t white = 0xffffffffu;
-  Quad mask{{bl.x, bl.y, 0, 1, white}, {br.x, br.y, 1, 1, white}, {tl.x, tl.y, 0, 0, white},
+  Quad mask{{bl.x, bl.y, 0, 1, white},
+            {br.x, br.y, 1, 1, white},
+            {tl.x, tl.y, 0, 0, white},
             {tr.x, tr.y, 1, 0, white}};
   renderer.beginStencil(false, 1.0f);
   renderer.drawQuads(nullptr, BlendFunc::normal(), &mask, 1);
@@ -403,9 +404,8 @@ RefPtr<LoadingBar> LoadingBar::create(const std::string& textureFile, float perc
   RefPtr<LoadingBar> bar(new LoadingBar());
   if (type == TextureResType::Local) {
     if (Texture* t = TextureCache::get()->addImage(textureFile))  // logs when missing
-      bar->frame_ = SpriteFrame::create(
-          t, Rect(0, 0, float(t->getWidth()), float(t->getHeight())), false, Vec2(),
-          t->getContentSize());
+      bar->frame_ = SpriteFrame::create(t, Rect(0, 0, float(t->getWidth()), float(t->getHeight())),
+                                        false, Vec2(), t->getContentSize());
   } else {
     bar->frame_ = SpriteFrameCache::get()->getSpriteFrameByName(textureFile);
     if (!bar->frame_) logError("loading bar: sprite frame '" + textureFile + "' not found");

@@ -95,7 +95,7 @@ class ScrollView : public Node {
   /// shows, over `seconds`, eased out when attenuated, linear otherwise.
   void scrollToPercentVertical(float percent, float seconds, bool attenuated);
   void jumpToPercentVertical(float percent);
-  /// Current vertical percentage (same scale).
+  /// Current vertical percentage (same scale); 0 when the content is no taller than the view.
   float getScrolledPercentVertical() const;
   void addChild(Node* child, int z, int tag);
   void addChild(Node* child);

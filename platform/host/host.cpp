@@ -14,8 +14,8 @@ std::unique_ptr<Host>& slot() {
 }  // namespace
 
 RecordingHost::RecordingHost() {
-  for (const char* m : {"loadRewardedVideoAd", "loadIntestial", "showIntestial",
-                        "showRewardVideo", "rateMe", "privacy", "closeApp"})
+  for (const char* m : {"loadRewardedVideoAd", "loadIntestial", "showIntestial", "showRewardVideo",
+                        "rateMe", "privacy", "closeApp"})
     methods[m] = "()V";
   methods["WatchRewardVideo"] = "()Z";
 }

@@ -16,7 +16,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct Run {
+struct Result {
   int status = -1;
   std::string out, err;
   std::vector<rapidjson::Document> dumps;
@@ -29,13 +29,13 @@ fs::path scratch() {
 }
 
 // Runs the program with arguments and an optional script given on standard input.
-Run run(const std::string& args, const std::string& script = "") {
+Result run(const std::string& args, const std::string& script = "") {
   fs::path dir = scratch();
   fs::path in = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
   std::ofstream(in) << script;
   std::string cmd = std::string(SWEETSWAP_BINARY) + " " + args + " < " + in.string() + " > " +
                     out.string() + " 2> " + err.string();
-  Run r;
+  Result r;
   int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   std::stringstream o, e;
@@ -101,14 +101,14 @@ TEST(CommandLine, BadOptionsExitWithStatusTwoAndOneLine) {
   for (const char* args : {"--level 0", "--level 193", "--level abc", "--rewarded-video maybe",
                            "--screen 10x10", "--screen wide", "--frobnicate", "--data /no/such/dir",
                            "--seed -3"}) {
-    Run r = run(args);
+    Result r = run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
   }
 }
 
 TEST(CommandLine, HelpListsEveryOption) {
-  Run r = run("--help");
+  Result r = run("--help");
   EXPECT_EQ(r.status, 0);
   for (const char* opt : {"--headless", "--script", "--seed", "--data", "--overlay", "--settings",
                           "--rewarded-video", "--level", "--screen"})
@@ -116,14 +116,14 @@ TEST(CommandLine, HelpListsEveryOption) {
 }
 
 TEST(CommandLine, ScriptErrorStopsBeforePlaying) {
-  Run r = run(headless("--script -"), "wait 1\ndump\nswipe 1 1 nowhere\n");
+  Result r = run(headless("--script -"), "wait 1\ndump\nswipe 1 1 nowhere\n");
   EXPECT_EQ(r.status, 2);
   EXPECT_THAT(r.err, HasSubstr("line 3"));
   EXPECT_TRUE(r.dumps.empty());
 }
 
 TEST(Headless, DumpHasEveryField) {
-  Run r = run(headless("--level 5 --script -"), "settle\ndump\n");
+  Result r = run(headless("--level 5 --script -"), "settle\ndump\n");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 1u) << r.out;
   const auto& d = r.dumps[0];
@@ -150,7 +150,7 @@ TEST(Headless, DumpHasEveryField) {
 }
 
 TEST(Headless, ScreenOptionChangesTheVisibleSize) {
-  Run r = run(headless("--screen 1080x2340 --script -"), "dump\n");
+  Result r = run(headless("--screen 1080x2340 --script -"), "dump\n");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 1u);
   EXPECT_EQ(r.dumps[0]["visible"]["width"].GetDouble(), 768.0);
@@ -159,15 +159,15 @@ TEST(Headless, ScreenOptionChangesTheVisibleSize) {
 
 TEST(Headless, SameSeedSameGame) {
   std::string script = "settle\nswipe 0 0 up\nsettle\nswipe 3 3 right\nsettle\ndump\n";
-  Run a = run(headless("--level 6 --script -"), script);
-  Run b = run(headless("--level 6 --script -"), script);
+  Result a = run(headless("--level 6 --script -"), script);
+  Result b = run(headless("--level 6 --script -"), script);
   ASSERT_EQ(a.status, 0) << a.err;
   EXPECT_EQ(a.out, b.out);
 }
 
 // Level 1 plays its guided move: the candy at (2, 1) goes up and makes a line of three.
 TEST(Headless, PlaysTheFirstLevel) {
-  Run r = run(headless("--level 1 --script -"),
+  Result r = run(headless("--level 1 --script -"),
               "wait 3.5\ndump\nswipe 2 1 up\nsettle\ndump\nkey back\nwait 1\ndump\n");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_GE(r.dumps.size(), 2u) << r.out << r.err;
@@ -190,7 +190,7 @@ TEST(Headless, UnplayableLevelIsRefusedWithAMessage) {
   fs::path overlay = scratch() / "overlay";
   fs::create_directories(overlay / "Level");
   std::ofstream(overlay / "Level" / "3.json") << "{\"move\": 10, \"a\": [[1,2,3]";
-  Run r = run(headless("--level 3 --overlay " + overlay.string() + " --script -"),
+  Result r = run(headless("--level 3 --overlay " + overlay.string() + " --script -"),
               "dump\nwait 4\ndump\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.err, HasSubstr("Level/3.json"));

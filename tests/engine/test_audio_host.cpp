@@ -29,12 +29,12 @@ TEST(Audio, HelloWorld) {
   a->resumeBackgroundMusic();  // nothing to resume after a stop
   EXPECT_FALSE(a->isBackgroundMusicPlaying());
   a->playBackgroundMusic("res/sound/game.ogg", false);
-  EXPECT_EQ(Audio::recorder()->takeCalls(),
-            (std::vector<std::string>{"music res/sound/menu.ogg loop", "pauseMusic", "resumeMusic",
-                                      "effect sound/match2.wav",
-                                      "effect sound/boom.wav loop pitch 0.5 pan 1 gain 1",
-                                      "pauseEffects", "resumeEffects", "stopEffects", "stopMusic",
-                                      "resumeMusic", "music res/sound/game.ogg"}));
+  EXPECT_EQ(
+      Audio::recorder()->takeCalls(),
+      (std::vector<std::string>{
+          "music res/sound/menu.ogg loop", "pauseMusic", "resumeMusic", "effect sound/match2.wav",
+          "effect sound/boom.wav loop pitch 0.5 pan 1 gain 1", "pauseEffects", "resumeEffects",
+          "stopEffects", "stopMusic", "resumeMusic", "music res/sound/game.ogg"}));
   EXPECT_TRUE(Audio::recorder()->calls().empty());
 }
 
@@ -87,10 +87,10 @@ TEST(Host, FailedLookupsSkipTheCall) {
   h->onCall = [&](const std::string& m) { seen.push_back(m); };
   h->methods.erase("WatchRewardVideo");
   h->methods.erase("rateMe");
-  host::callStaticVoidMethod("rateMe");                      // missing
-  host::callStaticVoidMethod("WatchRewardVideo");            // wrong signature
+  host::callStaticVoidMethod("rateMe");                             // missing
+  host::callStaticVoidMethod("WatchRewardVideo");                   // wrong signature
   EXPECT_FALSE(host::callStaticBooleanMethod("WatchRewardVideo"));  // missing: false
-  EXPECT_FALSE(host::callStaticBooleanMethod("closeApp"));  // "()V", not "()Z"
+  EXPECT_FALSE(host::callStaticBooleanMethod("closeApp"));          // "()V", not "()Z"
   host::callStaticVoidMethod("noSuchMethod");
   EXPECT_TRUE(h->calls().empty());
   host::callStaticVoidMethod("closeApp");

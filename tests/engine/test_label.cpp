@@ -58,12 +58,18 @@ TEST(Label, AdvanceKerningAndSkippedCharacters) {
     float width;
     std::vector<float> xs;
   } cases[] = {
-      {"AV", 16, {1, 7}},              // kerning pair A,V pulls V 3 closer
-      {"VA", 19, {0, 10}},             // no pair the other way round
-      {"A V", 24, {1, 15}},            // the space advances but draws nothing
-      {"AxV", 16, {1, 7}},             // 'x' is not in the font: skipped
-      {"\xc3\xa9" "1", 13, {0, 7}},    // UTF-8: e-acute is one glyph
-      {"\xff" "A\xc3", 10, {1}},       // broken UTF-8 bytes are dropped
+      {"AV", 16, {1, 7}},    // kerning pair A,V pulls V 3 closer
+      {"VA", 19, {0, 10}},   // no pair the other way round
+      {"A V", 24, {1, 15}},  // the space advances but draws nothing
+      {"AxV", 16, {1, 7}},   // 'x' is not in the font: skipped
+      {"\xc3\xa9"
+       "1",
+       13,
+       {0, 7}},  // UTF-8: e-acute is one glyph
+      {"\xff"
+       "A\xc3",
+       10,
+       {1}},  // broken UTF-8 bytes are dropped
       {"", 0, {}},
   };
   for (const Case& c : cases) {
@@ -108,10 +114,11 @@ TEST(Label, BadFontsGiveAnEmptyLabel) {
       {"truncated.fnt", good.substr(0, good.find("char id=65") + 20), "bad char line"},
       {"nocommon.fnt", "info face=\"x\"\npage id=0 file=\"font.png\"\n", "common"},
       {"badheight.fnt", "common lineHeight=zero base=1\n", "lineHeight"},
-      {"nopage.fnt", "common lineHeight=16 base=12\nchar id=65 x=0 y=0 width=1 height=1 xadvance=1\n",
-       "page"},
-      {"lostpage.fnt", "common lineHeight=16 base=12\npage id=0 file=\"gone.png\"\n"
-                       "char id=65 x=0 y=0 width=1 height=1 xadvance=1\n",
+      {"nopage.fnt",
+       "common lineHeight=16 base=12\nchar id=65 x=0 y=0 width=1 height=1 xadvance=1\n", "page"},
+      {"lostpage.fnt",
+       "common lineHeight=16 base=12\npage id=0 file=\"gone.png\"\n"
+       "char id=65 x=0 y=0 width=1 height=1 xadvance=1\n",
        "gone.png"},
       {"absent.fnt", "", "not found"},
   };
@@ -134,9 +141,10 @@ TEST(Label, BadFontsGiveAnEmptyLabel) {
   }
 
   // A glyph reaching outside its page is dropped; the rest of the font works.
-  dir.write("fonts/overhang.fnt", "common lineHeight=16 base=12\npage id=0 file=\"font.png\"\n"
-                                  "char id=65 x=0 y=0 width=8 height=10 xadvance=10\n"
-                                  "char id=66 x=30 y=0 width=8 height=10 xadvance=10\n");
+  dir.write("fonts/overhang.fnt",
+            "common lineHeight=16 base=12\npage id=0 file=\"font.png\"\n"
+            "char id=65 x=0 y=0 width=8 height=10 xadvance=10\n"
+            "char id=66 x=30 y=0 width=8 height=10 xadvance=10\n");
   LogCapture log;
   auto l = Label::createWithBMFont("fonts/overhang.fnt", "AB");
   EXPECT_TRUE(log.oneErrorWith({"overhang.fnt", "glyph 66"}));

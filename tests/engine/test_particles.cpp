@@ -29,8 +29,12 @@ std::string particlePlist(const std::map<std::string, std::string>& keys) {
 
 // One still particle that lives long, emitted at once.
 std::map<std::string, std::string> stillParticle() {
-  return {{"maxParticles", "1"},   {"duration", "-1"},     {"particleLifespan", "10"},
-          {"speed", "0"},          {"emitterType", "0"},   {"startParticleSize", "4"},
+  return {{"maxParticles", "1"},
+          {"duration", "-1"},
+          {"particleLifespan", "10"},
+          {"speed", "0"},
+          {"emitterType", "0"},
+          {"startParticleSize", "4"},
           {"textureFileName", "\"dot.png\""}};
 }
 
@@ -187,6 +191,15 @@ TEST_F(ParticleTest, FiniteSystemStopsAndRemovesItself) {
     EXPECT_EQ(ps->getParent() == nullptr, autoRemove);
     if (!autoRemove) ps->removeFromParent();
   }
+  // Fire and forget: the scene holds the only reference; the system goes away on its own.
+  {
+    auto ps = make("burst.plist", keys);
+    ps->setEmissionRate(6000);
+    scene->addChild(ps);
+  }
+  EXPECT_EQ(scene->getChildrenCount(), 1u);
+  headless::advanceFrames(40);
+  EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
 TEST_F(ParticleTest, RandomDrawsComeFromTheSharedGenerator) {
@@ -262,12 +275,21 @@ TEST_F(ParticleTest, MalformedFilesGiveNullAndOneLine) {
     const char* says;
   } cases[] = {
       {"cut.plist", particlePlist(bad).substr(0, 120), "XML error"},
-      {"nomax.plist", "<plist><dict><key>duration</key><real>1</real></dict></plist>", "maxParticles"},
-      {"zero.plist", "<plist><dict><key>maxParticles</key><real>0</real></dict></plist>", "maxParticles"},
-      {"mode.plist", "<plist><dict><key>maxParticles</key><real>3</real><key>emitterType</key><real>7</real></dict></plist>", "emitterType"},
+      {"nomax.plist", "<plist><dict><key>duration</key><real>1</real></dict></plist>",
+       "maxParticles"},
+      {"zero.plist", "<plist><dict><key>maxParticles</key><real>0</real></dict></plist>",
+       "maxParticles"},
+      {"mode.plist",
+       "<plist><dict><key>maxParticles</key><real>3</real><key>emitterType</key><real>7</real></"
+       "dict></plist>",
+       "emitterType"},
       {"array.plist", "<plist><array><real>1</real></array></plist>", "not a dictionary"},
-      {"blend.plist", "<plist><dict><key>maxParticles</key><real>3</real><key>blendFuncSource</key><integer>-5</integer></dict></plist>", "blend"},
-      {"nan.plist", "<plist><dict><key>maxParticles</key><real>lots</real></dict></plist>", "not a number"},
+      {"blend.plist",
+       "<plist><dict><key>maxParticles</key><real>3</real><key>blendFuncSource</key><integer>-5</"
+       "integer></dict></plist>",
+       "blend"},
+      {"nan.plist", "<plist><dict><key>maxParticles</key><real>lots</real></dict></plist>",
+       "not a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -121,7 +121,8 @@ TEST(Sprite, Format3SheetReadsLikeFormat2) {
   </dict></plist>)");
   ASSERT_TRUE(SpriteFrameCache::get()->addSpriteFramesWithFile("res/sheet.plist"));
   ASSERT_TRUE(SpriteFrameCache::get()->addSpriteFramesWithFile("res/sheet3.plist"));
-  for (auto [f2, f3] : {std::pair{"trimmed.png", "trimmed3.png"}, {"rotated.png", "rotated3.png"},
+  for (auto [f2, f3] : {std::pair{"trimmed.png", "trimmed3.png"},
+                        {"rotated.png", "rotated3.png"},
                         {"trimmed.png", "alias.png"}}) {
     SCOPED_TRACE(f3);
     SpriteFrame* a = SpriteFrameCache::get()->getSpriteFrameByName(f2);
@@ -153,8 +154,10 @@ TEST(Sprite, MalformedSheetsFailWithOneLine) {
   TempDir dir;
   content_test::freshEngine(dir.path());
   dir.png("page.png", 16, 16);
-  const std::string frame = R"(<key>a.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict>)";
-  const std::string meta = R"(<key>metadata</key><dict><key>textureFileName</key><string>page.png</string></dict>)";
+  const std::string frame =
+      R"(<key>a.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict>)";
+  const std::string meta =
+      R"(<key>metadata</key><dict><key>textureFileName</key><string>page.png</string></dict>)";
   struct Case {
     const char* name;
     std::string text;
@@ -185,10 +188,11 @@ TEST(Sprite, MalformedSheetsFailWithOneLine) {
   EXPECT_TRUE(log.oneErrorWith({"absent.plist", "not found"}));
 
   // A bad frame among good ones is skipped on its own.
-  dir.write("mixed.plist", "<plist><dict><key>frames</key><dict>" + frame +
-                               R"(<key>b.png</key><dict><key>frame</key><string>{{0,0}}</string></dict>)" +
-                               R"(<key>c.png</key><dict><key>frame</key><string>{{nan,0},{4,4}}</string></dict>)" +
-                               "</dict>" + meta + "</dict></plist>");
+  dir.write("mixed.plist",
+            "<plist><dict><key>frames</key><dict>" + frame +
+                R"(<key>b.png</key><dict><key>frame</key><string>{{0,0}}</string></dict>)" +
+                R"(<key>c.png</key><dict><key>frame</key><string>{{nan,0},{4,4}}</string></dict>)" +
+                "</dict>" + meta + "</dict></plist>");
   log.clear();
   EXPECT_TRUE(SpriteFrameCache::get()->addSpriteFramesWithFile("mixed.plist"));
   auto errs = log.errors();

@@ -77,7 +77,8 @@ TEST(TMXTiledMap, BadMapsGiveNullAndOneLine) {
       {"cut.tmx", good.substr(0, good.find("<object id=\"2\"")), "XML error"},
       {"nomap.tmx", "<tileset name=\"x\"/>", "<map>"},
       {"nosize.tmx", "<map width=\"4\" tilewidth=\"32\" tileheight=\"32\"/>", "height"},
-      {"negative.tmx", "<map width=\"-4\" height=\"2\" tilewidth=\"32\" tileheight=\"32\"/>", "positive"},
+      {"negative.tmx", "<map width=\"-4\" height=\"2\" tilewidth=\"32\" tileheight=\"32\"/>",
+       "positive"},
       {"empty.tmx", "", "empty"},
   };
   for (const Case& c : cases) {

@@ -339,8 +339,8 @@ TEST_F(WidgetTest, ClippingNodeDrawsStencilThenClippedChildren) {
 
   CaptureRenderer r;
   scene->visit(r, Affine::identity());
-  EXPECT_EQ(r.steps,
-            (std::vector<std::string>{"stencil inverted 0.5", "draw 1", "content", "draw 1", "end"}));
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"stencil inverted 0.5", "draw 1", "content",
+                                               "draw 1", "end"}));
   // The stencil is drawn with the clipping node's transform: its 40 x 20 picture centred at
   // (50, 60).
   EXPECT_EQ(r.draws[0].texture, stencil->getTexture());

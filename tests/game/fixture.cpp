@@ -20,18 +20,13 @@
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/sprite.h"
+#include "screens/AssetList.h"
 #include "screens/Controller.h"
 #include "screens/Navigation.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* kSheets[] = {"res/assests/gameplayimages.plist", "res/assests/levelpageElements.plist",
-                         "res/assests/match.plist",          "res/assests/panelplist.plist",
-                         "res/assests/panels.plist",         "res/assests/panelsnew.plist",
-                         "res/assests/worlds.plist"};
-const char* kAnimations[] = {"res/assests/myanimatio.plist", "res/assests/levelpageanimation.plist"};
 
 // Every frame name the board and the HUD ask for.
 std::vector<std::string> frameNames() {
@@ -67,9 +62,9 @@ void loadFrames() {
   if (loaded) return;
   loaded = true;
   auto* cache = eng::SpriteFrameCache::get();
-  for (const char* sheet : kSheets)
+  for (const char* sheet : screens::kSpriteSheets)
     if (eng::FileUtils::get()->isFileExist(sheet)) cache->addSpriteFramesWithFile(sheet);
-  for (const char* anim : kAnimations)
+  for (const char* anim : screens::kAnimationFiles)
     if (eng::FileUtils::get()->isFileExist(anim))
       eng::AnimationCache::get()->addAnimationsWithFile(anim);
   eng::RefPtr<eng::Texture> blank;

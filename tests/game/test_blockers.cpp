@@ -121,6 +121,7 @@ TEST_F(Blockers, FloorLayerOfCodeThreeNeedsTwoClearings) {
   EXPECT_EQ(cell(4, 4)->kind, -1) << "the candy is cleared as usual";
   EXPECT_EQ(remaining(game(), 16), 3);
 
+  Utility::fill_Matrix = true;  // as after any effect: the refill may run
   ASSERT_TRUE(settle());
   ASSERT_NE(cell(4, 4)->sprite, nullptr) << "refilled";
   ASSERT_EQ(t->code, 2) << "no cascade may touch the cell in this test";
@@ -148,6 +149,7 @@ TEST_F(Blockers, StoneOfStrengthTwoBreaksAfterHitsOnTwoSides) {
   EXPECT_EQ(stoneCell->sprite, nullptr);
   EXPECT_EQ(remaining(game(), 14), 3) << "one goal event";
 
+  Utility::fill_Matrix = true;
   ASSERT_TRUE(settle());
   EXPECT_GE(cell(3, 3)->kind, 1) << "the emptied cell is refilled";
 }

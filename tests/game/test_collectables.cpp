@@ -104,6 +104,9 @@ TEST_F(CollectablesTest, CollectionCountsArmsTheRefillAndReplaces) {
   advance(0.9);
   EXPECT_FALSE(Utility::fill_Matrix);
   EXPECT_EQ(kinds()[7][3], '-');
+  EXPECT_FALSE(boardBusy());
+  advance(0.15);
+  EXPECT_TRUE(Utility::fill_Matrix || boardBusy()) << "the refill starts 1 s after collection";
   ASSERT_TRUE(settle());
   EXPECT_NE(kinds()[7][3], '-');
 }

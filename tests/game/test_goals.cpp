@@ -123,51 +123,52 @@ TEST_F(GoalsTest, IntroductionPlaysWithInputOffThenHandsOver) {
   EXPECT_EQ(g->introductionLayer->getParent(), nullptr);
 }
 
-TEST_F(GoalsTest, PanelLayoutForOneTwoAndThreeGoals) {
-  const std::vector<std::vector<int>> levels = {
-      goalsOf({{4, 12}}), goalsOf({{1, 5}, {15, 3}}), goalsOf({{2, 5}, {9, 2}, {22, 1}})};
-  for (int n = 1; n <= 3; ++n) {
-    TestLevel level;
-    level.goals = levels[n - 1];
-    ASSERT_TRUE(startLevel(level));
-    GameScene* g = game();
-    SCOPED_TRACE(std::to_string(n) + " goals");
+// Parameter: the number of goals, 1 to 3.
+class PanelLayout : public GameFixture, public ::testing::WithParamInterface<int> {};
 
-    // The introduction panel: the first child of the introduction layer.
-    eng::Node* panel = g->introductionLayer->getChildren().front();
-    const eng::Size ps = panel->getContentSize();
-    const float step = ps.width / (n + 11);
-    const float firstX = n == 1 ? panel->getPositionX() + step - 60.0f
-                         : n == 2 ? panel->getPositionX() + step - 100.0f
-                                  : panel->getPositionX() + step - 130.0f;
-    const float iconY = panel->getPositionY() - ps.height * 0.5f + ps.height * 0.35f;
-    for (int j = 0; j < n; ++j) {
-      SpecialTargetSprite* t = g->panelTargets[j];
-      ASSERT_NE(t, nullptr);
-      // Two or three goals spread 50 points further apart than the plain step.
-      EXPECT_NEAR(t->icon->getPositionX(), firstX + j * (step + 50.0f), 0.01f) << "slot " << j;
-      EXPECT_NEAR(t->icon->getPositionY(), iconY, 0.01f);
-      EXPECT_NEAR(t->countLabel->getPositionY(), iconY - ps.height * 0.06f, 0.01f);
-      EXPECT_FLOAT_EQ(t->icon->getScale(), 1.1f);
-    }
+TEST_P(PanelLayout, CountersSitWhereTheGoalCountPutsThem) {
+  const std::vector<std::vector<int>> levels = {goalsOf({{4, 12}}), goalsOf({{1, 5}, {15, 3}}),
+                                                goalsOf({{2, 5}, {9, 2}, {22, 1}})};
+  const int n = GetParam();
+  TestLevel level;
+  level.goals = levels[n - 1];
+  ASSERT_TRUE(startLevel(level));
+  GameScene* g = game();
 
-    // The heads-up counters, spread over the invisible anchor "newtargetgl".
-    eng::Node* anchor = g->panels->panelLayer->getChildByName("newtargetgl");
-    ASSERT_NE(anchor, nullptr);
-    const float aw = anchor->getContentSize().width;
-    const float hudStep = aw / (n + 1) + 10.0f;
-    const float left = std::fabs(anchor->getPositionX() - aw * 0.5f);
-    const float base = anchor->getPositionY() + eng::Director::get()->getVisibleSize().height * 0.01f;
-    for (int j = 0; j < n; ++j) {
-      SpecialTargetSprite* t = g->hudTargets[j];
-      EXPECT_NEAR(t->icon->getPositionX(), (j + 1) * hudStep + left - 15.0f, 0.01f);
-      EXPECT_NEAR(t->icon->getPositionY(), base + 5.0f, 0.01f);
-      EXPECT_NEAR(t->countLabel->getPositionY(), base - 10.0f, 0.01f);
-    }
-    TearDown();
-    SetUp();
+  // The introduction panel: the first child of the introduction layer.
+  eng::Node* panel = g->introductionLayer->getChildren().front();
+  const eng::Size ps = panel->getContentSize();
+  const float step = ps.width / (n + 11);
+  const float firstX = n == 1   ? panel->getPositionX() + step - 60.0f
+                       : n == 2 ? panel->getPositionX() + step - 100.0f
+                                : panel->getPositionX() + step - 130.0f;
+  const float iconY = panel->getPositionY() - ps.height * 0.5f + ps.height * 0.35f;
+  for (int j = 0; j < n; ++j) {
+    SpecialTargetSprite* t = g->panelTargets[j];
+    ASSERT_NE(t, nullptr);
+    // Two or three goals spread 50 points further apart than the plain step.
+    EXPECT_NEAR(t->icon->getPositionX(), firstX + j * (step + 50.0f), 0.01f) << "slot " << j;
+    EXPECT_NEAR(t->icon->getPositionY(), iconY, 0.01f);
+    EXPECT_NEAR(t->countLabel->getPositionY(), iconY - ps.height * 0.06f, 0.01f);
+    EXPECT_FLOAT_EQ(t->icon->getScale(), 1.1f);
+  }
+
+  // The heads-up counters, spread over the invisible anchor "newtargetgl".
+  eng::Node* anchor = g->panels->panelLayer->getChildByName("newtargetgl");
+  ASSERT_NE(anchor, nullptr);
+  const float aw = anchor->getContentSize().width;
+  const float hudStep = aw / (n + 1) + 10.0f;
+  const float left = std::fabs(anchor->getPositionX() - aw * 0.5f);
+  const float base = anchor->getPositionY() + eng::Director::get()->getVisibleSize().height * 0.01f;
+  for (int j = 0; j < n; ++j) {
+    SpecialTargetSprite* t = g->hudTargets[j];
+    EXPECT_NEAR(t->icon->getPositionX(), (j + 1) * hudStep + left - 15.0f, 0.01f);
+    EXPECT_NEAR(t->icon->getPositionY(), base + 5.0f, 0.01f);
+    EXPECT_NEAR(t->countLabel->getPositionY(), base - 10.0f, 0.01f);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Goals, PanelLayout, ::testing::Values(1, 2, 3));
 
 TEST_F(GoalsTest, LevelWithoutGoalsShowsItsScoreTarget) {
   TestLevel level;

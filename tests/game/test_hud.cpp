@@ -61,13 +61,13 @@ TEST_F(HudTest, LabelsAndLockedStarsAtTheStart) {
 TEST_F(HudTest, StarThresholds) {
   struct Case {
     int target, score;
-    float percent;         // bar fill after one update
-    const char* reached;   // stars reached by that update
-    int storedStars;       // the level's star count afterwards
+    float percent;        // bar fill after one update
+    const char* reached;  // stars reached by that update
+    int storedStars;      // the level's star count afterwards
   };
   const Case cases[] = {
-      {1000, 0, 0, "000", 0},     {1000, 990, 49, "000", 0},  {1000, 1000, 50, "100", 1},
-      {1000, 1260, 63, "010", 2}, {1000, 1679, 83, "010", 2}, {1000, 1680, 84, "001", 3},
+      {1000, 0, 0, "000", 0},      {1000, 990, 49, "000", 0},  {1000, 1000, 50, "100", 1},
+      {1000, 1260, 63, "010", 2},  {1000, 1679, 83, "010", 2}, {1000, 1680, 84, "001", 3},
       {1000, 5000, 100, "001", 3},  // past twice the target the bar stays full
       {0, 5000, 0, "000", 0},       // no score target: nothing to measure against
   };

@@ -1,7 +1,6 @@
 // Saved progress: the number-list text both ways, the save rule on a win, and progress that
 // survives closing and reopening the settings store.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,10 +71,10 @@ TEST(NumberList, ReadsFieldsForgivingly) {
   };
   const Case cases[] = {
       {"10,abc,5", {10, 0, 5, 9}},
-      {"1,2,", {1, 2, 9}},                       // a trailing comma adds no field
-      {"", {9, 9}},                              // no field at all
-      {",", {0, 9}},                             // one empty field
-      {" 7x, -3,+4,  ", {7, -3, 4, 0, 9}},       // space, sign, trailing junk, blank field
+      {"1,2,", {1, 2, 9}},                  // a trailing comma adds no field
+      {"", {9, 9}},                         // no field at all
+      {",", {0, 9}},                        // one empty field
+      {" 7x, -3,+4,  ", {7, -3, 4, 0, 9}},  // space, sign, trailing junk, blank field
       {"3,,2", {3, 0, 2, 9}},
       {"2147483647,-2147483648", {INT_MAX, INT_MIN, 9}},
       {"2147483648,-2147483649,5", {0, 0, 5, 9}},  // past 32 bits: read as damaged
@@ -125,14 +124,14 @@ TEST_F(ProgressTest, FirstRunUnlocksLevelOneOnly) {
 
 TEST_F(ProgressTest, SaveRuleOnWin) {
   struct Case {
-    int unlocked;         // stored and in memory before the win
-    int level, score;     // the level won and its score
-    int memoryUnlock;     // LevelPage::unlockLevelNumber afterwards
-    int storedUnlock;     // "unlockValue" afterwards
+    int unlocked;      // stored and in memory before the win
+    int level, score;  // the level won and its score
+    int memoryUnlock;  // LevelPage::unlockLevelNumber afterwards
+    int storedUnlock;  // "unlockValue" afterwards
   };
   const Case cases[] = {
-      {5, 3, 900, 5, 5},        // a lower level: nothing unlocked
-      {5, 5, 900, 6, 6},        // the highest unlocked one: the next opens
+      {5, 3, 900, 5, 5},          // a lower level: nothing unlocked
+      {5, 5, 900, 6, 6},          // the highest unlocked one: the next opens
       {192, 192, 900, 193, 192},  // the last level never moves the stored value
       {1, 1, 100, 2, 2},
   };

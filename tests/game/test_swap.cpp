@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "backends/headless/headless.h"
 #include "board/Candy.h"
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
+#include "engine/actions.h"
 #include "engine/audio.h"
 #include "fixture.h"
 #include "goals/SpecialTargetSprite.h"
+#include "host/host.h"
 #include "rules_boards.h"
 
 using namespace rules_test;
@@ -206,7 +207,8 @@ TEST_F(Swipe, ColourBombSwapClearsThePartnersColour) {
 // Two specials swapped fire their combination at once: one move, one goal event of the pair.
 struct PairCase {
   const char* what;
-  int kindA, typeA, kindB, typeB;  // A at (4, 3) is swiped right onto B at (4, 4)
+  // A at (4, 3) is swiped right onto B at (4, 4); colours 4 and 1 are the pattern's there.
+  int kindA, typeA, kindB, typeB;
   int goalKind;
 };
 
@@ -216,7 +218,7 @@ TEST_P(SpecialPairSwap, UsesOneMoveAndReportsThePair) {
   const PairCase& p = GetParam();
   TestLevel l = level();
   l.goals.assign(22, 0);
-  l.goals[p.goalKind - 1] = 1;
+  l.goals[p.goalKind - 1] = 2;  // not met by one move, so input comes back after the falls
   ASSERT_TRUE(startLevel(l));
   setCandy(4, 3, p.kindA, p.typeA);
   setCandy(4, 4, p.kindB, p.typeB);
@@ -226,20 +228,20 @@ TEST_P(SpecialPairSwap, UsesOneMoveAndReportsThePair) {
   EXPECT_EQ(LevelReadFromJson::moves, 19);
   // The combination goes off once the 0.15 s swap has played.
   frames(6);
-  EXPECT_EQ(game()->hudTargets[0]->remaining, 1);
+  EXPECT_EQ(game()->hudTargets[0]->remaining, 2);
   frames(4);
-  EXPECT_EQ(game()->hudTargets[0]->remaining, 0);
+  EXPECT_EQ(game()->hudTargets[0]->remaining, 1);
   EXPECT_FALSE(inputEnabled());
   EXPECT_TRUE(settle());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, SpecialPairSwap,
-    testing::Values(PairCase{"RowAndColumn", 2, 1, 4, 2, 17},
-                    PairCase{"ColumnAndColumn", 2, 2, 4, 2, 17},
-                    PairCase{"AreaAndRow", 2, 3, 4, 1, 18},
-                    PairCase{"BombAndRow", 12, 4, 4, 1, 19},
-                    PairCase{"AreaAndArea", 2, 3, 4, 3, 20},
+    testing::Values(PairCase{"RowAndColumn", 4, 1, 1, 2, 17},
+                    PairCase{"ColumnAndColumn", 4, 2, 1, 2, 17},
+                    PairCase{"AreaAndRow", 4, 3, 1, 1, 18},
+                    PairCase{"BombAndRow", 12, 4, 1, 1, 19},
+                    PairCase{"AreaAndArea", 4, 3, 1, 3, 20},
                     PairCase{"BombAndArea", 4, 3, 12, 4, 21},
                     PairCase{"BombAndBomb", 12, 4, 12, 4, 22}),
     [](const testing::TestParamInfo<PairCase>& info) { return std::string(info.param.what); });
@@ -247,13 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
 // The line pair clears the row through the selected cell and the column through the neighbour.
 TEST_F(Swipe, LinePairClearsRowAndColumn) {
   ASSERT_TRUE(startLevel(level()));
-  setCandy(4, 3, 2, 1);
-  setCandy(4, 4, 4, 1);
+  setCandy(4, 3, 4, 1);
+  setCandy(4, 4, 1, 1);
   swipe(4, 3, Dir::Right);
   for (int i = 0; i < 30 && kinds()[7 - 4] != "--------"; ++i) frames(1);
   const std::vector<std::string> k = kinds();
-  for (auto& r : k) fprintf(stderr, "DBG %s\n", r.c_str());
-  for (auto& r : specials()) fprintf(stderr, "DBG %s\n", r.c_str());
   EXPECT_EQ(k[7 - 4], "--------");
   for (int row = 0; row < 8; ++row) EXPECT_EQ(k[7 - row][4], '-') << "row " << row;
   EXPECT_EQ(k[7 - 3][3], patternAt(3, 3));
@@ -269,4 +269,33 @@ TEST_F(Swipe, SpecialWithOrdinaryCandyNeedsALine) {
   advance(0.4);
   EXPECT_EQ(LevelReadFromJson::moves, 20);
   EXPECT_EQ(kinds(), patternBoard());
+}
+
+// A touch begins: a wiggling hint stops and stands upright again, a hint or shuffle still
+// waiting on the board layer is cancelled, the idle count restarts and the host is asked to load
+// a rewarded video.
+TEST_F(Swipe, TouchBeginEndsTheHint) {
+  ASSERT_TRUE(startLevel(level()));
+  MySprite* first = spriteAt(2, 2);
+  MySprite* second = spriteAt(2, 3);
+  using namespace eng::act;
+  first->runAction(tagged(repeatForever(spawn({rotateTo(1.0f, 60.0f), scaleTo(1.0f, 0.9f)})), 100));
+  second->runAction(tagged(repeatForever(spawn({rotateTo(1.0f, -60.0f), scaleTo(1.0f, 0.7f)})), 200));
+  bool shown = false;
+  GameScene::gamePlayLayer->runAction(sequence({delay(0.5f), call([&] { shown = true; })}));
+  advance(0.3);
+  GameScene::hintCheck = false;
+  host::recorder()->takeCalls();
+
+  eng::headless::touchDown(cellCentre(5, 5));
+  EXPECT_EQ(first->getNumberOfRunningActions(), 0u);
+  EXPECT_EQ(second->getNumberOfRunningActions(), 0u);
+  EXPECT_EQ(first->getRotation(), 0.0f);
+  EXPECT_EQ(second->getScale(), 1.0f);
+  EXPECT_EQ(GameScene::hintcounter, 0);
+  EXPECT_TRUE(GameScene::hintCheck);
+  EXPECT_EQ(host::recorder()->calls(), std::vector<std::string>{"loadRewardedVideoAd"});
+  eng::headless::touchUp(cellCentre(5, 5));
+  advance(0.5);
+  EXPECT_FALSE(shown);
 }

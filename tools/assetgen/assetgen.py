@@ -202,9 +202,17 @@ def main(argv=None):
     if args.jobs < 1:
         ap.error("--jobs must be at least 1")
     start = time.time()
-    frames, files = generate(args.jobs)
+    try:
+        frames, files = generate(args.jobs)
+    except (RuntimeError, OSError, ValueError) as e:
+        print("assetgen: %s" % e, file=sys.stderr)
+        return 1
     if args.out:
-        n = write_pack(args.out, files)
+        try:
+            n = write_pack(args.out, files)
+        except OSError as e:
+            print("assetgen: cannot write the pack: %s" % e, file=sys.stderr)
+            return 1
         print("assetgen: %d files (%d rewritten) in %s, %.1f s" %
               (len(files), n, args.out, time.time() - start))
     if args.contact_sheet or args.map_preview:

@@ -83,8 +83,8 @@ def make(textures):
     for k, name in NAMES.items():
         c = lighten(COLOURS[k], 0.25)
         out["res/particle/%s.plist" % name] = system(
-            "effect1.png", orb, max_particles=36, duration=0.12, life=0.55, life_var=0.15,
-            speed=250, speed_var=80, gravity=(0, -500), start_size=26, start_size_var=8,
+            "effect1.png", orb, max_particles=40, duration=0.12, life=0.55, life_var=0.15,
+            speed=250, speed_var=80, gravity=(0, -500), start_size=32, start_size_var=8,
             end_size=6, start=(*c, 0.95), start_var=(0.08, 0.08, 0.08, 0.0), finish=(*c, 0.0))
     out["res/particle/play_effect_hecheng.plist"] = system(
         "effect2.png", twinkle, gravity_mode=False, max_particles=30, duration=0.35, life=0.5,

@@ -225,8 +225,13 @@ def ogg_bytes(x, quality=3):
         src, dst = os.path.join(d, "in.wav"), os.path.join(d, "out.ogg")
         with open(src, "wb") as f:
             f.write(wav_bytes(x))
-        subprocess.run(["oggenc", "-Q", "--serial", str(SERIAL), "-q", str(quality), "-o", dst, src],
-                       check=True)
+        try:
+            subprocess.run(["oggenc", "-Q", "--serial", str(SERIAL), "-q", str(quality), "-o", dst,
+                            src], check=True)
+        except FileNotFoundError:
+            raise RuntimeError("oggenc not found: install vorbis-tools (scripts/install-deps.sh)")
+        except subprocess.CalledProcessError as e:
+            raise RuntimeError("oggenc failed with status %d" % e.returncode)
         with open(dst, "rb") as f:
             return f.read()
 

@@ -252,7 +252,8 @@ void Gles2Renderer::beginFrame(Color4F clear) {
   glStencilMask(0xFF);
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   glClearStencil(0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // no depth test: depth is never read
+  // Depth is never read, but depth and stencil share one buffer: clearing both is the fast clear.
+  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   // Another GL user (or a lost state) may have changed these between frames: set them again.
   glActiveTexture(GL_TEXTURE0);
