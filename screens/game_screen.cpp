@@ -218,19 +218,6 @@ void GameScene::drawFirstPlayGuide() {
   guidePicture = picture;
 }
 
-// The bobbing arrow under a bottom-row cell that shows where collectable objects leave.
-static void addExitArrowUnder(int column) {
-  eng::Vec2 centre = Utility::get_X_and_Y(0, column);
-  auto arrow = eng::Sprite::create("arrow.png");
-  arrow->setAnchorPoint({0.5f, 0.5f});
-  arrow->setPosition(centre.x, centre.y - 45.0f);
-  arrow->setScale(0.75f);
-  GameScene::gamePlayLayer->addChild(arrow, 190);
-  arrow->runAction(eng::act::tagged(
-      repeatForever(sequence({moveBy(1.0f, {0.0f, -10.0f}), moveBy(1.0f, {0.0f, 10.0f})})),
-      3000));
-}
-
 void GameScene::scene_draw() {
   // 1. The heads-up goal counters (also tells whether the level has collectable objects).
   targetdrawongl(LevelReadFromJson::target_Values);
@@ -241,7 +228,7 @@ void GameScene::scene_draw() {
       Candy* candy = candy_List[row][column];
       if (!candy || !candy->sprite) continue;
       gamePlayLayer->addChild(candy->sprite, 11);
-      if (row == 0 && hasCollectables) addExitArrowUnder(column);
+      if (row == 0 && hasCollectables) addExitArrow(column);
       if (currentLevelNumber <= 4 && tile_Array[row][column]) tile_Array[row][column]->code = 1;
     }
 

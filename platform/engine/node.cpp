@@ -19,6 +19,24 @@ namespace eng {
 
 namespace {
 uint64_t g_arrival = 0;
+
+// Keeps a node alive for the length of a call that may drop its last owner (a handler removing
+// its own parent). A node already being destroyed (no owner left, e.g. removeAllChildren from a
+// destructor) is left alone: retaining it would delete it a second time.
+class KeepAlive {
+ public:
+  explicit KeepAlive(Node* n) : n_(n->getReferenceCount() > 0 ? n : nullptr) {
+    if (n_) n_->retain();
+  }
+  ~KeepAlive() {
+    if (n_) n_->release();
+  }
+  KeepAlive(const KeepAlive&) = delete;
+  KeepAlive& operator=(const KeepAlive&) = delete;
+
+ private:
+  Node* n_;
+};
 uint32_t g_drawCounter = 0;
 constexpr float kPi = 3.14159265358979323846f;
 }  // namespace
@@ -87,7 +105,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 void Node::removeChild(Node* child, bool cleanup) {
   if (!child || child->parent_ != this) return;
   RefPtr<Node> keep(child);
-  RefPtr<Node> self(this);
+  KeepAlive self(this);
   if (child->running_) child->onExit();
   if (cleanup) child->cleanup();
   // The exit handlers may have moved things around: look the child up only now.
@@ -108,7 +126,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::removeAllChildren(bool cleanup) {
-  RefPtr<Node> self(this);
+  KeepAlive self(this);
   auto snapshot = children_;
   for (auto& c : snapshot) removeChild(c, cleanup);
 }
@@ -294,7 +312,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-  RefPtr<Node> self(this);
+  KeepAlive self(this);
   stopAllActions();
   unscheduleAllCallbacks();
   Director::get()->getEventDispatcher()->removeEventListenersForTarget(this);

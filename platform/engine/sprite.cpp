@@ -179,7 +179,14 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
       // A rotated frame occupies height x width in the page.
       float inW = d.rotated ? r.size.height : r.size.width;
       float inH = d.rotated ? r.size.width : r.size.height;
-      if (r.size.width <= 0 || r.size.height <= 0 || d.source.width <= 0 || d.source.height <= 0)
+      bool finite = true;
+      for (float v : {r.origin.x, r.origin.y, r.size.width, r.size.height, d.offset.x, d.offset.y,
+                      d.source.width, d.source.height})
+        finite = finite && std::isfinite(v);
+      if (!finite)
+        why = "has a value that is not a number";
+      else if (!(r.size.width > 0 && r.size.height > 0 && d.source.width > 0 &&
+                 d.source.height > 0))
         why = "has an empty rectangle";
       else if (r.origin.x < 0 || r.origin.y < 0 || r.origin.x + inW > pw || r.origin.y + inH > ph)
         why = "lies outside its " + std::to_string(page->getWidth()) + "x" +

@@ -244,6 +244,26 @@ TEST(Node, RemoveWithCleanupStopsTheSubtreeWithoutItOnlyPauses) {
   EXPECT_EQ(ticks2, 5);
 }
 
+TEST(Node, DestructorsMayTidyTheirOwnChildren) {
+  auto scene = runningScene();
+  static int destroyed;
+  destroyed = 0;
+  struct Tidy : Node {
+    ~Tidy() override {
+      removeAllChildren();
+      cleanup();
+      ++destroyed;
+    }
+  };
+  {
+    auto t = makeRef<Tidy>();
+    t->addChild(Node::create());
+    scene->addChild(t);
+    t->removeFromParent();
+  }
+  EXPECT_EQ(destroyed, 1);
+}
+
 TEST(Node, ActionsKeepTheirNodeAliveOnlyWhileTheyRun) {
   auto scene = runningScene();
   static std::vector<std::string> log;  // outlives the scene, which logs its exit at the next reset

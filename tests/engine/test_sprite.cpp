@@ -1,5 +1,6 @@
 // Sprite sheets, sprites (trimmed and rotated frames) and frame animations.
 #include "content_util.h"
+#include "engine/actions.h"
 
 using namespace eng;
 using content_test::LogCapture;
@@ -279,4 +280,31 @@ TEST(Animation, LoadsFramesAndSkipsMissingOnes) {
   log.clear();
   EXPECT_FALSE(AnimationCache::get()->addAnimationsWithFile("res/broken.plist"));
   EXPECT_TRUE(log.oneErrorWith({"broken.plist", "XML error"}));
+}
+
+TEST(Animation, PlaysOnASpriteFrameByFrame) {
+  TempDir dir;
+  loadSheet(dir);
+  dir.copyFixture("anims.plist", "res/anims.plist");
+  {
+    LogCapture quiet;
+    ASSERT_TRUE(SpriteFrameCache::get()->addSpriteFramesWithFile("res/sheet.plist"));
+    ASSERT_TRUE(AnimationCache::get()->addAnimationsWithFile("res/anims.plist"));
+  }
+  auto scene = Scene::create();
+  Director::get()->runWithScene(scene);
+  auto s = Sprite::createWithSpriteFrameName("trimmed.png");
+  scene->addChild(s);
+  headless::advanceFrames(1);
+  s->runAction(act::animate(AnimationCache::get()->getAnimation("walk")));
+  auto frame = [](const char* n) { return SpriteFrameCache::get()->getSpriteFrameByName(n); };
+  headless::advanceFrames(1);
+  EXPECT_EQ(s->getSpriteFrame(), frame("plain.png"));
+  EXPECT_EQ(s->getContentSize(), Size(16, 16));
+  headless::advanceFrames(15);  // 0.27 s: second frame (0.25 s each)
+  EXPECT_EQ(s->getSpriteFrame(), frame("trimmed.png"));
+  EXPECT_EQ(s->getContentSize(), Size(20, 20));
+  headless::advanceFrames(45);  // past 0.75 s: done, staying on the last frame
+  EXPECT_EQ(s->getSpriteFrame(), frame("rotated.png"));
+  EXPECT_EQ(s->getNumberOfRunningActions(), 0u);
 }

@@ -99,10 +99,10 @@ TEST_F(Blockers, IceBreakShowsItsEffectOnTheCell) {
   ASSERT_TRUE(start(codes({{4, 4, -1}}), {}, {}));
   eng::Layer* board = GameScene::gamePlayLayer;
   hit(4, 4);
-  eng::Node* crack = nullptr;
+  eng::RefPtr<eng::Node> crack;
   for (const auto& child : board->getChildren())
     if (child->getLocalZOrder() == 5 && child->getPosition() == Utility::get_X_and_Y(4, 4))
-      crack = child.get();
+      crack = child;
   ASSERT_NE(crack, nullptr) << "break effect at z-order 5 on the cell";
   advance(2.0);
   EXPECT_EQ(crack->getParent(), nullptr) << "the effect removes itself";

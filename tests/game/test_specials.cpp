@@ -503,6 +503,7 @@ TEST_F(Specials, GatherPullsTheBlockIntoTheCentreBeforeClearing) {
   EXPECT_TRUE(rowEmptied(2));
   EXPECT_TRUE(columnEmptied(2));
   EXPECT_EQ(corner->getParent(), nullptr);
+  EXPECT_TRUE(Utility::fill_Matrix) << "raised by the last step, not after the row delay";
 }
 
 // ---- the end-of-level sweep ------------------------------------------------------------------
