@@ -47,8 +47,9 @@ bool startGame(const Options& o) {
   }
   auto* files = eng::FileUtils::get();
   files->clearSearchPaths();
-  files->setDataRoot(o.dataDir);
-  files->setOverlay(o.overlayDir);
+  // Absolute folders: a resolved name is looked up again as it is by the loaders.
+  files->setDataRoot(fs::absolute(o.dataDir, ec).string());
+  files->setOverlay(o.overlayDir.empty() ? "" : fs::absolute(o.overlayDir, ec).string());
   files->addSearchPath("res");
   files->addSearchPath("res/panelccs");
 

@@ -191,7 +191,9 @@ void GameScene::blast(int row, int column, int kind) {
     gamePlayLayer->runAction(shake());
   }
 
-  // Colour burst.
+  // Colour burst. A finite particle definition removes itself once its last particle is gone;
+  // the burst is left to do so. (No extra pop-up of the colour picture is shown: the burst,
+  // the points and the sound already mark the clear.)
   char plist[64];
   std::snprintf(plist, sizeof plist, "%s%s.plist", "res/particle/",
                 getMatchSpriteName(kind).c_str());

@@ -7,6 +7,7 @@
 // on the board layer switches input back on once the longest walk is over, then collects the
 // objects that reached the bottom row. fillTopRow refills the hidden reservoir rows 8-15.
 #include <algorithm>
+#include <initializer_list>
 
 #include "board/Candy.h"
 #include "board/GameScene.h"

@@ -6,6 +6,11 @@
 // An action that ends during a frame leaves its target exactly at its end value. A finished
 // action is dropped by the node; the node's RefPtr is the only owner the engine keeps.
 // Instant actions inside a sequence run on the frame their turn comes, in order.
+// An action takes its start values (position, scale, ...) on its first step, i.e. the first frame
+// its node is running, not when runAction is called; an action started during a frame (from a
+// callback) takes its first step on the next frame. Relative moves (moveBy, jumpBy) add up with
+// whatever else moves the node meanwhile; absolute ones (moveTo, jumpTo, rotateTo) end exactly on
+// their target.
 #pragma once
 
 #include <functional>

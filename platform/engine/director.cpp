@@ -116,6 +116,21 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
     runWithScene(scene);
     return;
   }
+  if (scene == running_) {
+    // Exiting and re-entering one scene object would wipe its actions and timers for nothing.
+    // Asked for while another change is pending, it cancels that change.
+    if (next_ && replacePending_) {
+      if (!next_->isRunning()) next_->cleanup();
+      next_.reset();
+      replacePending_ = false;
+      if (fading_ && !swapped_) {
+        fading_ = false;
+        if (fadeTurnedDispatchOff_) events_->setEnabled(true);
+        fadeTurnedDispatchOff_ = false;
+      }
+    }
+    return;
+  }
   if (next_ && next_ != scene && !next_->isRunning()) next_->cleanup();  // superseded
   if (fading_ && swapped_) {
     // A second change during the fade's second half: finish the first one properly.

@@ -200,9 +200,12 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore
 
 Affine Node::getNodeToParentTransform() const {
   // parent <- translate(position) * rotate(clockwise) * scale * translate(-anchor in points)
-  float rad = rotation_ * kPi / 180.0f;
-  float c = std::cos(rad), s = std::sin(rad);
-  if (rotation_ == 0.0f) c = 1.0f, s = 0.0f;
+  float c = 1.0f, s = 0.0f;
+  if (rotation_ != 0.0f) {
+    float rad = rotation_ * kPi / 180.0f;
+    c = std::cos(rad);
+    s = std::sin(rad);
+  }
   Affine m;
   m.a = c * scaleX_;
   m.b = -s * scaleX_;

@@ -156,7 +156,8 @@ class Node : public Ref {
   /// The node (and then its children) entered the running scene: paused actions/timers resume.
   virtual void onEnter();
   /// Called after a scene transition into this node's scene has finished (or at once on a
-  /// plain replace / when added to an already running scene).
+  /// plain replace / when added to a running parent that has had its own call; a node added
+  /// during a fade gets it with the rest of the scene at the fade's end).
   virtual void onEnterTransitionDidFinish();
   /// The node leaves the running scene.
   virtual void onExit();

@@ -357,7 +357,8 @@ void ActionManager::sweep() {
   }
   // erase() lets go of each node only after its entry is gone, so a destructor that calls back
   // in finds everything consistent.
-  for (const Node* n : emptied) erase(n);
+  for (const Node* n : emptied)
+    if (const Entry* e = find(n); e && e->actions.empty()) erase(n);
   deadActions.clear();
 }
 

@@ -3,7 +3,9 @@
 //
 // A timer with an interval shorter than a frame fires as many times in a frame as its interval
 // fits in the time stepped (a 0.02 s timer fires 50 times in 60 frames). Timers and actions of a
-// paused target (not in the running scene) keep their state and do not advance.
+// paused target (not in the running scene) keep their state and do not advance. A timer or
+// update added from inside a timer callback starts on the next frame; one removed from a callback
+// does not fire again, not even later in the same frame.
 #pragma once
 
 #include <functional>

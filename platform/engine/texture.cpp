@@ -122,6 +122,26 @@ Texture* TextureCache::addImage(const std::string& fileName) {
   return t;
 }
 
+bool Texture::dropPixels() {
+  if (path_.empty() || pixels_.empty()) return false;
+  std::vector<uint8_t>().swap(pixels_);
+  return true;
+}
+
+bool Texture::ensurePixels() {
+  if (!pixels_.empty() || width_ <= 0 || height_ <= 0) return !pixels_.empty();
+  if (path_.empty()) return false;
+  int w = 0, h = 0;
+  std::vector<uint8_t> pixels;
+  if (!decodeImage(FileUtils::get()->getDataFromFile(path_), w, h, pixels) || w != width_ ||
+      h != height_) {
+    logError("texture '" + path_ + "': cannot be read again to upload it");
+    return false;
+  }
+  pixels_ = std::move(pixels);
+  return true;
+}
+
 Texture* TextureCache::getTextureForKey(const std::string& fullPath) const {
   auto it = textures_.find(fullPath);
   return it == textures_.end() ? nullptr : it->second.get();

@@ -26,6 +26,12 @@ class Texture : public Ref {
   const std::string& getPath() const { return path_; }
   /// Premultiplied RGBA8 pixels, row 0 at the top.
   const std::vector<uint8_t>& getPixels() const { return pixels_; }
+  /// Frees the CPU copy of the pixels once a GPU holds them; only for textures read from a file,
+  /// which ensurePixels() can decode again (a new GL context). Returns whether it freed them.
+  bool dropPixels();
+  /// Makes sure getPixels() holds the image (decodes the file again after dropPixels()).
+  /// False when the pixels are gone and the file can no longer be read.
+  bool ensurePixels();
   /// Backend-owned handle (a GL texture name), 0 until the backend uploads it.
   uint32_t backendHandle = 0;
 

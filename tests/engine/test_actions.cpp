@@ -10,6 +10,8 @@
 #include "engine/actions.h"
 #include "engine/node.h"
 #include "engine/scheduler.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
 
 using namespace eng;
 
@@ -53,6 +55,7 @@ TEST(Actions, ValuesAtInstants) {
   Get scaleY = [](Node* n) { return n->getScaleY(); };
   Get rot = [](Node* n) { return n->getRotation(); };
   Get opacity = [](Node* n) { return float(n->getOpacity()); };
+  Get red = [](Node* n) { return float(n->getColor().r); };
   struct Case {
     const char* what;
     std::function<void(Node*)> setUp;
@@ -76,6 +79,7 @@ TEST(Actions, ValuesAtInstants) {
       {"fadeOut", none, act::fadeOut(1.0f), opacity, {{15, 191}, {60, 0}}},
       {"fadeTo", none, act::fadeTo(0.5f, 55), opacity, {{15, 155}, {30, 55}}},
       {"fadeIn", [](Node* n) { n->setOpacity(0); }, act::fadeIn(0.5f), opacity, {{30, 255}}},
+      {"tintTo", none, act::tintTo(0.5f, Color3B{55, 0, 0}), red, {{15, 155}, {30, 55}}},
       // One hop of 50 high: the top at half time, back on the line at the end.
       {"jumpBy height", none, act::jumpBy(1.0f, Vec2(100, 0), 50, 1), y, {{30, 50}, {60, 0}}},
       {"jumpBy x", none, act::jumpBy(1.0f, Vec2(100, 0), 50, 1), x, {{30, 50}, {60, 100}}},
@@ -384,4 +388,36 @@ TEST(Actions, CardinalSplineShapeAndTension) {
   s.node->runAction(act::cardinalSplineBy(1.0f, square, 0.0f));
   headless::advanceFrames(60);
   EXPECT_EQ(s.node->getPosition(), Vec2(10, 110));
+}
+
+TEST(Actions, AnimateShowsEachFrameInTurn) {
+  auto s = stage();
+  auto tex = Texture::createFromPixels(4, 1, std::vector<uint8_t>(16, 255));
+  std::vector<RefPtr<SpriteFrame>> frames;
+  for (int i = 0; i < 3; ++i)
+    frames.push_back(SpriteFrame::create(tex, Rect(float(i), 0, 1, 1), false, Vec2(), Size(1, 1)));
+  auto first = SpriteFrame::create(tex, Rect(3, 0, 1, 1), false, Vec2(), Size(1, 1));
+  auto sprite = Sprite::createWithSpriteFrame(first);
+  s.scene->addChild(sprite);
+  // Three frames of 0.1 s, twice, then back to the sprite's own frame.
+  auto anim = Animation::create(frames, 0.1f, 2);
+  anim->setRestoreOriginalFrame(true);
+  auto action = act::animate(anim);
+  EXPECT_FLOAT_EQ(action->getDuration(), 0.6f);
+  sprite->runAction(action);
+  const std::vector<std::pair<int, SpriteFrame*>> expected = {
+      {1, frames[0]}, {7, frames[1]}, {13, frames[2]}, {19, frames[0]}, {35, frames[2]}, {36, first}};
+  int at = 0;
+  for (auto [frame, shown] : expected) {
+    headless::advanceFrames(frame - at);
+    at = frame;
+    EXPECT_EQ(sprite->getSpriteFrame(), shown) << "frame " << frame;
+  }
+  // Backwards: the last frame first.
+  sprite->runAction(act::animate(anim)->reverse());
+  headless::advanceFrames(1);
+  EXPECT_EQ(sprite->getSpriteFrame(), frames[2]);
+  // On a node that is not a sprite it does nothing (and does not crash).
+  s.node->runAction(act::animate(anim));
+  headless::advanceFrames(40);
 }

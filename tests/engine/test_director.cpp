@@ -156,6 +156,19 @@ TEST(Director, ReplacingAgainBeforeTheChangeKeepsTheLastOne) {
   headless::advanceSeconds(0.5);
   EXPECT_EQ(log, (Log{"enter a", "ready a", "exit a", "enter c", "ready c"}));
   EXPECT_TRUE(Director::get()->getEventDispatcher()->isEnabled());
+
+  // Changing back to the running scene before the change happens cancels it; the running
+  // scene is not restarted (its actions go on).
+  log.clear();
+  auto* c = Director::get()->getRunningScene();
+  c->runAction(act::rotateBy(1.0f, 60));
+  Director::get()->replaceScene(makeRef<LoggedScene>("d", &log), 0.5f);
+  Director::get()->replaceScene(c);
+  headless::advanceSeconds(1.0);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(Director::get()->getRunningScene(), c);
+  EXPECT_FLOAT_EQ(c->getRotation(), 60);
+  EXPECT_TRUE(Director::get()->getEventDispatcher()->isEnabled());
 }
 
 TEST(Director, ResetTearsEverythingDown) {

@@ -299,6 +299,7 @@ uint32_t Gles2Renderer::resolveTexture(Texture* tex) {
     return it->second;
   }
   // First use in this context (a handle from an earlier context is stale: upload again).
+  tex->ensurePixels();
   const auto& px = tex->getPixels();
   int w = tex->getWidth(), h = tex->getHeight();
   if (w <= 0 || h <= 0 || px.size() < size_t(w) * size_t(h) * 4) return white_;
@@ -319,6 +320,8 @@ uint32_t Gles2Renderer::resolveTexture(Texture* tex) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   tex->backendHandle = name;
   uploaded_[tex] = name;
+  // The GPU has the picture now; a file-backed texture need not keep its CPU copy.
+  tex->dropPixels();
   lastTex_ = tex;
   lastTexName_ = name;
   return name;
