@@ -98,3 +98,30 @@ TEST(Texture, BadImageFilesGiveNullAndOneLine) {
   EXPECT_EQ(Texture::createFromPixels(0, 0, {}), nullptr);
   EXPECT_EQ(log.errors().size(), 2u);
 }
+
+// A renderer frees the CPU copy of a file texture after uploading it, and gets it back for a
+// new GL context; a texture made from pixels has no file to go back to and keeps them.
+TEST(Texture, DropsAndRestoresFilePixels) {
+  TempDir dir;
+  content_test::freshEngine(dir.path());
+  dir.png("pic.png", 2, 1, [](int x, int) { return x == 0 ? 0xff0000ffu : 0xc8643280u; });
+  Texture* t = TextureCache::get()->addImage("pic.png");
+  ASSERT_NE(t, nullptr);
+  const std::vector<uint8_t> original = t->getPixels();
+  EXPECT_TRUE(t->dropPixels());
+  EXPECT_TRUE(t->getPixels().empty());
+  EXPECT_EQ(t->getWidth(), 2);  // the size stays: layout does not depend on the pixels
+  EXPECT_TRUE(t->ensurePixels());
+  EXPECT_EQ(t->getPixels(), original);
+
+  RefPtr<Texture> made = Texture::createFromPixels(1, 1, {1, 2, 3, 4});
+  EXPECT_FALSE(made->dropPixels());
+  EXPECT_EQ(made->getPixels().size(), 4u);
+
+  // The file went away after the drop: the texture says so instead of uploading garbage.
+  EXPECT_TRUE(t->dropPixels());
+  std::remove(dir.file("pic.png").c_str());
+  LogCapture log;
+  EXPECT_FALSE(t->ensurePixels());
+  EXPECT_TRUE(t->getPixels().empty());
+}

@@ -145,8 +145,8 @@ TEST_F(GameFixture, StraightFallInOneColumn) {
       SCOPED_TRACE(testing::Message() << "cell " << r << "," << c);
       const int expected = c != 2 ? before[r][c] : r < 13 ? before[r + 3][c] : -1;
       EXPECT_EQ(GameScene::candy_List[r][c]->kind, expected);
-      if (c == 2 && r < 13) EXPECT_EQ(GameScene::candy_List[r][c]->pendingMoves.size(), 4u);
-      if (c != 2) EXPECT_TRUE(GameScene::candy_List[r][c]->pendingMoves.empty());
+      const size_t steps = GameScene::candy_List[r][c]->pendingMoves.size();
+      EXPECT_EQ(steps, c == 2 && r < 13 ? 4u : 0u);
     }
 
   frames(35);

@@ -58,8 +58,11 @@ TEST_F(Tick, ExemptTags) {
     frames(1);
     GameScene::hintcounter = 0;
     advance(0.2);
-    if (c.idle) EXPECT_GE(GameScene::hintcounter, 9);
-    else EXPECT_EQ(GameScene::hintcounter, 0);
+    if (c.idle) {
+      EXPECT_GE(GameScene::hintcounter, 9);
+    } else {
+      EXPECT_EQ(GameScene::hintcounter, 0);
+    }
     sprite->stopAllActions();
   }
 }
