@@ -11,7 +11,6 @@
 #include "effects/MySprite.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
-#include "engine/director.h"
 #include "progress/LevelPage.h"
 
 int GameScene::swapToRow = 0;

@@ -20,6 +20,9 @@ constexpr float kSwipeThreshold = 30.0f;
 bool Controller::onTouchBegan(eng::Touch* touch, eng::Event*) {
   startPoint = touch->getLocation();
   latestPoint = startPoint;
+  // A level that could not be opened has no board: the board statics may still name the last
+  // level's, which is gone.
+  if (!gameScene) return true;
 
   GameScene::hintCheck = true;
   GameScene::hintcounter = 0;

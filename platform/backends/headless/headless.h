@@ -1,7 +1,7 @@
 // Headless backend checklist:
 //  [x] null renderer: accepts every draw, counts quads and draw calls, keeps no pixels
 //  [x] fixed display size (default 768 x 1136 design units) and the 1/60 s step
-//  [x] input injector: touches and keys in design coordinates, delivered at the next step
+//  [x] input injector: touches and keys in design coordinates, dispatched at once
 //  [x] recording audio and host (installed by install())
 // Used by tests, the headless runner, bots and benchmarks.
 #pragma once
@@ -39,7 +39,7 @@ void touchDown(Vec2 p, int id = 0);
 void touchMove(Vec2 p, int id = 0);
 void touchUp(Vec2 p, int id = 0);
 void keyBack();
-/// Steps the director n frames (1/60 s each).
+/// Steps the director n frames (1/60 s each), drawing each one when a renderer is installed.
 void advanceFrames(int n);
 /// Steps the director for `seconds` of game time (rounded to whole frames).
 void advanceSeconds(double seconds);
