@@ -31,19 +31,6 @@ Controller* runningGameLayer() {
   return nullptr;
 }
 
-bool boardBusy() {
-  eng::Layer* board = GameScene::gamePlayLayer;
-  if (!board) return false;
-  for (const auto& child : board->getChildren()) {
-    auto actions = child->getRunningActions();
-    if (actions.empty()) continue;
-    bool exempt = false;
-    for (eng::Action* a : actions) exempt |= a->getTag() == 2000 || a->getTag() == 3000;
-    if (!exempt) return true;
-  }
-  return false;
-}
-
 template <class F>
 void grid(Writer& w, const char* key, int rows, F value) {
   w.Key(key);
@@ -64,8 +51,6 @@ void calls(Writer& w, const char* key, const std::vector<std::string>& list) {
 }
 
 }  // namespace
-
-bool gameBoardBusy() { return boardBusy(); }
 
 std::string stateDump() {
   auto* director = eng::Director::get();
@@ -93,7 +78,7 @@ std::string stateDump() {
   w.Key("input");
   w.Bool(director->getEventDispatcher()->isEnabled());
   w.Key("busy");
-  w.Bool(game && boardBusy());
+  w.Bool(game && GameScene::isBoardBusy());
   w.Key("level");
   w.Int(GameScene::currentLevelNumber);
   w.Key("moves");

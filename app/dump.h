@@ -10,8 +10,4 @@ namespace app {
 /// The dump of the current moment. Takes (and so clears) the host and audio call logs.
 std::string stateDump();
 
-/// The board busy test of the game tick (a child of the board layer runs an action not tagged
-/// 2000 or 3000).
-bool gameBoardBusy();
-
 }  // namespace app

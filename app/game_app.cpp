@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <random>
 
-#include "app/dump.h"
+#include "board/GameScene.h"
 #include "board/Utility.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -71,7 +71,7 @@ bool startGame(const Options& o) {
 void stopGame() { eng::Director::reset(); }
 
 bool gameSettled() {
-  return eng::Director::get()->getEventDispatcher()->isEnabled() && !gameBoardBusy() &&
+  return eng::Director::get()->getEventDispatcher()->isEnabled() && !GameScene::isBoardBusy() &&
          !Utility::fill_Matrix;
 }
 

@@ -124,6 +124,9 @@ class GameScene : public eng::Layer {
   // (board/swap_touch.cpp). The tick is scheduled by the constructor under the key
   // "detectmatchschedular" and calls detectmatchschedular(dt) below.
   void detectmatchschedular(float dt);
+  /// The tick's busy test: some child of the game board layer runs an action, and none of its
+  /// actions is tagged 2000 (goal icon flight) or 3000 (exit arrow).
+  static bool isBoardBusy();
 
   // Swap (board/swap.cpp). The selected cell of the last swap that passed the board checks is
   // the to-cell; its neighbour the from-cell.

@@ -15,21 +15,21 @@ namespace {
 constexpr int kIdleTicksBeforeEndCheck = 80;
 constexpr int kExemptFlight = 2000;
 constexpr int kExemptExitArrow = 3000;
+}  // namespace
 
-// True when some child of the board layer runs an action and none tagged 2000 or 3000.
-bool boardBusy(eng::Layer* board) {
+bool GameScene::isBoardBusy() {
+  if (!gamePlayLayer) return false;
   // The walk only reads the children, so it needs no snapshot of them.
-  for (const auto& child : board->getChildren()) {
+  for (const auto& child : gamePlayLayer->getChildren()) {
     if (child->getNumberOfRunningActions() == 0) continue;
     if (child->getActionByTag(kExemptFlight) || child->getActionByTag(kExemptExitArrow)) continue;
     return true;
   }
   return false;
 }
-}  // namespace
 
 void GameScene::detectmatchschedular(float) {
-  if (!gamePlayLayer || boardBusy(gamePlayLayer)) return;
+  if (!gamePlayLayer || isBoardBusy()) return;
 
   Utility::detectHorz_VertMatches();
   fillTopRow(15);

@@ -259,18 +259,7 @@ bool GameFixture::inputEnabled() {
   return eng::Director::get()->getEventDispatcher()->isEnabled();
 }
 
-bool GameFixture::boardBusy() {
-  eng::Layer* board = GameScene::gamePlayLayer;
-  if (!board) return false;
-  for (const auto& child : board->getChildren()) {
-    auto actions = child->getRunningActions();
-    if (actions.empty()) continue;
-    bool exempt = false;
-    for (eng::Action* a : actions) exempt |= a->getTag() == 2000 || a->getTag() == 3000;
-    if (!exempt) return true;
-  }
-  return false;
-}
+bool GameFixture::boardBusy() { return GameScene::isBoardBusy(); }
 
 bool GameFixture::settle(double maxSeconds) {
   int limit = int(maxSeconds * 60.0 + 0.5);
