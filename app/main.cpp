@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -82,13 +83,18 @@ int main(int argc, char** argv) {
   }
 
 #ifdef SWEETSWAP_HAVE_SDL
+  const char* noDisplay =
+      "sweetswap: no display to open a window on; run it under a display server (for example: "
+      "xvfb-run -a sweetswap) or play headless: sweetswap --headless --script FILE\n";
+  // Said before SDL is asked, which would add lines of its own while it looks for a display.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+    std::fputs(noDisplay, stderr);
+    return 1;
+  }
   eng::Director::reset();
   eng::sdl::SdlApp window;
   if (!window.init()) {
-    std::fprintf(stderr,
-                 "sweetswap: no display to open a window on; run it under a display server "
-                 "(for example: xvfb-run -a sweetswap) or play headless: sweetswap --headless "
-                 "--script FILE\n");
+    std::fputs(noDisplay, stderr);
     return 1;
   }
   app::installDesktopServices(options);

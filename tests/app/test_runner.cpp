@@ -29,11 +29,12 @@ fs::path scratch() {
 }
 
 // Runs the program with arguments and an optional script given on standard input.
-Result run(const std::string& args, const std::string& script = "") {
+Result run(const std::string& args, const std::string& script = "",
+           const std::string& env = "") {
   fs::path dir = scratch();
   fs::path in = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
   std::ofstream(in) << script;
-  std::string cmd = std::string(SWEETSWAP_BINARY) + " " + args + " < " + in.string() + " > " +
+  std::string cmd = env + std::string(SWEETSWAP_BINARY) + " " + args + " < " + in.string() + " > " +
                     out.string() + " 2> " + err.string();
   Result r;
   int raw = std::system(cmd.c_str());
@@ -113,6 +114,15 @@ TEST(CommandLine, HelpListsEveryOption) {
   for (const char* opt : {"--headless", "--script", "--seed", "--data", "--overlay", "--settings",
                           "--rewarded-video", "--level", "--screen"})
     EXPECT_THAT(r.out, HasSubstr(opt));
+}
+
+TEST(CommandLine, WithoutADisplayTheWindowBuildSaysHowToRunInOneLine) {
+  Result r = run("--settings " + (scratch() / "settings.json").string(), "",
+                 "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("xvfb-run"));
+  EXPECT_THAT(r.err, HasSubstr("--headless"));
 }
 
 TEST(CommandLine, ScriptErrorStopsBeforePlaying) {

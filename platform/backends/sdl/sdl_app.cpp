@@ -2,6 +2,8 @@
 #define SDL_MAIN_HANDLED
 #include "sdl_app.h"
 
+#include <cstring>
+
 #include <SDL.h>
 
 #include <cmath>
@@ -55,6 +57,16 @@ bool SdlApp::init(const SdlAppConfig& config) {
     return false;
   }
   videoInit_ = true;
+  // Without a display SDL quietly falls back to a driver that shows nothing; a player would be
+  // left with a game running where nobody can see it. Only take such a driver when asked for.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !SDL_getenv("SDL_VIDEODRIVER")) {
+    logError("window: no display found (SDL could only offer its '" + std::string(driver) +
+             "' driver)");
+    shutdown();
+    return false;
+  }
 
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
