@@ -229,7 +229,12 @@ void GameScene::scene_draw() {
       if (!candy || !candy->sprite) continue;
       gamePlayLayer->addChild(candy->sprite, 11);
       if (row == 0 && hasCollectables) addExitArrow(column);
-      if (currentLevelNumber <= 4 && tile_Array[row][column]) tile_Array[row][column]->code = 1;
+      if (currentLevelNumber <= 4) {
+        // The first levels have no obstacles at all: no cover or floor code, and no stone
+        // value left over that would make the candy unswappable and wear away unseen.
+        if (tile_Array[row][column]) tile_Array[row][column]->code = 1;
+        if (row < 8) stones[row][column] = 0;
+      }
     }
 
   // 3. Score, moves and star bar.

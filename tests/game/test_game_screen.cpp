@@ -154,6 +154,8 @@ TEST_F(GameScreen, FirstLevelsHaveNoBlockersAndPlainCodes) {
     for (int c = 0; c < 8; ++c) EXPECT_EQ(GameScene::tileAtColumn(r, c), 1) << r << "," << c;
   EXPECT_NE(GameScene::candy_List[2][2]->kind, -2);
   EXPECT_EQ(countFrame(GameScene::gamePlayLayer, "stone_3.png"), 0);
+  // No invisible stone is left behind: the candy swaps and clears like any other.
+  EXPECT_EQ(GameScene::stones[2][2], 0);
 }
 
 TEST_F(GameScreen, GuideOnFirstPlayOfLevelsOneToFourOnly) {
