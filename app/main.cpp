@@ -121,7 +121,9 @@ int main(int argc, char** argv) {
   app::stopGame();
   return 0;
 #else
-  std::fprintf(stderr, "sweetswap: this build has no window support; use --headless\n");
+  std::fprintf(stderr,
+               "sweetswap: this build has no window support; play headless: sweetswap "
+               "--headless --script FILE\n");
   return 1;
 #endif
 }

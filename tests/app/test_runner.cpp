@@ -121,7 +121,9 @@ TEST(CommandLine, WithoutADisplayTheWindowBuildSaysHowToRunInOneLine) {
                  "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+#ifdef SWEETSWAP_HAVE_SDL
   EXPECT_THAT(r.err, HasSubstr("xvfb-run"));
+#endif
   EXPECT_THAT(r.err, HasSubstr("--headless"));
 }
 
