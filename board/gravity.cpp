@@ -145,7 +145,12 @@ void GameScene::objectFilling(eng::Layer*) {
 
 void GameScene::fallFinished() {
   auto* dispatcher = eng::Director::get()->getEventDispatcher();
-  if (LevelReadFromJson::moves > 0) {
+  // This closing step comes later than the landings, so the tick may already have found new
+  // lines formed by the fall and started clearing them. Input then stays off: a touch now
+  // would cancel the delayed refill on the board layer and leave the cleared cells empty.
+  // The fall that follows that clear switches input on.
+  const bool cascadePending = !Utility::all_CandyMatches.empty();
+  if (LevelReadFromJson::moves > 0 && !cascadePending) {
     dispatcher->setEnabled(true);
     if (touchedRow && touchedColumn) {
       touchedRow = nullptr;

@@ -303,8 +303,13 @@ void GameScene::_TLLineGatherAction(int row, int column) {
 void GameScene::specialCandiesRemove() {
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 8; ++c) {
-      const int t = candy_List[r][c]->specialType;
+      const Candy* candy = candy_List[r][c];
+      const int t = candy->specialType;
       if (t <= 0) continue;
+      // Only a candy that its own blast clears can go off here. A collectable object is never
+      // cleared (it leaves through row 0) and an emptied cell has nothing to set off: firing
+      // either would keep the sweep going for ever and the level would never end.
+      if (!candy->sprite || (candy->kind >= 6 && candy->kind <= 8)) continue;
       _handleSpecialCandy(t, r, c);
       using namespace eng::act;
       if (gamePlayLayer)

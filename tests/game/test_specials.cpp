@@ -527,4 +527,38 @@ TEST_F(Specials, SweepFiresTheLowestSpecialEveryThreeSeconds) {
   EXPECT_EQ(countSpecials(), 0);
 }
 
+// A type left on something that cannot go off (a collectable object, or a cell already emptied)
+// is passed over: the sweep ends at once instead of firing it every 3 s for ever.
+TEST_F(Specials, SweepPassesOverWhatCannotGoOff) {
+  struct Case {
+    const char* name;
+    bool object;
+  };
+  for (Case tc : {Case{"collectable object", true}, Case{"emptied cell", false}}) {
+    SCOPED_TRACE(tc.name);
+    TearDown();
+    SetUp();
+    TestLevel level;
+    level.board = with(baseBoard(), {{3, 3, tc.object ? '6' : '1'}});
+    level.goals = goalsOf({{6, 3}});
+    ASSERT_TRUE(startLevel(level));
+    Candy* c = cell(3, 3);
+    if (tc.object) {
+      ASSERT_EQ(c->kind, 6);
+    } else {
+      c->kind = -1;
+      c->sprite->removeFromParent();
+      c->sprite = nullptr;
+    }
+    c->specialType = 1;
+    const int score = game()->score;
+
+    game()->specialCandiesRemove();
+    EXPECT_EQ(GameScene::gamePlayLayer->getNumberOfRunningActions(), 0u)
+        << "the sweep is still waiting to fire again";
+    advance(3.5);
+    EXPECT_EQ(game()->score, score) << "row 3 was cleared";
+  }
+}
+
 }  // namespace
