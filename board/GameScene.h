@@ -124,6 +124,11 @@ class GameScene : public eng::Layer {
   // (board/swap_touch.cpp). The tick is scheduled by the constructor under the key
   // "detectmatchschedular" and calls detectmatchschedular(dt) below.
   void detectmatchschedular(float dt);
+  /// Tag of the board layer's own bookkeeping actions: the delayed refill-flag arming, the end of
+  /// a fall with the collection of objects, and the refill after a collection. A touch cancels
+  /// every other action of the board layer (a waiting hint or shuffle), never these: cancelling
+  /// them would lose a collected object or leave cells empty.
+  static constexpr int kBoardBookkeepingTag = 5000;
   /// The tick's busy test: some child of the game board layer runs an action, and none of its
   /// actions is tagged 2000 (goal icon flight) or 3000 (exit arrow).
   static bool isBoardBusy();

@@ -30,6 +30,7 @@ bool inPlayArea(int row, int column) {
 void breakStone(Candy* candy) {
   if (!candy->sprite) return;
   candy->kind = -1;
+  candy->specialType = 0;  // an empty cell carries no special on to the candy that falls in
   candy->marker = nullptr;
   candy->sprite->removeFromParent();
   candy->sprite = nullptr;

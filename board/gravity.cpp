@@ -138,9 +138,11 @@ void GameScene::objectFilling(eng::Layer*) {
 
   // 5. Closing sequence: end of the falls, then the collection of objects in row 0.
   using namespace eng::act;
-  gamePlayLayer->runAction(sequence({delay(kWaitPerStep * float(longest)),
-                                     call([this] { fallFinished(); }), delay(kCollectDelay),
-                                     call([this] { specialcollect(); })}));
+  gamePlayLayer->runAction(tagged(sequence({delay(kWaitPerStep * float(longest)),
+                                            call([this] { fallFinished(); }),
+                                            delay(kCollectDelay),
+                                            call([this] { specialcollect(); })}),
+                                  kBoardBookkeepingTag));
 }
 
 void GameScene::fallFinished() {

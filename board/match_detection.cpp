@@ -180,8 +180,10 @@ void Utility::detectHorz_VertMatches() {
     // The board is about to change under the player's finger: no input until the refill ends.
     eng::Director::get()->getEventDispatcher()->setEnabled(false);
     if (GameScene::gamePlayLayer) {
-      GameScene::gamePlayLayer->runAction(eng::act::sequence(
-          {eng::act::delay(kRefillDelay), eng::act::call([] { Utility::fill_Matrix = true; })}));
+      GameScene::gamePlayLayer->runAction(eng::act::tagged(
+          eng::act::sequence({eng::act::delay(kRefillDelay),
+                              eng::act::call([] { Utility::fill_Matrix = true; })}),
+          GameScene::kBoardBookkeepingTag));
     }
     all_CandyMatches.insert(all_CandyMatches.end(), work.verticalRuns.begin(),
                             work.verticalRuns.end());

@@ -43,7 +43,8 @@ void holdRefill(float seconds) {
   if (!GameScene::gamePlayLayer) return;
   using namespace eng::act;
   GameScene::gamePlayLayer->runAction(
-      sequence({delay(seconds), call([] { Utility::fill_Matrix = true; })}));
+      tagged(sequence({delay(seconds), call([] { Utility::fill_Matrix = true; })}),
+             GameScene::kBoardBookkeepingTag));
 }
 
 // The beam picture of a line clear started on a cell holding `kind`. Kinds without a picture of
@@ -313,7 +314,9 @@ void GameScene::specialCandiesRemove() {
       _handleSpecialCandy(t, r, c);
       using namespace eng::act;
       if (gamePlayLayer)
-        gamePlayLayer->runAction(sequence({delay(3.0f), call([this] { specialCandiesRemove(); })}));
+        gamePlayLayer->runAction(tagged(
+            sequence({delay(3.0f), call([this] { specialCandiesRemove(); })}),
+            kBoardBookkeepingTag));
       return;
     }
   }

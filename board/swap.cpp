@@ -92,7 +92,8 @@ void GameScene::swap(int rowStep, int columnStep) {
     case Path::ColourBomb: {
       movesNbomb();
       auto fire = eng::act::call([this] { colorBombSwapAction(); });
-      gamePlayLayer->runAction(eng::act::sequence({swapStep, eng::act::delay(0.15f), fire}));
+      gamePlayLayer->runAction(eng::act::tagged(
+          eng::act::sequence({swapStep, eng::act::delay(0.15f), fire}), kBoardBookkeepingTag));
       return;
     }
     case Path::SpecialPair: {
@@ -100,7 +101,8 @@ void GameScene::swap(int rowStep, int columnStep) {
       const bool areaBomb = a->specialType == 3 || b->specialType == 3;
       auto fire = areaBomb ? eng::act::call([this] { areaBombPairAction(); })
                            : eng::act::call([this] { lineSpecialPairAction(); });
-      gamePlayLayer->runAction(eng::act::sequence({swapStep, eng::act::delay(0.15f), fire}));
+      gamePlayLayer->runAction(eng::act::tagged(
+          eng::act::sequence({swapStep, eng::act::delay(0.15f), fire}), kBoardBookkeepingTag));
       return;
     }
   }

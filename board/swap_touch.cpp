@@ -40,9 +40,13 @@ bool Controller::onTouchBegan(eng::Touch* touch, eng::Event*) {
       }
     }
 
-  // Cancels a hint display or a shuffle still waiting on the board layer.
+  // Cancels a hint display or a shuffle still waiting on the board layer; the board's own
+  // bookkeeping (refill arming, the end of a fall and the collection of objects, a combination
+  // move about to fire) goes on, or a tap at the wrong moment would lose it.
   if (LevelReadFromJson::moves > 0 && GameScene::gamePlayLayer)
-    GameScene::gamePlayLayer->stopAllActions();
+    for (eng::Action* action : GameScene::gamePlayLayer->getRunningActions())
+      if (action->getTag() != GameScene::kBoardBookkeepingTag)
+        GameScene::gamePlayLayer->stopAction(action);
 
   host::callStaticVoidMethod("loadRewardedVideoAd");
   return true;

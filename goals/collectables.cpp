@@ -75,8 +75,10 @@ void GameScene::specialcollect() {
     Candy* candy = candy_List[0][column];
     if (!candy || !goal::isCollectable(candy->kind)) continue;
     setTargetCandylabel(candy->kind, 0, column);
-    gamePlayLayer->runAction(eng::act::sequence(
-        {eng::act::delay(1.0f), eng::act::call([] { Utility::fill_Matrix = true; })}));
+    gamePlayLayer->runAction(eng::act::tagged(
+        eng::act::sequence(
+            {eng::act::delay(1.0f), eng::act::call([] { Utility::fill_Matrix = true; })}),
+        kBoardBookkeepingTag));
     candy->kind = -1;
     if (candy->sprite) {
       forgetTouchOn(candy->sprite);
