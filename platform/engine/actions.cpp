@@ -7,8 +7,10 @@
 // progress and passes dt down instead.
 //
 // When an action reaches t = 1 its target is set to the exact end value, never to an
-// accumulated approximation. A container checks after every child update whether it has itself
-// been stopped (a callback removed the target or stopped its actions) and returns at once.
+// accumulated approximation. Moves, scales and rotations follow a progress past 1 (back and
+// elastic easings overshoot) and only snap to the end value at exactly 1. A container checks
+// after every child update whether it has itself been stopped (a callback removed the target or
+// stopped its actions) and returns at once.
 #include "actions.h"
 
 #include <algorithm>
@@ -127,7 +129,7 @@ class MoveBy : public Interval {
   void update(float t) override {
     if (!target_) return;
     start_ += target_->getPosition() - prev_;
-    Vec2 p = t >= 1.0f ? start_ + delta_ : start_ + delta_ * t;
+    Vec2 p = t == 1.0f ? start_ + delta_ : start_ + delta_ * t;
     target_->setPosition(p);
     prev_ = p;
   }
@@ -145,7 +147,7 @@ class MoveTo : public Interval {
     start_ = t->getPosition();
   }
   void update(float t) override {
-    if (target_) target_->setPosition(t >= 1.0f ? end_ : lerp(start_, end_, t));
+    if (target_) target_->setPosition(t == 1.0f ? end_ : lerp(start_, end_, t));
   }
 
  private:
@@ -166,7 +168,7 @@ class ScaleTo : public Interval {
   }
   void update(float t) override {
     if (!target_) return;
-    if (t >= 1.0f)
+    if (t == 1.0f)
       target_->setScale(x1_, y1_);
     else
       target_->setScale(x0_ + (x1_ - x0_) * t, y0_ + (y1_ - y0_) * t);
@@ -191,7 +193,7 @@ class RotateTo : public Interval {
     if (diff_ < -180.0f) diff_ += 360.0f;
   }
   void update(float t) override {
-    if (target_) target_->setRotation(t >= 1.0f ? end_ : start_ + diff_ * t);
+    if (target_) target_->setRotation(t == 1.0f ? end_ : start_ + diff_ * t);
   }
 
  private:
@@ -208,7 +210,7 @@ class RotateBy : public Interval {
     start_ = t->getRotation();
   }
   void update(float t) override {
-    if (target_) target_->setRotation(t >= 1.0f ? start_ + angle_ : start_ + angle_ * t);
+    if (target_) target_->setRotation(t == 1.0f ? start_ + angle_ : start_ + angle_ * t);
   }
 
  private:

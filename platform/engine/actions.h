@@ -66,6 +66,7 @@ class Action : public Ref {
   Node* target_ = nullptr;
   Node* owner_ = nullptr;  // node it was run on (set by ActionManager, even before the start)
   bool stopped_ = false;   // removed from its node; skipped until the manager drops it
+  uint64_t addedInWalk_ = 0;  // the manager's walk it was added during (0 = between walks)
   friend class ActionManager;
 };
 

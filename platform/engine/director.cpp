@@ -175,7 +175,7 @@ void Director::step() {
   ++frames_;
   // (1) Scene changes.
   if (fading_) {
-    fadeElapsed_ += kFrameSeconds;
+    fadeElapsed_ += 1.0 / 60.0;
     if (!swapped_ && fadeElapsed_ + kTimeEps >= fadeTotal_ * 0.5f) {
       swapped_ = true;
       swapScenes();
@@ -196,7 +196,9 @@ void Director::step() {
     }
     if (running_) running_->onEnterTransitionDidFinish();
   }
-  // (2) Actions, (3) per-frame updates, (4) keyed timers.
+  // (2) Actions, (3) per-frame updates, (4) keyed timers. Timers asked for from here on
+  // start next frame.
+  scheduler_->beginFrame();
   actions_->update(kFrameSeconds);
   scheduler_->update(kFrameSeconds);
 }
@@ -212,8 +214,8 @@ void Director::drawFrame() {
   if (running_) running_->visit(*renderer_, Affine::identity());
   if (fading_ && fadeTotal_ > 0.0f) {
     // Black over the scene: darkening in the first half, brightening in the second.
-    float half = fadeTotal_ * 0.5f;
-    float k = fadeElapsed_ < half ? fadeElapsed_ / half : 1.0f - (fadeElapsed_ - half) / half;
+    double half = fadeTotal_ * 0.5;
+    float k = float(fadeElapsed_ < half ? fadeElapsed_ / half : 1.0 - (fadeElapsed_ - half) / half);
     k = std::fmin(1.0f, std::fmax(0.0f, k));
     uint8_t alpha = uint8_t(std::lround(k * 255.0f));
     if (alpha > 0) {

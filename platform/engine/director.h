@@ -92,7 +92,8 @@ class Director {
   Size visibleSize_{768.0f, 1136.0f};
   Vec2 visibleOrigin_;
   RefPtr<Scene> running_, next_;
-  float fadeTotal_ = 0.0f, fadeElapsed_ = 0.0f;
+  // Seconds, in double: float sums of 1/60 drift by a frame over a two-second fade.
+  double fadeTotal_ = 0.0, fadeElapsed_ = 0.0;
   bool fading_ = false, swapped_ = false, replacePending_ = false;
   bool fadeTurnedDispatchOff_ = false;
   void teardown();

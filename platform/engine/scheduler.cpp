@@ -40,7 +40,7 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
   }
   Timer t{target, key, std::move(cb), std::max(0.0f, interval), std::max(0.0f, delay), 0.0,
           repeat, 0, delay > 0.0f, paused, false};
-  (updating_ ? pendingTimers_ : timers_).push_back(std::move(t));
+  (updating_ || inFrame_ ? pendingTimers_ : timers_).push_back(std::move(t));
 }
 
 void Scheduler::unschedule(Node* target, const std::string& key) {
@@ -59,7 +59,7 @@ void Scheduler::scheduleUpdate(Node* target, bool paused) {
   for (auto* list : {&updates_, &pendingUpdates_})
     for (auto& u : *list)
       if (!u.dead && u.target == target) return;
-  (updating_ ? pendingUpdates_ : updates_).push_back(Update{target, paused, false});
+  (updating_ || inFrame_ ? pendingUpdates_ : updates_).push_back(Update{target, paused, false});
 }
 
 void Scheduler::unscheduleUpdate(Node* target) {
@@ -143,16 +143,16 @@ void Scheduler::update(float dt) {
       }
       firedThisFrame = true;
       ++t.fired;
+      // The last firing retires the timer first: its callback may schedule the key anew.
+      const bool last = t.repeat != Node::kRepeatForever && t.fired > t.repeat;
+      if (last) t.dead = sweep_ = true;
       float arg = t.interval > 0.0 ? float(t.interval) : dt;
       t.cb(arg);  // the vector does not reallocate during the walk, so t stays valid
-      if (t.dead || t.paused) break;
-      if (t.repeat != Node::kRepeatForever && t.fired > t.repeat) {
-        t.dead = sweep_ = true;
-        break;
-      }
+      if (last || t.dead || t.paused) break;
     }
   }
   updating_ = false;
+  inFrame_ = false;
   sweep();
   // What was added during the walk starts next frame.
   for (auto& t : pendingTimers_) timers_.push_back(std::move(t));
@@ -183,6 +183,20 @@ const ActionManager::Entry* ActionManager::find(const Node* target) const {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
   if (!action || !target) return;
+  RefPtr<Action> keep(action);
+  if (action->owner_ && action->stopped_) {
+    // Stopped or finished during this walk, it still sits in its old list until the sweep:
+    // a stopped stand-in takes its place there, so it is listed (and stepped) only once.
+    if (Entry* old = find(action->owner_))
+      for (auto& slot : old->actions)
+        if (slot.get() == action) {
+          ActionPtr standIn = act::delay(0.0f);
+          standIn->stopped_ = true;
+          standIn->owner_ = action->owner_;
+          slot = standIn;
+        }
+    action->owner_ = nullptr;
+  }
   if (action->owner_ && !action->stopped_ && !action->done_) {
     // Already running somewhere: an action runs on one node at a time.
     if (action->owner_ == target) return;
@@ -204,6 +218,9 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
   action->done_ = false;
   action->firstTick_ = true;  // starts (captures its start values) on its first step
   action->target_ = nullptr;
+  // Added from a callback during the walk: its first step is next frame, even when its node's
+  // list has not been reached yet in this walk.
+  action->addedInWalk_ = updating_ ? walk_ : 0;
   e->actions.push_back(action);
 }
 
@@ -313,6 +330,7 @@ void ActionManager::resumeTarget(Node* target) {
 void ActionManager::update(float dt) {
   if (orderHoles_) compactOrder();
   updating_ = true;
+  ++walk_;
   // Nothing is erased during the walk (removals only mark), so the Entry pointers stay valid;
   // order_ may grow (new targets start next frame) and is walked by index.
   size_t targets = order_.size();
@@ -322,11 +340,15 @@ void ActionManager::update(float dt) {
     size_t n = e->actions.size();
     for (size_t i = 0; i < n && !e->paused; ++i) {
       Action* a = e->actions[i].get();
-      if (a->stopped_ || a->done_) continue;
+      if (a->stopped_ || a->done_ || a->addedInWalk_ == walk_) continue;
       RefPtr<Action> keep(a);  // a callback may drop every other owner
       if (a->firstTick_) a->startWithTarget(e->holder);
       if (a->stopped_) continue;
       a->step(dt);
+      if (a->addedInWalk_ == walk_) {
+        a->done_ = false;  // its own callback stopped and re-ran it: it starts over next frame
+        continue;
+      }
       if (!a->stopped_ && a->isDone()) {
         a->stopped_ = true;
         if (a->getTarget()) a->stop();

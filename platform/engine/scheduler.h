@@ -4,8 +4,10 @@
 // A timer with an interval shorter than a frame fires as many times in a frame as its interval
 // fits in the time stepped (a 0.02 s timer fires 50 times in 60 frames). Timers and actions of a
 // paused target (not in the running scene) keep their state and do not advance. A timer or
-// update added from inside a timer callback starts on the next frame; one removed from a callback
-// does not fire again, not even later in the same frame.
+// update added during a frame (from an action, update or timer callback) starts on the next
+// frame, so its delay counts from the frame it was asked for; one removed from a callback does
+// not fire again, not even later in the same frame. A timer firing for the last time is already
+// gone while its callback runs, so the callback may schedule the same key again.
 #pragma once
 
 #include <functional>
@@ -31,6 +33,9 @@ class Scheduler {
   void unscheduleAllForTarget(Node* target);
   void pauseTarget(Node* target);
   void resumeTarget(Node* target);
+  /// Marks the start of a frame (the Director calls it before stepping the actions): what is
+  /// scheduled from now until the end of update() starts next frame.
+  void beginFrame() { inFrame_ = true; }
   /// Per-frame updates, then keyed timers, in the order they were scheduled.
   void update(float dt);
   size_t timerCount() const;
@@ -53,6 +58,7 @@ class Scheduler {
   };
   std::vector<Update> updates_, pendingUpdates_;
   bool updating_ = false;
+  bool inFrame_ = false;  // between beginFrame() and the end of update()
   bool sweep_ = false;
   Timer* findTimer(const Node* target, const std::string& key);
   const Timer* findTimer(const Node* target, const std::string& key) const;
@@ -94,6 +100,8 @@ class ActionManager {
   bool orderHoles_ = false;
   bool updating_ = false;
   bool sweep_ = false;  // some action was stopped during update(): compact afterwards
+  // Walks counted from 1; an action added during walk n waits until walk n + 1.
+  uint64_t walk_ = 0;
 };
 
 }  // namespace eng
