@@ -73,8 +73,20 @@ void Settings::load() {
     logError("settings '" + path_ + "' is a folder, not a file; starting with defaults");
     return;
   }
+  keepFile_ = false;
   std::ifstream in(path_, std::ios::binary);
-  if (!in) return;  // first run
+  if (!in) {
+    // No file is a first run. A file that is there but cannot be read may hold the player's
+    // progress: keep it, and do not save over it.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(path_, ec).type() != std::filesystem::file_type::not_found &&
+        !ec) {
+      keepFile_ = true;
+      logError("settings '" + path_ + "' cannot be read (" + std::strerror(errno) +
+               "); starting with defaults and leaving the file as it is (nothing will be saved)");
+    }
+    return;
+  }
   std::stringstream ss;
   ss << in.rdbuf();
   std::string text = ss.str();
@@ -102,9 +114,11 @@ void Settings::load() {
     }
     std::error_code ec;
     if (!aside.empty()) std::filesystem::rename(path_, aside, ec);
-    if (aside.empty() || ec)
+    if (aside.empty() || ec) {
+      keepFile_ = true;
       logError("settings '" + path_ + "' is unreadable (" + problem +
-               "); could not move it aside, starting with defaults");
+               "); could not move it aside, starting with defaults (nothing will be saved)");
+    }
     else
       logError("settings '" + path_ + "' is unreadable (" + problem + "); kept it as '" + aside +
                "' and started with defaults");
@@ -143,6 +157,7 @@ void Settings::setStringForKey(const std::string& key, const std::string& value)
 }
 
 bool Settings::flush() {
+  if (keepFile_) return false;  // said once when the file was found unreadable
   rapidjson::StringBuffer buf;
   rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
   w.StartObject();

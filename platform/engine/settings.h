@@ -5,7 +5,8 @@
 // flush() writes a temporary file beside the real one, syncs it and renames it over the old one,
 // so a crash or power cut never leaves a half-written save. A missing file is a first run; a
 // corrupt one is moved aside to "<file>.corrupt-<n>" (kept for the player), reported once on
-// stderr, and defaults are served.
+// stderr, and defaults are served. A file that exists but cannot be read (or a damaged one that
+// cannot be moved aside) is never written over: the game runs with defaults and does not save.
 #pragma once
 
 #include <map>
@@ -39,6 +40,9 @@ class Settings {
   explicit Settings(std::string path);
 
  private:
+  /// The file on disk could not be read, or could not be moved aside: it may hold the player's
+  /// progress, so flush() never replaces it this run.
+  bool keepFile_ = false;
   void load();
   std::string path_;
   std::map<std::string, std::variant<int, std::string>> values_;

@@ -2,6 +2,10 @@
 #include "content_util.h"
 #include "engine/settings.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 using namespace eng;
 using content_test::LogCapture;
 using content_test::TempDir;
@@ -141,4 +145,22 @@ TEST(Settings, UnwritableLocationFailsWithOneLine) {
   EXPECT_FALSE(s.flush());
   EXPECT_TRUE(log.oneErrorWith({"blocker/settings.json", "cannot save"}));
   EXPECT_EQ(s.getIntegerForKey("unlockValue"), 3);
+}
+
+// A save that is there but cannot be read (here: a link that loops on itself; for a player, a
+// file the game may not open) may hold the player's progress: it is reported once, defaults are
+// served, and no flush replaces it.
+TEST(Settings, UnreadableFileIsNeverWrittenOver) {
+  TempDir dir;
+  const std::string path = dir.file("settings.json");
+  ASSERT_EQ(::symlink("settings.json", path.c_str()), 0);
+  LogCapture log;
+  Settings s(path);
+  EXPECT_TRUE(log.oneErrorWith({"settings.json", "cannot be read"}));
+  EXPECT_EQ(s.getIntegerForKey("unlockValue", 1), 1);
+  s.setIntegerForKey("unlockValue", 9);
+  EXPECT_FALSE(s.flush());
+  std::error_code ec;
+  EXPECT_TRUE(std::filesystem::is_symlink(path, ec)) << "the unreadable save was replaced";
+  EXPECT_EQ(s.getIntegerForKey("unlockValue"), 9) << "the values stay in memory";
 }
