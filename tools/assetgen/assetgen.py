@@ -69,9 +69,12 @@ def job_board_files():
 
 def job_candies():
     from common import render
-    pics = {"stone_3": render(board.STONE, board.STONE, board.stone, 3),
+    # The stone goal's icon carries no engraved count: beside the goal counter a number on the
+    # stone would read as a second count.
+    pics = {"stone_3": render(board.STONE, board.STONE, board.stone, 3, False),
             "ice-1": render(board.CELL, board.CELL, board.ice_cover),
-            "ice_3": render(board.CELL, board.CELL, board.floor_layer, 3)}
+            # The floor goal's icon sits on the pink goal panel: a deeper jelly, no count badge.
+            "floor_goal": render(board.CELL, board.CELL, board.floor_layer, 5, False)}
     return {"frames": candies.make(pics)}
 
 

@@ -87,8 +87,9 @@ def _crack(ctx, rng, cx, cy, length, angle, width):
     ctx.stroke()
 
 
-def stone(ctx, w, h, strength):
-    """A stone block; stone_1 (one hit from breaking) is the most cracked."""
+def stone(ctx, w, h, strength, number=True):
+    """A stone block; stone_1 (one hit from breaking) is the most cracked. From 2 up the hits
+    still needed are engraved, unless `number` is False (the goal icon)."""
     rng = random.Random(1000 + strength)
     base = STONE_BASE if strength < 5 else darken(STONE_BASE, 0.18)
     rounded_rect(ctx, 4, 6, w - 8, h - 8, 14)
@@ -154,7 +155,7 @@ def stone(ctx, w, h, strength):
             ctx.fill()
             ctx.restore()
     ctx.restore()
-    if strength >= 2:
+    if strength >= 2 and number:
         outlined_text(ctx, str(strength), w - 17, h - 19, 15, fill=WHITE,
                       outline=darken(base, 0.6), outline_w=2.2, shadow=False)
 
@@ -273,9 +274,10 @@ JELLY_LIGHT = hexrgb("#ffc2e6")
 JELLY_DARK = hexrgb("#b0127a")
 
 
-def floor_layer(ctx, w, h, code):
+def floor_layer(ctx, w, h, code, badge=True):
     """Floor layer of code `code`: code - 1 layers left. Deeper colour and more rings for more
-    layers; a count badge in the corner (visible beside the candy) from two layers up."""
+    layers; a count badge in the corner (visible beside the candy) from two layers up
+    (`badge=False` leaves it out, for the goal icon)."""
     layers = code - 1
     t = min(1.0, (layers - 1) / 6.0)
     base = tuple(JELLY_LIGHT[i] + (JELLY_DARK[i] - JELLY_LIGHT[i]) * t for i in range(3))
@@ -294,7 +296,7 @@ def floor_layer(ctx, w, h, code):
         ctx.set_source_rgba(1, 1, 1, 0.55)
         ctx.set_line_width(1.5)
         ctx.stroke()
-    if layers >= 2:
+    if layers >= 2 and badge:
         _badge(ctx, 13, h - 13, str(layers), darken(base, 0.15), darken(base, 0.6))
 
 
@@ -409,31 +411,51 @@ def sparkle_frame(ctx, w, h, frame, frames):
 
 def line_beam(ctx, w, h, colour):
     """The row/column clear streak: bright head on the left (it flies leftwards unrotated),
-    tail fading out to the right."""
+    tail fading out to the right. It crosses a busy board under the score pop-ups, so it is
+    drawn bold: a soft coloured halo over the full height, a solid body and a white core."""
     cy = h / 2
+    head = h * 0.36
+    halo = cairo.LinearGradient(head, 0, w, 0)
+    halo.add_color_stop_rgba(0, *colour, 0.55)
+    halo.add_color_stop_rgba(0.5, *colour, 0.3)
+    halo.add_color_stop_rgba(1, *colour, 0.0)
+    vert = cairo.LinearGradient(0, 0, 0, h)
+    vert.add_color_stop_rgba(0, 0, 0, 0, 0)
+    vert.add_color_stop_rgba(0.5, 0, 0, 0, 1)
+    vert.add_color_stop_rgba(1, 0, 0, 0, 0)
+    ctx.save()
+    ctx.rectangle(head, 0, w - head, h)
+    ctx.clip()
+    ctx.push_group()
+    ctx.set_source(halo)
+    ctx.paint()
+    ctx.pop_group_to_source()
+    ctx.mask(vert)
+    ctx.restore()
     g = cairo.LinearGradient(0, 0, w, 0)
-    g.add_color_stop_rgba(0, *lighten(colour, 0.6), 0.95)
-    g.add_color_stop_rgba(0.25, *colour, 0.8)
+    g.add_color_stop_rgba(0, *lighten(colour, 0.6), 1.0)
+    g.add_color_stop_rgba(0.3, *colour, 0.95)
     g.add_color_stop_rgba(1, *colour, 0.0)
-    ctx.move_to(h * 0.3, cy - h * 0.3)
-    ctx.line_to(w, cy - h * 0.08)
-    ctx.line_to(w, cy + h * 0.08)
-    ctx.line_to(h * 0.3, cy + h * 0.3)
-    ctx.arc_negative(h * 0.3, cy, h * 0.3, math.pi / 2, -math.pi / 2)
+    ctx.move_to(head, cy - head)
+    ctx.line_to(w, cy - h * 0.12)
+    ctx.line_to(w, cy + h * 0.12)
+    ctx.line_to(head, cy + head)
+    ctx.arc(head, cy, head, math.pi / 2, 3 * math.pi / 2)
     ctx.close_path()
     ctx.set_source(g)
     ctx.fill()
-    g2 = cairo.LinearGradient(0, 0, w * 0.7, 0)
+    g2 = cairo.LinearGradient(0, 0, w * 0.8, 0)
     g2.add_color_stop_rgba(0, 1, 1, 1, 1)
     g2.add_color_stop_rgba(1, 1, 1, 1, 0)
-    ctx.move_to(h * 0.3, cy - h * 0.12)
-    ctx.line_to(w * 0.7, cy - 1)
-    ctx.line_to(w * 0.7, cy + 1)
-    ctx.line_to(h * 0.3, cy + h * 0.12)
+    ctx.move_to(head, cy - h * 0.17)
+    ctx.line_to(w * 0.8, cy - 1.5)
+    ctx.line_to(w * 0.8, cy + 1.5)
+    ctx.line_to(head, cy + h * 0.17)
+    ctx.arc(head, cy, h * 0.17, math.pi / 2, 3 * math.pi / 2)
     ctx.close_path()
     ctx.set_source(g2)
     ctx.fill()
-    soft_glow(ctx, h * 0.3, cy, h * 0.5, (1, 1, 1), 0.8)
+    soft_glow(ctx, head, cy, head, (1, 1, 1), 0.9)
 
 
 def orb(ctx, w, h):
@@ -503,15 +525,29 @@ def exit_arrow(ctx, w, h):
 
 
 def guide_arrow(ctx, w, h):
-    """The first-play guide's arrow, pointing right (the game rotates it)."""
+    """The first-play guide's arrow, pointing right (the game rotates it). The guide shows two
+    of them side by side, 20 px apart and pointing opposite ways, over two candies of any
+    colour: so the arrow is slim (a 12 px shaft, a 30 px head) and white with a plum edge and a
+    dark halo, which reads on every candy and on the dimmed board."""
     cy = h / 2
-    pts = [(4, cy - 9), (w * 0.55, cy - 9), (w * 0.55, 4), (w - 4, cy), (w * 0.55, h - 4),
-           (w * 0.55, cy + 9), (4, cy + 9)]
+    shaft, head = 6, 15
+    pts = [(6, cy - shaft), (w * 0.58, cy - shaft), (w * 0.58, cy - head), (w - 5, cy),
+           (w * 0.58, cy + head), (w * 0.58, cy + shaft), (6, cy + shaft)]
     from common import rounded_polygon
-    rounded_polygon(ctx, pts, 3)
-    glossy_fill(ctx, w / 2, cy, w / 2, hexrgb("#ffd23f"))
-    ctx.set_source_rgb(*hexrgb("#8a4b00"))
-    ctx.set_line_width(3)
+    for width, alpha in ((9, 0.18), (6, 0.3)):
+        rounded_polygon(ctx, pts, 2.5)
+        ctx.set_source_rgba(0.1, 0.0, 0.15, alpha)
+        ctx.set_line_width(width)
+        ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+        ctx.stroke()
+    rounded_polygon(ctx, pts, 2.5)
+    g = cairo.LinearGradient(0, cy - head, 0, cy + head)
+    g.add_color_stop_rgb(0, 1, 1, 1)
+    g.add_color_stop_rgb(1, *hexrgb("#ffd9ef"))
+    ctx.set_source(g)
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*PLUM)
+    ctx.set_line_width(2.5)
     ctx.stroke()
 
 

@@ -423,7 +423,10 @@ def goal_icon(ctx, w, h, k, pics):
         _paint(ctx, pics["simple4"], *c, 0.8)
         _paint(ctx, pics["ice-1"], *c, 0.86)
     elif k == 16:
-        _paint(ctx, pics["ice_3"], *c, 0.86)
+        # A candy standing on the jelly, like on the board; the jelly's plum edge keeps it
+        # apart from the pink goal panel.
+        _paint(ctx, pics["floor_goal"], *c, 0.86)
+        _paint(ctx, pics["simple2"], *c, 0.62)
     else:
         pairs = {17: ("row4", "column2"), 18: ("tandl_3", "row5"), 19: ("12", "column4"),
                  20: ("tandl_1", "tandl_5"), 21: ("tandl_2", "12"), 22: ("12", "12")}

@@ -559,12 +559,16 @@ def game_background(ctx, w, h):
     rng = random.Random(120)
     sky(ctx, w, h, rng, top=hexrgb("#7fc8ff"), bot=hexrgb("#ffc4e6"))
     hills(ctx, w, h, h * 0.83, hexrgb("#9be37a"), 50, 3)
-    hills(ctx, w, h, h * 0.9, hexrgb("#5fc96a"), 40, 4)
-    for x, y, r, c1, c2 in ((60, h * 0.7, 34, hexrgb("#ff6fa8"), WHITE),
-                            (w - 58, h * 0.74, 30, hexrgb("#ffd23f"), hexrgb("#ff7b2f")),
-                            (40, h * 0.2, 26, hexrgb("#8ad8ff"), WHITE),
-                            (w - 40, h * 0.25, 28, hexrgb("#c58bff"), WHITE)):
+    # The board covers the middle of the picture from about 0.22 h to 0.85 h at the full width,
+    # and on tall phones the picture is scaled up and loses up to 160 px at each side. So the
+    # lollipops stand in the meadow below the board, in the middle two thirds, where every
+    # screen shape shows them whole; the front hill hides the ends of their sticks.
+    for x, y, r, c1, c2 in ((196, h * 0.885, 24, hexrgb("#ff6fa8"), WHITE),
+                            (318, h * 0.905, 19, hexrgb("#8ad8ff"), WHITE),
+                            (462, h * 0.895, 22, hexrgb("#ffd23f"), hexrgb("#ff7b2f")),
+                            (584, h * 0.88, 26, hexrgb("#c58bff"), WHITE)):
         lollipop(ctx, x, y, r, c1, c2)
+    hills(ctx, w, h, h * 0.945, hexrgb("#5fc96a"), 26, 4)
 
 
 def loading_background(ctx, w, h):

@@ -46,9 +46,25 @@ def pack_page(images):
     rects = {}
     for k, im in sorted(images.items()):
         x, y = pos[k]
+        _extrude(page, im, x, y)
         page.paste(im, (x, y))
         rects[k] = (x, y, im.width, im.height)
     return page, rects
+
+
+def _extrude(page, im, x, y):
+    """Copies the frame's outermost pixels one pixel out into the padding around it. A sprite
+    drawn at a scale that is not 1 samples half a texel beyond its frame at the edges; without
+    this, frames meant to tile edge to edge (the board's rim pieces, the checker tiles) pick
+    up the transparent padding there and show light seams between them."""
+    w, h = im.size
+    page.paste(im.crop((0, 0, w, 1)), (x, y - 1))
+    page.paste(im.crop((0, h - 1, w, h)), (x, y + h))
+    page.paste(im.crop((0, 0, 1, h)), (x - 1, y))
+    page.paste(im.crop((w - 1, 0, w, h)), (x + w, y))
+    for cx, cy, px, py in ((0, 0, -1, -1), (w - 1, 0, w, -1), (0, h - 1, -1, h),
+                           (w - 1, h - 1, w, h)):
+        page.putpixel((x + px, y + py), im.getpixel((cx, cy)))
 
 
 # --- property lists ---------------------------------------------------------------------------
