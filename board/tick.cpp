@@ -6,10 +6,12 @@
 // Actions tagged 2000 (goal icons flying to their counters) and 3000 (the bobbing exit arrows)
 // never make the board busy; actions on the layer itself (delayed flags, the closing sequence
 // of a fall) do not either.
+#include "board/Candy.h"
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
 #include "board/Utility.h"
 #include "engine/actions.h"
+#include "engine/director.h"
 
 namespace {
 constexpr int kIdleTicksBeforeEndCheck = 80;
@@ -28,11 +30,42 @@ bool GameScene::isBoardBusy() {
   return false;
 }
 
+// True when an empty cell of the board has a candy straight above it that could fall into it.
+// A gravity run leaves such a gap when the reservoir candies of a column slid into a neighbour
+// column on their way down: the column ran out before its top cells were filled.
+static bool hasGapToFill() {
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) {
+      Candy* cell = GameScene::candy_List[r][c];
+      Candy* above = GameScene::candy_List[r + 1][c];
+      if (cell && above && cell->kind == -1 && GameScene::tileAtColumn(r, c) >= 1 &&
+          above->kind >= 1 && GameScene::tileAtColumn(r + 1, c) >= 1)
+        return true;
+    }
+  return false;
+}
+
+// True while the board layer still runs one of its own bookkeeping steps (a refill about to be
+// asked for, the end of a fall, the refill after a collection): those fill the board on time.
+static bool bookkeepingPending() {
+  for (eng::Action* action : GameScene::gamePlayLayer->getRunningActions())
+    if (action->getTag() == GameScene::kBoardBookkeepingTag) return true;
+  return false;
+}
+
 void GameScene::detectmatchschedular(float) {
   if (!gamePlayLayer || isBoardBusy()) return;
 
   Utility::detectHorz_VertMatches();
   fillTopRow(15);
+  // The reservoir is full again: let it fill a gap an earlier gravity run left, now, rather than
+  // leaving the hole on the board until the player's next match. Input stays off while the
+  // candies fall, as after a match; the end of the falls switches it back on.
+  if (!Utility::fill_Matrix && Utility::all_CandyMatches.empty() && !bookkeepingPending() &&
+      hasGapToFill()) {
+    eng::Director::get()->getEventDispatcher()->setEnabled(false);
+    Utility::fill_Matrix = true;
+  }
   removeMatchedCandy();
 
   if (++hintcounter == kIdleTicksBeforeEndCheck && endCheckArmed) {

@@ -140,6 +140,9 @@ TEST_F(Swipe, RefusedSwapsUseNoMove) {
   put(l.board, 6, 2, '6');
   l.codes[7 - 6][2] = 6;
   l.goals = {0, 0, 0, 0, 0, 9};
+  // An empty cell that nothing can fall into (a hole above it): the game would otherwise fill it.
+  put(l.board, 3, 6, '.');
+  l.codes[7 - 3][6] = 0;
   ASSERT_TRUE(startLevel(l));
   clearCell(2, 6);  // an empty cell
   const std::vector<std::string> before = kinds();
