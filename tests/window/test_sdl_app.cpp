@@ -5,11 +5,16 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/events.h"
 #include "engine/node.h"
+#include "engine/texture.h"
 #include "window_fixture.h"
 
 using namespace eng;
@@ -19,6 +24,7 @@ namespace {
 // Records what reaches a scene's touch and keyboard listeners.
 struct Recorder {
   std::vector<std::string> lines;
+  std::vector<Vec2> points;  // every touch location, unrounded
   RefPtr<Scene> scene = Scene::create();
 
   Recorder() {
@@ -27,6 +33,7 @@ struct Recorder {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%s %.0f %.0f", what, t->getLocation().x, t->getLocation().y);
       lines.push_back(buf);
+      points.push_back(t->getLocation());
     };
     touch->onTouchBegan = [log](Touch* t, Event*) { log("began", t); return true; };
     touch->onTouchMoved = [log](Touch* t, Event*) { log("moved", t); };
@@ -40,7 +47,10 @@ struct Recorder {
     d->addEventListenerWithSceneGraphPriority(keys, scene);
     Director::get()->runWithScene(scene);
   }
-  std::vector<std::string> take() { return std::exchange(lines, {}); }
+  std::vector<std::string> take() {
+    points.clear();
+    return std::exchange(lines, {});
+  }
 };
 
 SDL_Event mouseButton(Uint32 type, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
@@ -215,15 +225,174 @@ TEST_F(WindowTest, ClosingTheWindowOrDirectorEndStopsTheLoop) {
   SUCCEED();
 }
 
-TEST_F(WindowTest, ResizingTheWindowResizesTheFrame) {
-  SDL_SetWindowSize(app.window(), 480, 640);
-  // The X server answers asynchronously: wait for the size change to arrive.
-  for (int i = 0; i < 100 && app.drawableWidth() != 480; ++i) {
-    SDL_Delay(10);
-    app.pumpEvents();
+TEST(Letterbox, ViewportKeepsAtLeastFourByThreePortraitAndCentresTheRest) {
+  using eng::sdl::Viewport;
+  struct {
+    int w, h;
+    Viewport expected;
+  } cases[] = {
+      {432, 640, {0, 0, 432, 640}},       // the default window: tall enough
+      {540, 1170, {0, 0, 540, 1170}},     // a phone
+      {768, 1024, {0, 0, 768, 1024}},     // exactly 4:3
+      {526, 701, {0, 0, 525, 701}},       // a hair too wide: a one-pixel bar on the right
+      {1000, 700, {237, 0, 525, 700}},    // landscape
+      {800, 800, {100, 0, 600, 800}},     // square
+      {2000, 1400, {475, 0, 1050, 1400}},  // the landscape window on a 2x high-DPI screen
+      {3, 1, {1, 0, 1, 1}},               // never an empty frame
+  };
+  for (auto c : cases) {
+    Viewport v = eng::sdl::letterboxViewport(c.w, c.h);
+    EXPECT_EQ(v, c.expected) << c.w << " x " << c.h << " gave " << v.x << ", " << v.y << ", "
+                             << v.width << " x " << v.height;
+    if (c.w < 100) continue;
+    // What the game then sees: the whole width and never less height than HUD plus board.
+    Director::reset();
+    Director::get()->setFrameSize(float(v.width), float(v.height));
+    EXPECT_EQ(Director::get()->getVisibleSize().width, 768.0f);
+    EXPECT_GE(Director::get()->getVisibleSize().height, 1024.0f) << c.w << " x " << c.h;
   }
-  if (app.drawableWidth() != 480) GTEST_SKIP() << "this display does not resize windows";
-  EXPECT_EQ(Director::get()->getFrameSize(), Size(480, float(app.drawableHeight())));
-  EXPECT_EQ(Director::get()->getVisibleSize(),
-            Size(768, std::ceil(float(app.drawableHeight()) * 768.0f / 480.0f)));
+  Director::reset();
+}
+
+TEST(Letterbox, WindowPointsMapThroughTheViewport) {
+  using eng::sdl::Viewport;
+  const Size tall{768, 1136}, box{768, 1024};
+  struct {
+    const char* what;
+    Size window, drawable;
+    Viewport vp;
+    Size visible;
+    Vec2 point, design;
+    bool inside;
+  } cases[] = {
+      {"full window", {384, 568}, {384, 568}, {0, 0, 384, 568}, tall, {96, 142}, {192, 852}, true},
+      {"full window, 2x drawable", {384, 568}, {768, 1136}, {0, 0, 768, 1136}, tall, {96, 142},
+       {192, 852}, true},
+      {"letterbox centre", {1000, 700}, {1000, 700}, {237, 0, 525, 700}, box, {500, 350},
+       {384.73f, 512}, true},
+      {"letterbox top-left edge", {1000, 700}, {1000, 700}, {237, 0, 525, 700}, box, {237, 0},
+       {0, 1024}, true},
+      {"letterbox bottom-right edge", {1000, 700}, {1000, 700}, {237, 0, 525, 700}, box,
+       {762, 700}, {768, 0}, true},
+      {"left bar clamps", {1000, 700}, {1000, 700}, {237, 0, 525, 700}, box, {100, 350},
+       {0, 512}, false},
+      {"right bar clamps", {1000, 700}, {1000, 700}, {237, 0, 525, 700}, box, {900, 175},
+       {768, 768}, false},
+      {"below the window clamps", {1000, 700}, {1000, 700}, {237, 0, 525, 700}, box,
+       {500, 800}, {384.73f, 0}, false},
+      {"letterbox, 2x drawable", {1000, 700}, {2000, 1400}, {475, 0, 1050, 1400}, box,
+       {500, 350}, {384, 512}, true},
+      {"2x drawable, viewport edge", {1000, 700}, {2000, 1400}, {475, 0, 1050, 1400}, box,
+       {237.5f, 700}, {0, 0}, true},
+      {"2x drawable, left bar", {1000, 700}, {2000, 1400}, {475, 0, 1050, 1400}, box,
+       {200, 350}, {0, 512}, false},
+  };
+  for (const auto& c : cases) {
+    bool inside = !c.inside;
+    Vec2 p = eng::sdl::windowToDesign(c.point.x, c.point.y, c.window, c.drawable, c.vp, Vec2(),
+                                      c.visible, &inside);
+    EXPECT_NEAR(p.x, c.design.x, 0.01f) << c.what;
+    EXPECT_NEAR(p.y, c.design.y, 0.01f) << c.what;
+    EXPECT_EQ(inside, c.inside) << c.what;
+  }
+}
+
+TEST_F(WindowTest, ResizingTheWindowResizesOrLetterboxesTheFrame) {
+  auto scene = Scene::create();
+  scene->addChild(LayerColor::create(Color4B{90, 90, 90, 255}, 768, 2000));
+  Director::get()->runWithScene(scene);
+  Director::get()->step();
+  struct {
+    int w, h;
+    int barLeft, frameW;  // expected viewport: x and width (full height)
+  } cases[] = {
+      {480, 640, 0, 480},     // taller than 4:3: the whole window, as ever
+      {1000, 700, 237, 525},  // landscape
+      {800, 800, 100, 600},   // square
+      {432, 640, 0, 432},     // back to the default shape: no bars left behind
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    if (!resizeTo(c.w, c.h)) GTEST_SKIP() << "this display does not resize windows";
+    if (app.drawableWidth() != c.w || app.drawableHeight() != c.h)
+      GTEST_SKIP() << "the drawable is not the window's size (high-DPI screen)";
+    Director* d = Director::get();
+    EXPECT_EQ(app.viewport(), (eng::sdl::Viewport{c.barLeft, 0, c.frameW, c.h}));
+    EXPECT_EQ(d->getFrameSize(), Size(float(c.frameW), float(c.h)));
+    EXPECT_EQ(d->getVisibleSize(), Size(768, std::ceil(float(c.h) * 768.0f / float(c.frameW))));
+
+    drawAndRead();  // some GL drivers give the back buffer its new size only at the swap
+    auto px = drawAndRead();
+    const int right = c.barLeft + c.frameW;  // first column past the frame
+    const int y = c.h / 2;
+    EXPECT_RGB(pixel(px, c.barLeft, y), 90, 90, 90);
+    EXPECT_RGB(pixel(px, right - 1, y), 90, 90, 90);
+    if (c.barLeft > 0) {
+      EXPECT_RGB(pixel(px, c.barLeft - 1, y), 0, 0, 0);
+    }
+    if (right < c.w) {
+      EXPECT_RGB(pixel(px, right, y), 0, 0, 0);
+    }
+  }
+}
+
+TEST_F(WindowTest, LetterboxedWindowDrawsAndTakesInputInTheCentredFrame) {
+  if (!resizeTo(1000, 700)) GTEST_SKIP() << "this display does not resize windows";
+  EXPECT_EQ(Director::get()->getVisibleSize(), Size(768, 1024));
+  Recorder rec;
+  // Grey over everything the game can see, and a red 64-unit square at the design centre.
+  rec.scene->addChild(LayerColor::create(Color4B{90, 90, 90, 255}, 768, 1024));
+  auto mark = LayerColor::create(Color4B{255, 0, 0, 255}, 64, 64);
+  mark->setPosition(Vec2(384 - 32, 512 - 32));
+  rec.scene->addChild(mark);
+  app.stepAndDraw(1);
+
+  // The screenshot is the whole window, bars included.
+  app.drawFrame();
+  auto path = (std::filesystem::temp_directory_path() /
+               ("sweetswap_letterbox_" + std::to_string(::getpid()) + ".png"))
+                  .string();
+  ASSERT_TRUE(app.saveScreenshot(path));
+  app.present();
+  std::ifstream f(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(decodeImage(bytes, w, h, px));
+  ASSERT_EQ(w, app.drawableWidth());
+  ASSERT_EQ(h, app.drawableHeight());
+  const int cx = w / 2, cy = h / 2;
+  const int half = int(32.0f * float(app.viewport().width) / 768.0f);  // the square's half side
+  EXPECT_RGB(pixel(px, w / 10, cy), 0, 0, 0);      // left bar
+  EXPECT_RGB(pixel(px, w - w / 10, cy), 0, 0, 0);  // right bar
+  EXPECT_RGB(pixel(px, cx, 1), 90, 90, 90);        // the frame reaches the top and the bottom
+  EXPECT_RGB(pixel(px, cx, h - 2), 90, 90, 90);
+  for (int dx : {-1, 1})
+    for (int dy : {-1, 1}) {
+      EXPECT_RGB(pixel(px, cx + dx * (half - 3), cy + dy * (half - 3)), 255, 0, 0);
+      EXPECT_RGB(pixel(px, cx + dx * (half + 3), cy + dy * (half + 3)), 90, 90, 90);
+    }
+
+  // A click at the window centre lands on the design centre (within one pixel: 768 / 525).
+  int winCx = app.windowWidth() / 2, winCy = app.windowHeight() / 2;
+  app.handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, winCx, winCy));
+  ASSERT_EQ(rec.points.size(), 1u);
+  EXPECT_NEAR(rec.points[0].x, 384.0f, 1.5f);
+  EXPECT_NEAR(rec.points[0].y, 512.0f, 1.5f);
+  // Dragged out over a bar it sticks to the frame's edge; it lifts there too.
+  app.handleEvent(mouseMotion(app.windowWidth() - 5, winCy));
+  app.handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 5, winCy));
+  auto drag = rec.take();
+  ASSERT_EQ(drag.size(), 3u);
+  EXPECT_EQ(drag[1], "moved 768 512");
+  EXPECT_EQ(drag[2], "ended 0 512");
+
+  // Presses on a bar are not presses on the game, by mouse or by finger.
+  app.handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 10, winCy));
+  app.handleEvent(mouseMotion(winCx, winCy));
+  app.handleEvent(mouseButton(SDL_MOUSEBUTTONUP, winCx, winCy));
+  app.handleEvent(finger(SDL_FINGERDOWN, 3, 0.99f, 0.5f));
+  app.handleEvent(finger(SDL_FINGERUP, 3, 0.5f, 0.5f));
+  EXPECT_TRUE(rec.take().empty());
 }

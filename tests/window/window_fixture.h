@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -39,7 +41,24 @@ class WindowTest : public ::testing::Test {
     return app.init(c);
   }
 
-  /// The colour at a design point of a frame read back with readFramePixels.
+  /// Resizes the window and waits for the change to arrive (the X server answers
+  /// asynchronously). False when the display keeps the old size.
+  bool resizeTo(int w, int h) {
+    SDL_SetWindowSize(app.window(), w, h);
+    for (int i = 0; i < 100 && (app.windowWidth() != w || app.windowHeight() != h); ++i) {
+      SDL_Delay(10);
+      app.pumpEvents();
+    }
+    return app.windowWidth() == w && app.windowHeight() == h;
+  }
+
+  /// The colour of drawable pixel (x, y), counted from the top-left, of a frame read back.
+  Rgb pixel(const std::vector<uint8_t>& px, int x, int y) const {
+    size_t i = (size_t(y) * size_t(app.drawableWidth()) + size_t(x)) * 4;
+    return {px[i], px[i + 1], px[i + 2]};
+  }
+  /// The colour at a design point of a frame read back with readFramePixels (full-width
+  /// frames only).
   Rgb at(const std::vector<uint8_t>& px, float x, float y) const {
     float scale = float(app.drawableWidth()) / 768.0f;
     int h = app.drawableHeight();

@@ -6,6 +6,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -226,6 +227,12 @@ void Gles2Renderer::ensureIndexCapacity(int quads) {
   indexCapacity_ = cap;
 }
 
+void Gles2Renderer::setViewport(int drawableW, int drawableH, Viewport viewport) {
+  drawW_ = drawableW;
+  drawH_ = drawableH;
+  viewport_ = viewport;
+}
+
 void Gles2Renderer::beginFrame(Color4F clear) {
   if (!ready_) return;
   Director* d = Director::get();
@@ -242,7 +249,10 @@ void Gles2Renderer::beginFrame(Color4F clear) {
   proj_[13] = -1.0f - 2.0f * org.y / vh;
   proj_[15] = 1.0f;
 
-  glViewport(0, 0, GLsizei(frame.width), GLsizei(frame.height));
+  Viewport vp = viewport_;
+  if (vp.width <= 0 || vp.height <= 0)
+    vp = {0, 0, int(std::lround(frame.width)), int(std::lround(frame.height))};
+  glViewport(vp.x, vp.y, vp.width, vp.height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
@@ -250,6 +260,13 @@ void Gles2Renderer::beginFrame(Color4F clear) {
   glEnable(GL_BLEND);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glStencilMask(0xFF);
+  if (vp.x > 0 || vp.y > 0 || vp.x + vp.width < drawW_ || vp.y + vp.height < drawH_) {
+    // Letterboxed: black bars, then everything (clears included) stays inside the viewport.
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y, vp.width, vp.height);
+  }
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   glClearStencil(0);
   // Depth is never read, but depth and stencil share one buffer: clearing both is the fast clear.

@@ -1,7 +1,9 @@
 // OpenGL ES 2.0 renderer (desktop through SDL's GL context; the web build later through WebGL 1).
 //
 // Checklist:
-//  [x] orthographic projection of the visible rectangle (origin, visible size) onto the drawable
+//  [x] orthographic projection of the visible rectangle (origin, visible size) onto the viewport:
+//      the whole drawable, or the part of it setViewport() names (a letterboxed window); the
+//      rest of the drawable is cleared to black and nothing is drawn there
 //  [x] premultiplied alpha: fragment = vertex colour x texel; blend factors as the node gives them
 //  [x] null texture = solid colour (a 1 x 1 white texture)
 //  [x] textures uploaded lazily on first use from Texture::getPixels() into backendHandle;
@@ -26,6 +28,13 @@
 
 namespace eng::sdl {
 
+/// A rectangle of the drawable in pixels, x and y counted from its bottom-left corner (as
+/// glViewport takes them).
+struct Viewport {
+  int x = 0, y = 0, width = 0, height = 0;
+  constexpr bool operator==(const Viewport&) const = default;
+};
+
 class Gles2Renderer : public Renderer {
  public:
   struct Options {
@@ -46,6 +55,13 @@ class Gles2Renderer : public Renderer {
   /// Frees every GL object this renderer made (the context must still be current). Called by
   /// the destructor too; a second call does nothing.
   void shutdown();
+
+  /// Where frames go: the drawable is drawableW x drawableH pixels and the visible rectangle is
+  /// drawn into `viewport` of it (the Director's frame size should be the viewport's size);
+  /// the bars around it are cleared to black. Until this is called, frames fill the Director's
+  /// frame size from the bottom-left corner.
+  void setViewport(int drawableW, int drawableH, Viewport viewport);
+  Viewport viewport() const { return viewport_; }
 
   void beginFrame(Color4F clear) override;
   void drawQuads(Texture* texture, BlendFunc blend, const Quad* quads, int count) override;
@@ -79,6 +95,8 @@ class Gles2Renderer : public Renderer {
   uint32_t vbo_ = 0, ibo_ = 0, white_ = 0;
   int indexCapacity_ = 0;  // quads the index buffer covers
   float proj_[16] = {};
+  int drawW_ = 0, drawH_ = 0;
+  Viewport viewport_;
 
   // The batch being gathered and its state.
   std::vector<Quad> pending_;

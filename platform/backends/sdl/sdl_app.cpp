@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -39,9 +40,30 @@ int keyCodeFor(SDL_Keycode key) {
 }
 }  // namespace
 
-Vec2 windowToDesign(float px, float py, float winW, float winH, Vec2 origin, Size vis) {
-  if (winW <= 0 || winH <= 0) return origin;
-  return {origin.x + px / winW * vis.width, origin.y + vis.height - py / winH * vis.height};
+Viewport letterboxViewport(int drawW, int drawH) {
+  if (drawW <= 0 || drawH <= 0) return {};
+  // The narrowest frame the game fits: 768 x 1024 design units (HUD over the whole board).
+  int64_t width = int64_t(drawH) * 768 / 1024;
+  if (width >= drawW) return {0, 0, drawW, drawH};
+  int w = int(std::max<int64_t>(width, 1));
+  return {(drawW - w) / 2, 0, w, drawH};
+}
+
+Vec2 windowToDesign(float px, float py, Size window, Size drawable, Viewport vp, Vec2 origin,
+                    Size vis, bool* inside) {
+  if (window.width <= 0 || window.height <= 0 || drawable.width <= 0 || drawable.height <= 0 ||
+      vp.width <= 0 || vp.height <= 0) {
+    if (inside) *inside = false;
+    return origin;
+  }
+  // Window units to drawable pixels, y still down from the top.
+  float x = px * drawable.width / window.width, y = py * drawable.height / window.height;
+  float top = drawable.height - float(vp.y + vp.height);
+  float u = (x - float(vp.x)) / float(vp.width), v = (y - top) / float(vp.height);
+  if (inside) *inside = u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f;
+  u = std::clamp(u, 0.0f, 1.0f);
+  v = std::clamp(v, 0.0f, 1.0f);
+  return {origin.x + u * vis.width, origin.y + vis.height - v * vis.height};
 }
 
 SdlApp::SdlApp() = default;
@@ -148,21 +170,25 @@ void SdlApp::updateSizes() {
   if (w > 0 && h > 0) {
     drawW_ = w;
     drawH_ = h;
-    Director::get()->setFrameSize(float(w), float(h));
+    viewport_ = letterboxViewport(w, h);
+    renderer_.setViewport(w, h, viewport_);
+    Director::get()->setFrameSize(float(viewport_.width), float(viewport_.height));
   }
 }
 
-Vec2 SdlApp::toDesign(float px, float py) const {
+Vec2 SdlApp::toDesign(float px, float py, bool* inside) const {
   Director* d = Director::get();
-  return windowToDesign(px, py, float(winW_), float(winH_), d->getVisibleOrigin(),
-                        d->getVisibleSize());
+  return windowToDesign(px, py, Size(float(winW_), float(winH_)),
+                        Size(float(drawW_), float(drawH_)), viewport_, d->getVisibleOrigin(),
+                        d->getVisibleSize(), inside);
 }
 
-void SdlApp::touchBegan(Source s, Vec2 p) {
+void SdlApp::touchBegan(Source s, Vec2 p, bool inViewport) {
   // The same source pressing again means its release was lost (it happened outside our
   // window): end the old touch where it was last seen, so input never stays stuck.
   if (touchDown_ && touchSource_ == s) touchEnded(s, lastTouch_);
   if (touchDown_) return;  // one touch at a time: later fingers wait for the first to lift
+  if (!inViewport) return;  // a press on a letterbox bar is not a press on the game
   touchDown_ = true;
   touchSource_ = s;
   lastTouch_ = p;
@@ -248,8 +274,11 @@ void SdlApp::handleEvent(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       // Touches that SDL also reports as mouse clicks come through the finger events.
-      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        touchBegan(Source{}, toDesign(float(e.button.x), float(e.button.y)));
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+        bool inside = false;
+        Vec2 p = toDesign(float(e.button.x), float(e.button.y), &inside);
+        touchBegan(Source{}, p, inside);
+      }
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID)
@@ -263,9 +292,10 @@ void SdlApp::handleEvent(const SDL_Event& e) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       // Finger positions are 0..1 across the window.
-      Vec2 p = toDesign(e.tfinger.x * float(winW_), e.tfinger.y * float(winH_));
+      bool inside = false;
+      Vec2 p = toDesign(e.tfinger.x * float(winW_), e.tfinger.y * float(winH_), &inside);
       Source s{false, int64_t(e.tfinger.fingerId)};
-      if (e.type == SDL_FINGERDOWN) touchBegan(s, p);
+      if (e.type == SDL_FINGERDOWN) touchBegan(s, p, inside);
       else if (e.type == SDL_FINGERMOTION) touchMoved(s, p);
       else touchEnded(s, p);
       break;

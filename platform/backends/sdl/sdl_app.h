@@ -5,18 +5,24 @@
 //  [x] portrait window, default 432 x 640, resizable, high-DPI aware, title "Sweetswap"
 //  [x] GLES 2.0 context: RGBA 8 bits each, depth 24, stencil 8; vsync where available (without
 //      it the loop sleeps to about 60 loops a second)
-//  [x] Director::setFrameSize(drawable size) at start and on every resize (the design width 768
-//      fills the window width)
+//  [x] Director::setFrameSize(viewport size) at start and on every resize: the viewport is the
+//      whole drawable while it is at least 4:3 portrait (height / width >= 1024 / 768; the
+//      design width 768 fills the window width); a wider drawable is letterboxed into a centred
+//      full-height column floor(h * 768 / 1024) wide, so the game always sees at least
+//      768 x 1024 design units (the HUD and the whole board) and the side bars are black
 //  [x] fixed-step loop: real time accumulates, Director::step() runs once per whole 1/60 s (at
 //      most 5 per loop, the rest of a long stall is dropped), then one drawFrame and a swap
 //  [x] minimized / hidden / app in background: no stepping and no drawing until restored
 //  [x] window close -> the loop ends (Director::end() does too)
-//  [x] mouse left button and touch fingers -> the engine's one touch, in design coordinates;
+//  [x] mouse left button and touch fingers -> the engine's one touch, in design coordinates
+//      through the viewport (window units scaled to drawable pixels on high-DPI screens); a
+//      press in a letterbox bar is ignored, a touch already down that moves or lifts there is
+//      clamped to the viewport's edge;
 //      a second finger is ignored while the first is down; a touch still down when the window
 //      is hidden or loses focus is cancelled; a source pressing again ends its lost touch first
 //  [x] Escape, Backspace, AC_BACK -> key 6 (pressed and released); Enter -> 35, Space -> 59
 //  [x] one-iteration API for tests and scripts: stepAndDraw(n) steps exactly n frames, draws
-//  [x] screenshots of the current frame (see screenshot.h)
+//  [x] screenshots of the current frame, the whole drawable with the bars (see screenshot.h)
 //  [ ] text input, game controllers, multi-touch gestures (the game uses none)
 //
 // Use: SdlApp app; if (!app.init()) { ...say how to run headless... } app.run();
@@ -42,10 +48,18 @@ struct SdlAppConfig {
   Gles2Renderer::Options renderer;
 };
 
-/// Converts a point in window coordinates (pixels from the top-left of a winW x winH window)
-/// to design coordinates (y up) for a visible rectangle (origin, size).
-Vec2 windowToDesign(float px, float py, float winW, float winH, Vec2 visibleOrigin,
-                    Size visibleSize);
+/// Where the game draws in a drawable of drawW x drawH pixels: all of it when it is at least
+/// 1024 / 768 as tall as wide, else a centred column of the full height and
+/// floor(drawH * 768 / 1024) pixels wide (letterboxed).
+Viewport letterboxViewport(int drawW, int drawH);
+
+/// Converts a point in window coordinates (screen units from the top-left of a window of
+/// `window` size whose drawable has `drawable` pixels, more than the window's units on a
+/// high-DPI screen) to design coordinates (y up), for the visible rectangle (origin, size)
+/// drawn into `viewport` of the drawable. A point outside the viewport is clamped to its edge;
+/// `inside`, when given, says whether it was in the viewport (edges included).
+Vec2 windowToDesign(float px, float py, Size window, Size drawable, Viewport viewport,
+                    Vec2 visibleOrigin, Size visibleSize, bool* inside = nullptr);
 
 class SdlApp {
  public:
@@ -86,6 +100,8 @@ class SdlApp {
   int drawableHeight() const { return drawH_; }
   int windowWidth() const { return winW_; }
   int windowHeight() const { return winH_; }
+  /// The part of the drawable the game is drawn in (all of it unless letterboxed).
+  Viewport viewport() const { return viewport_; }
   SDL_Window* window() const { return window_; }
   Gles2Renderer& renderer() { return renderer_; }
   bool hasVsync() const { return vsync_; }
@@ -98,14 +114,14 @@ class SdlApp {
   void cancelTouch();
   void suspend();
   void resume();
-  Vec2 toDesign(float px, float py) const;
+  Vec2 toDesign(float px, float py, bool* inside = nullptr) const;
   // A touch source: the mouse, or one finger of a touch device.
   struct Source {
     bool mouse = true;
     int64_t finger = 0;
     bool operator==(const Source& o) const { return mouse == o.mouse && finger == o.finger; }
   };
-  void touchBegan(Source s, Vec2 p);
+  void touchBegan(Source s, Vec2 p, bool inViewport);
   void touchMoved(Source s, Vec2 p);
   void touchEnded(Source s, Vec2 p);
 
@@ -118,6 +134,7 @@ class SdlApp {
   bool suspended_ = false;
   bool minimized_ = false, hidden_ = false, background_ = false;
   int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
+  Viewport viewport_;
   uint64_t lastCounter_ = 0;
   double accumulator_ = 0.0;
   // The source holding the engine's one touch, while touchDown_.
