@@ -121,25 +121,29 @@ void EventDispatcher::dispatchTouchBegan(int id, Vec2 p) {
   purge();
 }
 
-void EventDispatcher::dispatchTouchMoved(int id, Vec2 p) {
-  if (!touchActive_ || id != touch_.id_) return;
-  touch_.previous_ = touch_.location_;
-  touch_.location_ = p;
-  if (!enabled_) return;
+void EventDispatcher::deliver(const std::vector<RefPtr<TouchListener>>& to, TouchHandler handler) {
   ++dispatching_;
   Event ev;
-  auto claimers = claimers_;
-  for (auto& l : claimers) {
-    if (!isLive(l) || !l->onTouchMoved) continue;
-    auto moved = l->onTouchMoved;
-    moved(&touch_, &ev);
+  for (const auto& l : to) {
+    if (!isLive(l) || !((*l).*handler)) continue;
+    auto fn = (*l).*handler;  // the handler may replace itself
+    fn(&touch_, &ev);
     if (ev.isStopped()) break;
   }
   --dispatching_;
   purge();
 }
 
-void EventDispatcher::dispatchTouchEnded(int id, Vec2 p) {
+void EventDispatcher::dispatchTouchMoved(int id, Vec2 p) {
+  if (!touchActive_ || id != touch_.id_) return;
+  touch_.previous_ = touch_.location_;
+  touch_.location_ = p;
+  if (!enabled_) return;
+  auto claimers = claimers_;  // a handler may end the touch
+  deliver(claimers, &TouchListener::onTouchMoved);
+}
+
+void EventDispatcher::finishTouch(int id, Vec2 p, TouchHandler handler) {
   if (!touchActive_ || id != touch_.id_) return;
   touch_.previous_ = touch_.location_;
   touch_.location_ = p;
@@ -147,37 +151,15 @@ void EventDispatcher::dispatchTouchEnded(int id, Vec2 p) {
   touchActive_ = false;
   auto claimers = std::move(claimers_);
   claimers_.clear();
-  if (!enabled_) return;
-  ++dispatching_;
-  Event ev;
-  for (auto& l : claimers) {
-    if (!isLive(l) || !l->onTouchEnded) continue;
-    auto ended = l->onTouchEnded;
-    ended(&touch_, &ev);
-    if (ev.isStopped()) break;
-  }
-  --dispatching_;
-  purge();
+  if (enabled_) deliver(claimers, handler);
+}
+
+void EventDispatcher::dispatchTouchEnded(int id, Vec2 p) {
+  finishTouch(id, p, &TouchListener::onTouchEnded);
 }
 
 void EventDispatcher::dispatchTouchCancelled(int id, Vec2 p) {
-  if (!touchActive_ || id != touch_.id_) return;
-  touch_.previous_ = touch_.location_;
-  touch_.location_ = p;
-  touchActive_ = false;
-  auto claimers = std::move(claimers_);
-  claimers_.clear();
-  if (!enabled_) return;
-  ++dispatching_;
-  Event ev;
-  for (auto& l : claimers) {
-    if (!isLive(l) || !l->onTouchCancelled) continue;
-    auto cancelled = l->onTouchCancelled;
-    cancelled(&touch_, &ev);
-    if (ev.isStopped()) break;
-  }
-  --dispatching_;
-  purge();
+  finishTouch(id, p, &TouchListener::onTouchCancelled);
 }
 
 void EventDispatcher::dispatchKey(int keyCode, bool pressed) {

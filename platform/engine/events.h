@@ -119,6 +119,12 @@ class EventDispatcher {
   /// Numbers the running scene's nodes in drawing order (hidden ones too) into drawOrder_.
   static void numberSceneGraph(Node* n, uint32_t& counter);
   void purge();
+  using TouchHandler = std::function<void(Touch*, Event*)> TouchListener::*;
+  /// Hands the current touch to each live listener of `to` that has the handler, in order,
+  /// until one stops the event.
+  void deliver(const std::vector<RefPtr<TouchListener>>& to, TouchHandler handler);
+  /// Ends the touch (lifted or cancelled) and tells its claimers through `handler`.
+  void finishTouch(int id, Vec2 p, TouchHandler handler);
   std::vector<RefPtr<EventListener>> listeners_;
   int dispatching_ = 0;
   bool enabled_ = true;
