@@ -210,6 +210,19 @@ bool GameFixture::startLevel(const TestLevel& level) {
       LevelReadFromJson::level_Array[row][col] = (kind >= 6 || kind == 12) ? 1 : kind;
     }
   }
+  if (!openScreen(scene)) return false;
+  // Colour bombs from the art ('*'); objects come from the level's tile codes.
+  for (int row = 0; row < 8 && !level.board.empty(); ++row)
+    for (int col = 0; col < 8; ++col)
+      if (level.board[7 - row][col] == '*') setCandy(row, col, 12, 4);
+  if (level.skipIntro && !settle(10.0)) {
+    ADD_FAILURE() << "the level did not settle after its introduction";
+    return false;
+  }
+  return true;
+}
+
+bool GameFixture::openScreen(eng::Scene* scene) {
   eng::Director::get()->runWithScene(scene);
   scene_ = scene;
   frames(1);
@@ -217,16 +230,8 @@ bool GameFixture::startLevel(const TestLevel& level) {
                     ? nullptr
                     : dynamic_cast<Controller*>(scene_->getChildren()[0].get());
   if (!controller_ || !controller_->gameScene) {
-    ADD_FAILURE() << "the game screen was not built: "
+    ADD_FAILURE() << "level " << Controller::levelNo << ": the game screen was not built: "
                   << (controller_ ? controller_->levelError : "no game layer");
-    return false;
-  }
-  // Colour bombs from the art ('*'); objects come from the level's tile codes.
-  for (int row = 0; row < 8 && !level.board.empty(); ++row)
-    for (int col = 0; col < 8; ++col)
-      if (level.board[7 - row][col] == '*') setCandy(row, col, 12, 4);
-  if (level.skipIntro && !settle(10.0)) {
-    ADD_FAILURE() << "the level did not settle after its introduction";
     return false;
   }
   return true;

@@ -62,6 +62,9 @@ class GameFixture : public ::testing::Test {
 
   /// Opens the level's game screen headless. False (with a test failure) if it could not.
   bool startLevel(const TestLevel& level);
+  /// Runs a game screen made by Controller::createScene() and waits for its board to be built.
+  /// False (with a test failure naming the level file's fault) when it was not.
+  bool openScreen(eng::Scene* scene);
   /// Writes the level file for `level` into the overlay folder and returns its JSON text.
   std::string writeLevelFile(const TestLevel& level);
   /// Swipe from the centre of cell (row, col): touch down, move 40 points the next frame, lift

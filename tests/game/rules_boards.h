@@ -12,6 +12,7 @@
 #include "board/Candy.h"
 #include "board/GameScene.h"
 #include "effects/MySprite.h"
+#include "fixture.h"
 
 namespace rules_test {
 
@@ -29,6 +30,13 @@ inline std::vector<std::string> pattern(int top, int bottom) {
 }
 inline std::vector<std::string> patternBoard() { return pattern(7, 0); }
 inline std::vector<std::string> patternReservoir() { return pattern(15, 8); }
+/// A level whose board and reservoir are the pattern.
+inline TestLevel patternLevel() {
+  TestLevel l;
+  l.board = patternBoard();
+  l.reservoir = patternReservoir();
+  return l;
+}
 
 /// Sets one cell of an art board (top row first) by board row.
 inline void put(std::vector<std::string>& art, int row, int col, char ch) {

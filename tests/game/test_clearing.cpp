@@ -17,12 +17,7 @@ using namespace rules_test;
 
 class Clearing : public GameFixture {
  protected:
-  TestLevel level() {
-    TestLevel l;
-    l.board = patternBoard();
-    l.reservoir = patternReservoir();
-    return l;
-  }
+  TestLevel level() { return patternLevel(); }
   // Steps frames until the score differs from `from` (at most 3 s).
   void untilScoreChanges(int from) {
     for (int i = 0; i < 180 && game()->score == from; ++i) frames(1);

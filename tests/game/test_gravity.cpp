@@ -124,9 +124,7 @@ TEST_F(GameFixture, HoleJumpSteps) {
 // and are refilled by the next idle tick. Input comes back 0.6 s after gravity started (0.15 s
 // per step) and the objects in row 0 are collected 0.4 s after that.
 TEST_F(GameFixture, StraightFallInOneColumn) {
-  TestLevel l;
-  l.board = patternBoard();
-  l.reservoir = patternReservoir();
+  TestLevel l = patternLevel();
   put(l.board, 0, 5, '6');
   l.goals = {0, 0, 0, 0, 0, 5};
   ASSERT_TRUE(startLevel(l));
@@ -167,9 +165,7 @@ TEST_F(GameFixture, StraightFallInOneColumn) {
 // The end of the falls switches input on while moves are left; once the goals are met it keeps
 // input off, except for the win panel's buttons when no move is left.
 TEST_F(GameFixture, EndOfFallsAndGoals) {
-  TestLevel l;
-  l.board = patternBoard();
-  l.reservoir = patternReservoir();
+  TestLevel l = patternLevel();
   l.goals = {5};
   ASSERT_TRUE(startLevel(l));
   GameScene* g = game();

@@ -16,9 +16,7 @@ using namespace rules_test;
 // closing step runs while that line is being cleared: input must stay off until the candies
 // above have filled row 0 again, and a tap in that time must not leave holes behind.
 TEST_F(GameFixture, CascadeKeepsInputOffUntilItsFallEnds) {
-  TestLevel l;
-  l.board = patternBoard();
-  l.reservoir = patternReservoir();
+  TestLevel l = patternLevel();
   put(l.board, 0, 1, '5');
   put(l.board, 0, 2, '5');
   put(l.board, 1, 0, '5');

@@ -15,12 +15,7 @@ using namespace rules_test;
 
 class SwipeToSettle : public GameFixture {
  protected:
-  TestLevel level() {
-    TestLevel l;
-    l.board = patternBoard();
-    l.reservoir = patternReservoir();
-    return l;
-  }
+  TestLevel level() { return patternLevel(); }
 };
 
 struct SwipeCase {

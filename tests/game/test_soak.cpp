@@ -212,18 +212,7 @@ class SoakBot : public GameFixture {
     eng::seedRandom(seed);
     if (number <= 4) CandyChain::no_of_stars[number - 1] = 1;
     Controller::levelNo = number;
-    eng::RefPtr<eng::Scene> scene = Controller::createScene();
-    eng::Director::get()->runWithScene(scene);
-    scene_ = scene;
-    frames(1);
-    controller_ = scene_->getChildren().empty()
-                      ? nullptr
-                      : dynamic_cast<Controller*>(scene_->getChildren()[0].get());
-    if (!controller_ || !controller_->gameScene) {
-      ADD_FAILURE() << "level " << number << " did not open: "
-                    << (controller_ ? controller_->levelError : "no game layer");
-      return false;
-    }
+    if (!openScreen(Controller::createScene())) return false;
     if (!settle(10.0)) {
       ADD_FAILURE() << "level " << number << " did not settle after its introduction";
       return false;
@@ -580,9 +569,7 @@ class SoakFaults : public SoakBot {
 // emptied too: on the way down one of column 1's eight reservoir candies slides under the ice
 // into (3, 2), so column 1 is one candy short until a later refill makes up for it.
 TEST_F(SoakFaults, ColumnDrainedBySlideIsRefilled) {
-  TestLevel l;
-  l.board = rules_test::patternBoard();
-  l.reservoir = rules_test::patternReservoir();
+  TestLevel l = rules_test::patternLevel();
   l.codes.assign(8, std::vector<int>(8, 1));
   l.codes[7 - 4][2] = l.codes[7 - 4][3] = -1;  // ice: (4, 3) cannot slide into (3, 2) first
   ASSERT_TRUE(start(l));
@@ -627,9 +614,7 @@ TEST_F(SoakFaults, TapAfterTheFallsKeepsCollectionAndRefill) {
 // Two row specials swapped, and a second finger down at once: the combination still plays and
 // input comes back.
 TEST_F(SoakFaults, TouchRightAfterACombinationMove) {
-  TestLevel l;
-  l.board = rules_test::patternBoard();
-  l.reservoir = rules_test::patternReservoir();
+  TestLevel l = rules_test::patternLevel();
   ASSERT_TRUE(start(l));
   setCandy(3, 3, 5, 1);
   setCandy(3, 4, 5, 1);

@@ -31,12 +31,7 @@ const char* kNoMatch = "effect sound/no_match.ogg";
 class Swipe : public GameFixture {
  protected:
   // Pattern board; colour 5 placed by the test.
-  TestLevel level() {
-    TestLevel l;
-    l.board = patternBoard();
-    l.reservoir = patternReservoir();
-    return l;
-  }
+  TestLevel level() { return patternLevel(); }
   MySprite* spriteAt(int row, int col) { return GameScene::candy_List[row][col]->sprite; }
 };
 

@@ -16,12 +16,7 @@ using namespace rules_test;
 
 class Tick : public GameFixture {
  protected:
-  TestLevel level() {
-    TestLevel l;
-    l.board = patternBoard();
-    l.reservoir = patternReservoir();
-    return l;
-  }
+  TestLevel level() { return patternLevel(); }
   // Frames until the idle counter changes from `from` (at most 2 s); returns its new value.
   int nextCount(int from) {
     for (int i = 0; i < 120 && GameScene::hintcounter == from; ++i) frames(1);
