@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -209,4 +211,33 @@ TEST(Headless, UnplayableLevelIsRefusedWithAMessage) {
   ASSERT_GE(r.dumps.size(), 1u);
   EXPECT_STREQ(r.dumps[0]["scene"].GetString(), "game");
   EXPECT_EQ(r.dumps[0]["kinds"][0][0].GetInt(), 0);
+}
+
+// The same script and seed give the same game in a window as headless (the window's 432 x 640
+// frame is given to the headless run as its screen).
+TEST(Replay, WindowReplayMatchesHeadless) {
+#ifndef SWEETSWAP_HAVE_SDL
+  GTEST_SKIP() << "this build has no window support";
+#else
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+  const std::string script =
+      "settle\ndump\nswipe 2 3 right\nsettle\ndump\nswipe 4 4 up\nsettle\ndump\nquit\n";
+  Result h = run(headless("--level 6 --screen 432x640 --script -"), script);
+  Result w = run("--seed 5 --level 6 --data " + std::string(SWEETSWAP_DATA_ROOT) + " --settings " +
+                     (scratch() / "window-settings.json").string() + " --script -",
+                 script);
+  ASSERT_EQ(h.status, 0) << h.err;
+  if (w.status != 0 && w.err.find("no display") != std::string::npos)
+    GTEST_SKIP() << "the window could not open: " << w.err;
+  ASSERT_EQ(w.status, 0) << w.err;
+  ASSERT_EQ(h.dumps.size(), 3u);
+  ASSERT_EQ(w.dumps.size(), 3u) << w.out;
+  for (size_t i = 0; i < h.dumps.size(); ++i) {
+    rapidjson::StringBuffer a, b;
+    rapidjson::Writer<rapidjson::StringBuffer> wa(a), wb(b);
+    h.dumps[i].Accept(wa);
+    w.dumps[i].Accept(wb);
+    EXPECT_STREQ(a.GetString(), b.GetString()) << "dump " << i;
+  }
+#endif
 }
