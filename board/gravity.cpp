@@ -136,6 +136,11 @@ void GameScene::objectFilling(eng::Layer*) {
       if (candy->sprite) candy->sprite->runAction(sequence(candy->pendingMoves));
     }
 
+  // Input is off while anything falls, whatever asked for the refill (a match, a collected
+  // object, a gap left by an earlier run): a swipe now would swap a candy in mid fall and
+  // leave its picture off its cell. The closing step switches it back on.
+  if (longest > 0) eng::Director::get()->getEventDispatcher()->setEnabled(false);
+
   // 5. Closing sequence: end of the falls, then the collection of objects in row 0.
   using namespace eng::act;
   gamePlayLayer->runAction(tagged(sequence({delay(kWaitPerStep * float(longest)),
