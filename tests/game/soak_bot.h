@@ -478,21 +478,7 @@ class SoakBot : public GameFixture {
         swipe(second.row, second.col, second.dir, second.distance);
       }
     }
-    if (!settleBoard()) {
-      ADD_FAILURE() << "the board did not settle: " << unsettledWhy() << "\n" << context();
-      return false;
-    }
-    const int used = movesBefore - LevelReadFromJson::moves;
-    if (used < 1 || used > 2) {
-      ADD_FAILURE() << "two swipes used " << used << " moves\n" << context();
-      return false;
-    }
-    const std::string broken = brokenInvariant();
-    if (!broken.empty()) {
-      ADD_FAILURE() << broken << "\n" << context();
-      return false;
-    }
-    return true;
+    return settledAfterOneOrTwoMoves(movesBefore, "two swipes");
   }
 
   // A player who keeps the finger down: a legal swap, then, as soon as input is back, a finger
@@ -528,13 +514,19 @@ class SoakBot : public GameFixture {
       frames(hold(bot_) / 3);
       eng::headless::touchUp(to);
     }
+    return settledAfterOneOrTwoMoves(movesBefore, "a held swipe after a swap");
+  }
+
+  // After a swap followed by a second touch: the board settles, one or two moves were used (the
+  // second touch may have been refused), and every invariant holds.
+  bool settledAfterOneOrTwoMoves(int movesBefore, const char* what) {
     if (!settleBoard()) {
       ADD_FAILURE() << "the board did not settle: " << unsettledWhy() << "\n" << context();
       return false;
     }
     const int used = movesBefore - LevelReadFromJson::moves;
     if (used < 1 || used > 2) {
-      ADD_FAILURE() << "a held swipe after a swap used " << used << " moves\n" << context();
+      ADD_FAILURE() << what << " used " << used << " moves\n" << context();
       return false;
     }
     const std::string broken = brokenInvariant();
