@@ -194,7 +194,7 @@ TEST(Headless, PlaysTheFirstLevel) {
   for (int row = 0; row < 8; ++row)
     for (int col = 0; col < 8; ++col) {
       int kind = after["kinds"][row][col].GetInt();
-      EXPECT_TRUE(kind >= 1 && kind <= 5 || kind == 12) << row << "," << col << " " << kind;
+      EXPECT_TRUE((kind >= 1 && kind <= 5) || kind == 12) << row << "," << col << " " << kind;
     }
   // The back key leaves the game screen (and, with no level map yet, ends the run).
   EXPECT_EQ(r.dumps.size(), 2u);
