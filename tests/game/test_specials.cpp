@@ -225,7 +225,9 @@ TEST_F(Specials, BonusSpecialsCountMovesOnlyInTheFinalBonus) {
     EXPECT_EQ(g->score, scoreBefore + 800);
     EXPECT_EQ(g->scoreLabel->getString(), std::to_string(scoreBefore + 800));
     EXPECT_EQ(LevelReadFromJson::moves, tc.movesAfter);
-    if (tc.finalBonus) EXPECT_EQ(g->movesLabel->getString(), std::to_string(tc.movesAfter));
+    if (tc.finalBonus) {
+      EXPECT_EQ(g->movesLabel->getString(), std::to_string(tc.movesAfter));
+    }
     EXPECT_EQ(played("sound/specialgenrate.ogg"), tc.sounds);
     EXPECT_EQ(cell(4, 4)->specialType, tc.typeAfter);
     EXPECT_EQ(cell(4, 4)->kind, 3);
