@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <random>
 
-#include "board/GameScene.h"
-#include "board/Utility.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -69,10 +67,5 @@ bool startGame(const Options& o) {
 }
 
 void stopGame() { eng::Director::reset(); }
-
-bool gameSettled() {
-  return eng::Director::get()->getEventDispatcher()->isEnabled() && !GameScene::isBoardBusy() &&
-         !Utility::fill_Matrix;
-}
 
 }  // namespace app

@@ -13,7 +13,5 @@ bool startGame(const Options& options);
 void stopGame();
 /// Window runs: SDL_mixer audio (recording what it plays for the dump) and the desktop host.
 void installDesktopServices(const Options& options);
-/// Input is on and the board is still (for `settle`).
-bool gameSettled();
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "backends/headless/headless.h"
+#include "board/GameScene.h"
 #include "engine/director.h"
 
 #ifdef SWEETSWAP_HAVE_SDL
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     app::ScriptHooks hooks;
     hooks.frame = [] { eng::Director::get()->step(); };
     hooks.dump = printDump;
-    hooks.settled = app::gameSettled;
+    hooks.settled = GameScene::isBoardSettled;
     hooks.quitting = [] { return eng::Director::get()->isEnding(); };
     if (options.script.empty()) {
       // Nothing to play: show the level once it has settled.
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     app::ScriptHooks hooks;
     hooks.frame = [&] { window.stepAndDraw(1); };
     hooks.dump = printDump;
-    hooks.settled = app::gameSettled;
+    hooks.settled = GameScene::isBoardSettled;
     hooks.quitting = [&] { return window.quitRequested() || eng::Director::get()->isEnding(); };
     hooks.screenshot = [&](const std::string& file) {
       window.drawFrame();

@@ -30,16 +30,11 @@
 
 namespace {
 
-bool settled() {
-  return eng::Director::get()->getEventDispatcher()->isEnabled() && !GameScene::isBoardBusy() &&
-         !Utility::fill_Matrix;
-}
-
 void settle() {
   int quiet = 0;
   for (int i = 0; i < 60 * 30 && quiet < 6; ++i) {
     eng::Director::get()->step();
-    quiet = settled() ? quiet + 1 : 0;
+    quiet = GameScene::isBoardSettled() ? quiet + 1 : 0;
   }
 }
 

@@ -132,6 +132,9 @@ class GameScene : public eng::Layer {
   /// The tick's busy test: some child of the game board layer runs an action, and none of its
   /// actions is tagged 2000 (goal icon flight) or 3000 (exit arrow).
   static bool isBoardBusy();
+  /// The board is still and the player may move: input is on, nothing on the board layer is
+  /// busy and no refill is waiting to start (scripts' `settle`, tests and bots wait for this).
+  static bool isBoardSettled();
 
   // Swap (board/swap.cpp). The selected cell of the last swap that passed the board checks is
   // the to-cell; its neighbour the from-cell.

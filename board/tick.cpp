@@ -53,6 +53,11 @@ static bool bookkeepingPending() {
   return false;
 }
 
+bool GameScene::isBoardSettled() {
+  return eng::Director::get()->getEventDispatcher()->isEnabled() && !isBoardBusy() &&
+         !Utility::fill_Matrix;
+}
+
 void GameScene::detectmatchschedular(float) {
   if (!gamePlayLayer || isBoardBusy()) return;
 

@@ -272,7 +272,7 @@ bool GameFixture::settle(double maxSeconds) {
   int quiet = 0;
   for (int i = 0; i < limit; ++i) {
     frames(1);
-    if (inputEnabled() && !boardBusy() && !Utility::fill_Matrix) {
+    if (GameScene::isBoardSettled()) {
       if (++quiet >= 6) return true;
     } else {
       quiet = 0;
