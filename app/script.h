@@ -44,7 +44,15 @@ struct ScriptHooks {
 bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string& error);
 
 /// Plays the commands; returns when they are done, on quit, or when the game ends. True when a
-/// quit command ended it.
-bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& hooks);
+/// quit command ended it. A finger put down by `touch` is lifted at the end unless `keepFinger`.
+bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& hooks,
+               bool keepFinger = false);
+
+/// The interactive run: reads one command a line from `in` and plays it at once (a `dump` is
+/// printed before the next line is read). A line that does not parse is answered with one JSON
+/// line {"error": "line N: ..."} through `answer`, and the run goes on. Ends at the end of the
+/// input, on `quit` (returns 1) or when the game ends (returns 0).
+int runInteractive(std::istream& in, const ScriptHooks& hooks,
+                   const std::function<void(const std::string&)>& answer);
 
 }  // namespace app
