@@ -1,0 +1,38 @@
+// One run of the bot: a level played to its end on the real game screen, headless.
+#pragma once
+
+#include <string>
+
+#include "bot/policy.h"
+
+namespace bot {
+
+struct RunResult {
+  bool won = false;
+  bool stuck = false;     ///< the board never settled (a fault of the game, counted as a loss)
+  int movesLeft = 0;
+  int movesMade = 0;
+  int refused = 0;        ///< swaps that make a line but that the game did not take
+  int score = 0;
+  int stars = 0;          ///< 0-3, from the score when the run ended (0 on a loss)
+  double progress = 0;    ///< share of the goals reached, 0-1 (1 on a win)
+  double gameSeconds = 0; ///< game time played
+};
+
+/// Sets up the headless engine, the files (data root and optional overlay folder), the sprite
+/// sheets and a throw-away settings store, once per process. False with `error` set when the
+/// asset pack is missing.
+bool setUpGame(const std::string& dataDir, const std::string& overlayDir, std::string& error);
+
+/// Whether level `number`'s file can be played; `error` says why not.
+bool levelPlayable(int number, std::string& error);
+
+/// Plays level `number` once. The game's generator and the bot's own are seeded from `seed`,
+/// so a run replays exactly. The level counts as played before (no first-play guide). Meant to
+/// run in a process of its own: the game's state is process-wide.
+RunResult playRun(int number, uint32_t seed, Policy policy);
+
+/// Stars of a score on a level with score target `target` (the star bar's thresholds).
+int starsFor(int score, int target);
+
+}  // namespace bot
