@@ -231,10 +231,14 @@ int main(int argc, char** argv) {
   std::fwrite(tableText.data(), 1, tableText.size(), stdout);
   std::fflush(stdout);
 
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
-                     usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+  // CPU time of the runs and of this process (which forks them).
+  double cpu = 0;
+  for (int who : {RUSAGE_CHILDREN, RUSAGE_SELF}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    cpu += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+  }
   long refused = 0;
   for (const auto& r : results) refused += r.refused;
   if (refused)

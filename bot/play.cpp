@@ -97,6 +97,11 @@ bool setUpGame(const std::string& dataDir, const std::string& overlayDir, std::s
     return false;
   }
   eng::headless::install(768.0f, 1136.0f);
+  // Thousands of runs: the game's own log lines ("Game ...") would bury the table; faults
+  // (stream 2) still reach standard error.
+  eng::setLogSink([](int stream, const std::string& line) {
+    if (stream == 2) std::fprintf(stderr, "%s\n", line.c_str());
+  });
   auto* files = eng::FileUtils::get();
   files->clearSearchPaths();
   files->setDataRoot(fs::absolute(dataDir, ec).string());
