@@ -3,6 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "board/BoardState.h"
 #include "board/Candy.h"
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
@@ -81,6 +82,8 @@ std::string stateDump() {
   w.Bool(game && GameScene::isBoardBusy());
   w.Key("level");
   w.Int(GameScene::currentLevelNumber);
+  w.Key("attemptSeed");
+  w.Uint(BoardState::current().attemptSeed);
   w.Key("moves");
   w.Int(LevelReadFromJson::moves);
   w.Key("score");
