@@ -14,6 +14,7 @@
 #include "plist.h"
 #include "random.h"
 #include "renderer.h"
+#include "tiff.h"
 
 namespace eng {
 
@@ -79,15 +80,19 @@ RefPtr<Texture> loadTexture(const plist::Value& root, const std::string& full,
   }
   const plist::Value* data = root.get("textureImageData");
   if (data && !data->asString().empty()) {
-    std::vector<uint8_t> packed, png;
+    // Base64 of a PNG or TIFF picture, gzip- or zlib-compressed or not at all.
+    std::vector<uint8_t> packed, image;
     int w = 0, h = 0;
     std::vector<uint8_t> pixels;
+    std::string why;
     if (!plist::decodeBase64(data->asString(), packed))
       logError("particles '" + full + "': textureImageData is not base64");
-    else if (!plist::inflateBytes(packed, png))
+    else if (!plist::inflateBytes(packed, image))
       logError("particles '" + full + "': textureImageData does not inflate");
-    else if (!decodeImage(png, w, h, pixels))
-      logError("particles '" + full + "': textureImageData is not an image");
+    else if (looksLikeTiff(image) ? !decodeTiff(image, w, h, pixels, why)
+                                  : !decodeImage(image, w, h, pixels))
+      logError("particles '" + full + "': textureImageData is not an image" +
+               (why.empty() ? std::string() : " (" + why + ")"));
     else
       return Texture::createFromPixels(w, h, std::move(pixels), full + "#textureImageData");
     return nullptr;
