@@ -2,14 +2,18 @@
 
 #include "board/BoardState.h"
 #include "engine/director.h"
+#include "progress/LevelPage.h"
 
 namespace screens {
 
 // The flag is part of the level attempt's state: a new attempt starts with it down.
 void goToLevelMap(float fadeSeconds) {
   BoardState::current().leftGameScreen = true;
-  // No level map yet: closing the game screen ends the run.
-  eng::Director::get()->end();
+  auto* director = eng::Director::get();
+  if (fadeSeconds > 0.0f)
+    director->replaceScene(LevelPage::createScene(), fadeSeconds);
+  else
+    director->replaceScene(LevelPage::createScene());
 }
 
 bool leftGameScreen() { return BoardState::current().leftGameScreen; }
