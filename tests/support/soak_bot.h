@@ -1,6 +1,7 @@
 // The soak bot shared by the soak tests: plays a level on the real game screen, swipe after
 // swipe (sometimes hurried, sometimes random), and checks the board's invariants after every
-// settle. See test_soak.cpp for how it plays.
+// settle. See test_soak.cpp for how it plays. The move judging it plays by is in
+// board_judge.h (no test framework needed there); the bot's body is soak_bot.cpp.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "backends/headless/headless.h"
+#include "board_judge.h"
 #include "board/Candy.h"
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
@@ -39,210 +41,13 @@ inline constexpr int kMaxMoves = 25;
 inline constexpr int kFinalRandomSwipes = 4;
 inline constexpr size_t kMaxBoardChildren = 400;
 
-inline int seedsPerLevel(int fallback = 6) {
-  if (const char* env = std::getenv("SWEETSWAP_SOAK_SEEDS")) {
-    int n = std::atoi(env);
-    if (n > 0) return n;
-  }
-  return fallback;
-}
-
-inline const char* dirName(Dir d) {
-  switch (d) {
-    case Dir::Left: return "Left";
-    case Dir::Right: return "Right";
-    case Dir::Up: return "Up";
-    case Dir::Down: return "Down";
-  }
-  return "?";
-}
-
-inline void stepOf(Dir d, int& dr, int& dc) {
-  dr = dc = 0;
-  switch (d) {
-    case Dir::Left: dc = -1; break;
-    case Dir::Right: dc = 1; break;
-    case Dir::Up: dr = 1; break;
-    case Dir::Down: dr = -1; break;
-  }
-}
-
-inline bool isColour(int kind) { return kind >= 1 && kind <= 5; }
-inline bool knownKind(int kind) { return (kind >= -2 && kind <= 8) || kind == 12; }
-
-// The frame a settled candy should show ("a.png|b.png": either), or "" when any will do.
-inline std::string expectedFrame(const Candy& candy, int stone) {
-  const int k = candy.kind;
-  if (k == -2) return stone >= 1 ? "stone_" + std::to_string(stone) + ".png" : "";
-  // Objects placed at the start show "special_k"; replacements show the goal icon "target_k".
-  if (k >= 6 && k <= 8)
-    return "special_" + std::to_string(k) + ".png|target_" + std::to_string(k) + ".png";
-  if (k == 12) return "12.png";
-  if (!isColour(k)) return "";
-  switch (candy.specialType) {
-    case 0: return "simple" + std::to_string(k) + ".png";
-    case 1: return "row" + std::to_string(k) + ".png";
-    case 2: return "column" + std::to_string(k) + ".png";
-    case 3: return "tandl_" + std::to_string(k) + ".png";
-    default: return "";
-  }
-}
-inline bool canBeSpecial(int kind) { return isColour(kind) || kind == 12; }
-inline bool inPlay(int r, int c) { return r >= 0 && r < 8 && c >= 0 && c < 8; }
-
-inline int tileCode(int r, int c) {
-  Tiles* t = GameScene::tile_Array[r][c];
-  return t ? t->code : 0;
-}
-
-// Any line of three equal colours in the playing area, looking at `kind` only.
-inline bool hasLine(const int kind[8][8], int* atRow = nullptr, int* atCol = nullptr) {
-  for (int r = 0; r < 8; ++r)
-    for (int c = 0; c < 8; ++c) {
-      const int k = kind[r][c];
-      if (!isColour(k)) continue;
-      const bool across = c + 2 < 8 && kind[r][c + 1] == k && kind[r][c + 2] == k;
-      const bool up = r + 2 < 8 && kind[r + 1][c] == k && kind[r + 2][c] == k;
-      if (across || up) {
-        if (atRow) *atRow = r;
-        if (atCol) *atCol = c;
-        return true;
-      }
-    }
-  return false;
-}
-
-inline void boardKinds(int kind[8][8]) {
-  for (int r = 0; r < 8; ++r)
-    for (int c = 0; c < 8; ++c) kind[r][c] = GameScene::candy_List[r][c]->kind;
-}
-
-// Longest run of equal colours through (r, c).
-inline int runThrough(const int kind[8][8], int r, int c) {
-  const int k = kind[r][c];
-  if (!isColour(k)) return 0;
-  int across = 1, up = 1;
-  for (int x = c - 1; x >= 0 && kind[r][x] == k; --x) ++across;
-  for (int x = c + 1; x < 8 && kind[r][x] == k; ++x) ++across;
-  for (int y = r - 1; y >= 0 && kind[y][c] == k; --y) ++up;
-  for (int y = r + 1; y < 8 && kind[y][c] == k; ++y) ++up;
-  return std::max(across, up) + (across >= 3 && up >= 3 ? 10 : 0);  // a T or L beats a line
-}
-
-struct Swipe {
-  int row, col;
-  Dir dir;
-  float distance;
-  int hurried = -1;  // >= 0: made that many frames after the previous swipe, without settling
-  size_t layerActions = 0;  // hurried: actions running on the board layer at the touch
-  bool tap = false;         // hurried: a tap instead of a swipe
-};
-
-enum class SwapKind { Refused, Ordinary, ColourBomb, SpecialPair };
-
-// What the game should make of a full swipe from (row, col) in `dir`, from the board's records.
-inline SwapKind judgeSwap(int row, int col, Dir dir) {
-  if (!inPlay(row, col)) return SwapKind::Refused;
-  int dr, dc;
-  stepOf(dir, dr, dc);
-  const int r2 = row + dr, c2 = col + dc;
-  if (!inPlay(r2, c2)) return SwapKind::Refused;
-  Candy* a = GameScene::candy_List[row][col];
-  Candy* b = GameScene::candy_List[r2][c2];
-  if (!a->sprite || !b->sprite) return SwapKind::Refused;
-  if (GameScene::stones[row][col] >= 1 || GameScene::stones[r2][c2] >= 1) return SwapKind::Refused;
-  if (tileCode(row, col) < 0 || tileCode(r2, c2) < 0) return SwapKind::Refused;
-  auto object = [](int k) { return k >= 6 && k <= 8; };
-  if (a->kind == 12) return object(b->kind) ? SwapKind::Refused : SwapKind::ColourBomb;
-  if (b->kind == 12) return object(a->kind) ? SwapKind::Refused : SwapKind::ColourBomb;
-  if (a->specialType != 0 && b->specialType != 0) return SwapKind::SpecialPair;
-  int kind[8][8];
-  boardKinds(kind);
-  std::swap(kind[row][col], kind[r2][c2]);
-  return hasLine(kind) ? SwapKind::Ordinary : SwapKind::Refused;
-}
-
-// How big a match the swap makes at its two cells (for a bot that likes specials).
-inline int swapReward(int row, int col, Dir dir) {
-  int dr, dc;
-  stepOf(dir, dr, dc);
-  int kind[8][8];
-  boardKinds(kind);
-  std::swap(kind[row][col], kind[row + dr][col + dc]);
-  return std::max(runThrough(kind, row, col), runThrough(kind, row + dr, col + dc));
-}
-
-// True when the swap's new line (through either swapped cell) holds a special candy.
-inline bool swapFiresSpecial(int row, int col, Dir dir) {
-  int dr, dc;
-  stepOf(dir, dr, dc);
-  int kind[8][8], special[8][8];
-  boardKinds(kind);
-  for (int r = 0; r < 8; ++r)
-    for (int c = 0; c < 8; ++c) special[r][c] = GameScene::candy_List[r][c]->specialType;
-  std::swap(kind[row][col], kind[row + dr][col + dc]);
-  std::swap(special[row][col], special[row + dr][col + dc]);
-  for (auto [r, c] : {std::pair{row, col}, std::pair{row + dr, col + dc}}) {
-    const int k = kind[r][c];
-    if (!isColour(k)) continue;
-    int left = c, right = c, down = r, up = r;
-    while (left > 0 && kind[r][left - 1] == k) --left;
-    while (right < 7 && kind[r][right + 1] == k) ++right;
-    while (down > 0 && kind[down - 1][c] == k) --down;
-    while (up < 7 && kind[up + 1][c] == k) ++up;
-    if (right - left >= 2)
-      for (int x = left; x <= right; ++x)
-        if (special[r][x] != 0) return true;
-    if (up - down >= 2)
-      for (int y = down; y <= up; ++y)
-        if (special[y][c] != 0) return true;
-  }
-  return false;
-}
-
-// True when `names` is empty or the sprite shows one of its frames ("a.png|b.png").
-inline bool showsOneOf(const eng::Sprite& sprite, const std::string& names) {
-  if (names.empty()) return true;
-  std::istringstream in(names);
-  for (std::string name; std::getline(in, name, '|');)
-    if (sprite.getSpriteFrame() == eng::SpriteFrameCache::get()->getSpriteFrameByName(name))
-      return true;
-  return false;
-}
+int seedsPerLevel(int fallback = 6);
 
 class SoakBot : public GameFixture {
  protected:
   // Opens shipped level `number` with the game's generator seeded by `seed`; the level counts
   // as played before, so levels 1-4 show no first-play guide.
-  bool startShippedLevel(int number, unsigned seed) {
-    const std::string name = std::to_string(number) + ".json";
-    fs::path source;
-    for (const fs::path& p : {fs::path(SWEETSWAP_DATA_ROOT) / "Level" / name,
-                              fs::path(SWEETSWAP_SOURCE_DIR) / "data" / "Level" / name})
-      if (fs::exists(p)) {
-        source = p;
-        break;
-      }
-    if (source.empty()) {
-      ADD_FAILURE() << "no shipped level file " << name;
-      return false;
-    }
-    fs::copy_file(source, fs::path(overlayDir_) / "Level" / name,
-                  fs::copy_options::overwrite_existing);
-
-    eng::seedRandom(seed);
-    if (number <= 4) CandyChain::no_of_stars[number - 1] = 1;
-    Controller::levelNo = number;
-    if (!openScreen(Controller::createScene())) return false;
-    if (!settle(10.0)) {
-      ADD_FAILURE() << "level " << number << " did not settle after its introduction";
-      return false;
-    }
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 8; ++c) holes_[r][c] = GameScene::candy_List[r][c]->kind == 0;
-    lastScore_ = game()->score;
-    return true;
-  }
+  bool startShippedLevel(int number, unsigned seed);
 
   bool levelDone() { return game()->levelComplete(); }
 
@@ -252,393 +57,54 @@ class SoakBot : public GameFixture {
 
   // Runs frames until nothing on the board moves, no refill is due, the board layer's own
   // timed steps (the end of a gravity run) have played and, when expected, input is back on.
-  bool settleBoard(double maxSeconds = 30.0) {
-    const int limit = int(maxSeconds * 60.0);
-    int quiet = 0;
-    for (int i = 0; i < limit; ++i) {
-      frames(1);
-      const bool still = !boardBusy() && !Utility::fill_Matrix &&
-                         GameScene::gamePlayLayer->getNumberOfRunningActions() == 0 &&
-                         (!inputExpected() || inputEnabled());
-      quiet = still ? quiet + 1 : 0;
-      if (quiet >= 8) return true;
-    }
-    return false;
-  }
+  bool settleBoard(double maxSeconds = 30.0);
 
-  std::string unsettledWhy() {
-    std::ostringstream out;
-    out << "board busy " << boardBusy() << ", refill due " << Utility::fill_Matrix
-        << ", board layer actions " << GameScene::gamePlayLayer->getNumberOfRunningActions()
-        << ", input " << (inputEnabled() ? "on" : "off") << ", touched cell "
-        << (GameScene::touchedRow ? "set" : "none") << ", swipe latch " << GameScene::moved;
-    return out.str();
-  }
+  std::string unsettledWhy();
 
-  std::string context() const {
-    std::ostringstream out;
-    out << "level " << level_ << ", seed " << seed_ << ", moves left "
-        << LevelReadFromJson::moves << "\nswipes so far (row col dir distance):";
-    for (const Swipe& s : log_)
-      out << " [" << s.row << ' ' << s.col << ' ' << dirName(s.dir) << ' ' << s.distance
-          << (s.hurried >= 0 ? std::string(s.tap ? " tap" : "") + " hurried " +
-                                   std::to_string(s.hurried) + " frames, board layer actions " +
-                                   std::to_string(s.layerActions)
-                             : std::string())
-          << ']';
-    out << "\nkinds     specials  tile codes (row 7 at the top)\n";
-    const std::vector<std::string> k = kinds(), sp = specials();
-    for (int i = 0; i < 8; ++i) {
-      out << k[i] << "  " << sp[i] << " ";
-      for (int c = 0; c < 8; ++c) out << ' ' << tileCode(7 - i, c);
-      out << '\n';
-    }
-    return out.str();
-  }
+  std::string context() const;
 
   // Every invariant of a settled board; the first broken one is returned as a message.
-  std::string brokenInvariant() {
-    std::ostringstream why;
-    eng::Layer* layer = GameScene::gamePlayLayer;
-    std::map<const eng::Node*, int> owners;  // candy sprite -> records showing it
-    for (int r = 0; r < 16; ++r)
-      for (int c = 0; c < 8; ++c) {
-        Candy* candy = GameScene::candy_List[r][c];
-        if (!candy) return "no record at (" + std::to_string(r) + ", " + std::to_string(c) + ")";
-        why << "cell (" << r << ", " << c << ") kind " << candy->kind << " special "
-            << candy->specialType << ": ";
-        if (candy->row != r || candy->column != c)
-          return why.str() + "the record says (" + std::to_string(candy->row) + ", " +
-                 std::to_string(candy->column) + ")";
-        const int kind = candy->kind;
-        if (!knownKind(kind)) return why.str() + "no such kind";
-        if (kind == 12 && candy->specialType != 4) return why.str() + "a colour bomb not of type 4";
-        if (isColour(kind) && (candy->specialType < 0 || candy->specialType > 3))
-          return why.str() + "a colour with a special type it cannot have";
-        if ((kind == 0 || kind == -1) && candy->sprite) return why.str() + "has a sprite";
-        if (canBeSpecial(kind) && !candy->sprite) return why.str() + "has no sprite";
-        if (!canBeSpecial(kind) && candy->specialType != 0)
-          return why.str() + "a special type on a kind that cannot be special";
-        if (r < 8 && holes_[r][c] != (kind == 0))
-          return why.str() + (holes_[r][c] ? "a hole changed kind" : "a cell became a hole");
-        if (candy->marker && (!candy->sprite || candy->marker->getParent() != candy->sprite.get()))
-          return why.str() + "its marker is not a child of its sprite";
-        if (MySprite* s = candy->sprite) {
-          if (s->cellRow != r || s->cellColumn != c)
-            return why.str() + "the sprite says (" + std::to_string(s->cellRow) + ", " +
-                   std::to_string(s->cellColumn) + ")";
-          const eng::Vec2 at = s->getPosition(), want = Utility::get_X_and_Y(r, c);
-          if (std::fabs(at.x - want.x) > 0.5f || std::fabs(at.y - want.y) > 0.5f) {
-            why << "the sprite stands at (" << at.x << ", " << at.y << "), not (" << want.x
-                << ", " << want.y << ")";
-            return why.str();
-          }
-          if (std::fabs(s->getScaleX() - 1.0f) > 0.01f ||
-              std::fabs(s->getScaleY() - 1.0f) > 0.01f || s->getRotation() != 0.0f) {
-            why << "the sprite has scale (" << s->getScaleX() << ", " << s->getScaleY()
-                << ") and rotation " << s->getRotation();
-            return why.str();
-          }
-          if (s->getParent() != layer) return why.str() + "the sprite is not on the board layer";
-          if (!s->isVisible() || s->getOpacity() != 255)
-            return why.str() + "the sprite is hidden or faded (opacity " +
-                   std::to_string(s->getOpacity()) + ")";
-          const std::string frame = expectedFrame(*candy, r < 8 ? GameScene::stones[r][c] : 0);
-          if (!showsOneOf(*s, frame)) return why.str() + "the sprite does not show " + frame;
-          ++owners[s];
-        }
-        why.str("");
-      }
-
-    // Every candy picture on the board belongs to exactly one record: no leftover picture of a
-    // cleared candy, no picture shared by two cells.
-    for (const auto& child : layer->getChildren()) {
-      if (!dynamic_cast<MySprite*>(child.get())) continue;
-      const int n = owners.count(child.get()) ? owners[child.get()] : 0;
-      if (n != 1) {
-        why << "a candy picture at (" << child->getPosition().x << ", " << child->getPosition().y
-            << ") belongs to " << n << " records";
-        return why.str();
-      }
-    }
-
-    // Empty cells: a settled board has none in the playing area unless nothing may fall into
-    // them (a cover, a stone or a hole above them in their column; diagonal slides are the
-    // gravity rules' business).
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 8; ++c) {
-        if (tileCode(r, c) == 0 || GameScene::candy_List[r][c]->kind != -1) continue;
-        int up = r + 1;
-        while (up < 16 && GameScene::candy_List[up][c]->kind == -1) ++up;
-        why << "cell (" << r << ", " << c << ") is left empty: ";
-        if (up == 16) return why.str() + "its column is empty up to the reservoir's top";
-        Candy* above = GameScene::candy_List[up][c];
-        if (above->kind >= 1 && tileCode(up, c) >= 1)
-          return why.str() + "the candy at (" + std::to_string(up) + ", " + std::to_string(c) +
-                 ") above it did not fall";
-        why.str("");
-      }
-
-    // Objects are collected at the end of every gravity run: none is left in the bottom row.
-    for (int c = 0; c < 8; ++c) {
-      const int k = GameScene::candy_List[0][c]->kind;
-      if (k >= 6 && k <= 8)
-        return "object " + std::to_string(k) + " is left uncollected at (0, " +
-               std::to_string(c) + ")";
-    }
-
-    int kind[8][8], lr = 0, lc = 0;
-    boardKinds(kind);
-    if (hasLine(kind, &lr, &lc)) {
-      why << "a line of three is left at (" << lr << ", " << lc << ")";
-      return why.str();
-    }
-
-    if (LevelReadFromJson::moves < 0)
-      return "the moves went below 0: " + std::to_string(LevelReadFromJson::moves);
-    if (inputExpected() && !inputEnabled()) return "input is off with moves left";
-    if (game()->score < lastScore_)
-      return "the score went down from " + std::to_string(lastScore_) + " to " +
-             std::to_string(game()->score);
-    lastScore_ = game()->score;
-    if (layer->getChildrenCount() >= kMaxBoardChildren)
-      return "the board layer has " + std::to_string(layer->getChildrenCount()) + " children";
-    for (const auto& target : game()->ownedTargets) {
-      if (!target) continue;
-      const std::string name = "goal counter " + std::to_string(target->targetKind);
-      if (target->remaining < 0) return name + " is at " + std::to_string(target->remaining);
-      auto last = lastRemaining_.find(target.get());
-      if (last != lastRemaining_.end() && target->remaining > last->second)
-        return name + " went up from " + std::to_string(last->second) + " to " +
-               std::to_string(target->remaining);
-      lastRemaining_[target.get()] = target->remaining;
-    }
-    return extraInvariant();
-  }
+  std::string brokenInvariant();
 
   // Further invariants of a particular soak ("" when they hold).
   virtual std::string extraInvariant() { return ""; }
 
   // One swipe, settled and checked. `expect` is what the game should do with it (judged before
   // the swipe); a full swipe the game handles differently is a failure too.
-  bool play(const Swipe& s) {
-    log_.push_back(s);
-    const bool inputWasOn = inputEnabled();
-    const SwapKind expect = s.distance > 30.0f ? judgeSwap(s.row, s.col, s.dir) : SwapKind::Refused;
-    const int movesBefore = LevelReadFromJson::moves;
-    swipe(s.row, s.col, s.dir, s.distance);
-    if (!settleBoard()) {
-      ADD_FAILURE() << "the board did not settle: " << unsettledWhy() << "\n" << context();
-      return false;
-    }
-    const int used = movesBefore - LevelReadFromJson::moves;
-    const int want = inputWasOn && expect != SwapKind::Refused ? 1 : 0;
-    if (used != want) {
-      ADD_FAILURE() << "the swipe used " << used << " moves, expected " << want << "\n"
-                    << context();
-      return false;
-    }
-    const std::string broken = brokenInvariant();
-    if (!broken.empty()) {
-      ADD_FAILURE() << broken << "\n" << context();
-      return false;
-    }
-    return true;
-  }
+  bool play(const Swipe& s);
 
   // A player who does not wait for the board: a legal swap, then, `wait` frames later or as
   // soon as input is back (sometimes a little later still), a tap or another swap that looks
   // legal on whatever the board shows then. Either way one or two moves are used.
-  bool playHurried(const Swipe& first, int wait) {
-    log_.push_back(first);
-    const int movesBefore = LevelReadFromJson::moves;
-    swipe(first.row, first.col, first.dir, first.distance);
-    frames(wait);
-    int waited = wait;
-    for (; waited < 600 && !inputEnabled(); ++waited) frames(1);
-    // Sometimes a little later still, while the board may be finishing its moves.
-    if (std::uniform_int_distribution<int>(0, 1)(bot_)) {
-      const int more = std::uniform_int_distribution<int>(1, 90)(bot_);
-      frames(more);
-      waited += more;
-    }
-    Swipe second;
-    const bool tap = std::uniform_int_distribution<int>(0, 1)(bot_) == 0;
-    if (inputEnabled() && (tap || legalSwap(second))) {
-      if (tap) second = randomSwipe();
-      second.hurried = waited;
-      second.tap = tap;
-      second.layerActions = GameScene::gamePlayLayer->getNumberOfRunningActions();
-      log_.push_back(second);
-      if (tap) {
-        eng::headless::touchDown(cellCentre(second.row, second.col));
-        frames(1);
-        eng::headless::touchUp(cellCentre(second.row, second.col));
-      } else {
-        swipe(second.row, second.col, second.dir, second.distance);
-      }
-    }
-    return settledAfterOneOrTwoMoves(movesBefore, "two swipes");
-  }
+  bool playHurried(const Swipe& first, int wait);
 
   // A player who keeps the finger down: a legal swap, then, as soon as input is back, a finger
   // put down on some cell and held while the board may still be collecting objects or about to
   // refill, sometimes with a second finger tapping meanwhile, then moved 40 points and, a while
   // later, lifted. One or two moves are used.
-  bool playHeld(const Swipe& first) {
-    log_.push_back(first);
-    const int movesBefore = LevelReadFromJson::moves;
-    swipe(first.row, first.col, first.dir, first.distance);
-    int waited = 0;
-    for (; waited < 600 && !inputEnabled(); ++waited) frames(1);
-    if (inputEnabled()) {
-      Swipe held = randomSwipe();
-      held.distance = 40.0f;
-      held.hurried = waited;
-      held.layerActions = GameScene::gamePlayLayer->getNumberOfRunningActions();
-      log_.push_back(held);
-      std::uniform_int_distribution<int> hold(0, 90), coin(0, 1);
-      const eng::Vec2 at = cellCentre(held.row, held.col);
-      int dr, dc;
-      stepOf(held.dir, dr, dc);
-      const eng::Vec2 to = at + eng::Vec2(40.0f * float(dc), 40.0f * float(dr));
-      eng::headless::touchDown(at);
-      frames(hold(bot_));
-      if (coin(bot_)) {
-        const eng::Vec2 other = cellCentre(std::uniform_int_distribution<int>(0, 7)(bot_), 0);
-        eng::headless::touchDown(other, 1);
-        frames(1);
-        eng::headless::touchUp(other, 1);
-      }
-      eng::headless::touchMove(to);
-      frames(hold(bot_) / 3);
-      eng::headless::touchUp(to);
-    }
-    return settledAfterOneOrTwoMoves(movesBefore, "a held swipe after a swap");
-  }
+  bool playHeld(const Swipe& first);
 
   // After a swap followed by a second touch: the board settles, one or two moves were used (the
   // second touch may have been refused), and every invariant holds.
-  bool settledAfterOneOrTwoMoves(int movesBefore, const char* what) {
-    if (!settleBoard()) {
-      ADD_FAILURE() << "the board did not settle: " << unsettledWhy() << "\n" << context();
-      return false;
-    }
-    const int used = movesBefore - LevelReadFromJson::moves;
-    if (used < 1 || used > 2) {
-      ADD_FAILURE() << what << " used " << used << " moves\n" << context();
-      return false;
-    }
-    const std::string broken = brokenInvariant();
-    if (!broken.empty()) {
-      ADD_FAILURE() << broken << "\n" << context();
-      return false;
-    }
-    return true;
-  }
+  bool settledAfterOneOrTwoMoves(int movesBefore, const char* what);
 
-  Swipe randomSwipe() {
-    const Dir dirs[4] = {Dir::Left, Dir::Right, Dir::Up, Dir::Down};
-    std::uniform_int_distribution<int> cell(0, 7), dir(0, 3), shortOne(0, 5);
-    Swipe s{cell(bot_), cell(bot_), dirs[dir(bot_)], 40.0f};
-    if (shortOne(bot_) == 0) s.distance = 20.0f;  // too short to count as a swipe
-    return s;
-  }
+  Swipe randomSwipe();
 
   // A legal swap, or false when the board offers none. Special combinations are taken more
   // often than their share so that the combination effects get played.
-  bool legalSwap(Swipe& out) {
-    std::vector<Swipe> plain, combos;
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 8; ++c)
-        for (Dir d : {Dir::Left, Dir::Right, Dir::Up, Dir::Down}) {
-          const SwapKind k = judgeSwap(r, c, d);
-          if (k == SwapKind::Ordinary) plain.push_back({r, c, d, 40.0f});
-          else if (k != SwapKind::Refused) combos.push_back({r, c, d, 40.0f});
-        }
-    if (plain.empty() && combos.empty()) return false;
-    std::uniform_int_distribution<int> coin(0, 1);
-    if (!plain.empty() && coin(bot_)) {
-      // Half the time only the biggest matches on offer: more specials get made.
-      int best = 0;
-      for (const Swipe& s : plain) best = std::max(best, swapReward(s.row, s.col, s.dir));
-      std::vector<Swipe> biggest;
-      for (const Swipe& s : plain)
-        if (swapReward(s.row, s.col, s.dir) == best) biggest.push_back(s);
-      plain.swap(biggest);
-    }
-    if (preferSpecials_) {
-      // A bot that hunts specials: combinations first, then swaps whose line fires a special.
-      std::vector<Swipe> firing;
-      for (const Swipe& s : plain)
-        if (swapFiresSpecial(s.row, s.col, s.dir)) firing.push_back(s);
-      std::uniform_int_distribution<int> oneIn4(0, 3);
-      if (!combos.empty() && oneIn4(bot_) != 0) plain.clear();
-      else if (!firing.empty() && oneIn4(bot_) != 0) plain.swap(firing);
-    }
-    const std::vector<Swipe>& from = combos.empty() || (!plain.empty() && coin(bot_)) ? plain
-                                                                                      : combos;
-    out = from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(bot_)];
-    return true;
-  }
+  bool legalSwap(Swipe& out);
 
-  void playLevel(int number, unsigned seed) {
-    level_ = number;
-    seed_ = seed;
-    log_.clear();
-    bot_.seed(seed);
-    ASSERT_TRUE(startShippedLevel(number, seed));
-    playMoves();
-  }
+  void playLevel(int number, unsigned seed);
 
   // Opens a custom level with the game's generator and the bot's seeded from `level.seed`;
   // `prepare` may then place specials (setCandy) before the first move.
-  bool startCustomLevel(const TestLevel& level) {
-    level_ = level.number;
-    seed_ = level.seed;
-    log_.clear();
-    bot_.seed(level.seed);
-    eng::seedRandom(level.seed);
-    if (!startLevel(level)) return false;
-    rememberStart();
-    return true;
-  }
+  bool startCustomLevel(const TestLevel& level);
 
   // Takes the current board as the start: its holes and score.
-  void rememberStart() {
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 8; ++c) holes_[r][c] = GameScene::candy_List[r][c]->kind == 0;
-    lastScore_ = game()->score;
-    lastRemaining_.clear();
-  }
+  void rememberStart();
 
   // The bot's moves on an open, settled level (see the top of test_soak.cpp).
-  void playMoves() {
-    {
-      const std::string broken = brokenInvariant();
-      ASSERT_TRUE(broken.empty()) << "at the start: " << broken << "\n" << context();
-    }
-    std::uniform_int_distribution<int> oneIn4(0, 3);
-    for (int made = 0; made < kMaxMoves && inputExpected(); ++made) {
-      if (oneIn4(bot_) == 0 && !play(randomSwipe())) return;
-      if (!inputExpected()) break;
-      if (heldTouches_ && oneIn4(bot_) == 0) {
-        Swipe s;
-        if (!legalSwap(s)) break;
-        if (!playHeld(s)) return;
-        if (!inputExpected()) break;
-      }
-      Swipe s;
-      if (!legalSwap(s)) break;  // no move left on the board: reshuffling is not ours to test
-      if (oneIn4(bot_) == 0) {
-        if (!playHurried(s, std::uniform_int_distribution<int>(0, 90)(bot_))) return;
-      } else if (!play(s)) {
-        return;
-      }
-    }
-    for (int i = 0; i < kFinalRandomSwipes; ++i)
-      if (!play(randomSwipe())) return;
-  }
+  void playMoves();
 
   bool preferSpecials_ = false;
   bool heldTouches_ = false;  // playMoves also plays held touches (playHeld)
