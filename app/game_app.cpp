@@ -48,8 +48,7 @@ bool startGame(const Options& o) {
   // Absolute folders: a resolved name is looked up again as it is by the loaders.
   files->setDataRoot(fs::absolute(o.dataDir, ec).string());
   files->setOverlay(o.overlayDir.empty() ? "" : fs::absolute(o.overlayDir, ec).string());
-  files->addSearchPath("res");
-  files->addSearchPath("res/panelccs");
+  for (const std::string& path : screens::assetManifest().searchPaths) files->addSearchPath(path);
 
   eng::seedRandom(o.seed ? *o.seed : std::random_device{}());
   eng::Settings::open(o.settingsFile.empty() ? eng::Settings::defaultPath() : o.settingsFile);
