@@ -73,6 +73,15 @@ int main(int argc, char** argv) {
     hooks.dump = printDump;
     hooks.settled = GameScene::isBoardSettled;
     hooks.quitting = [] { return eng::Director::get()->isEnding(); };
+    if (options.interactive) {
+      app::runInteractive(std::cin, hooks, [](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+      });
+      app::stopGame();
+      return 0;
+    }
     if (options.script.empty()) {
       // Nothing to play: show the level once it has settled.
       app::ScriptCommand settle{0, "settle", {}, ""}, dump{0, "dump", {}, ""};

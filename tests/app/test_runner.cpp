@@ -4,7 +4,9 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -318,4 +320,71 @@ TEST(Headless, PressOfAMissingButtonExitsWithStatusThree) {
   EXPECT_EQ(r.dumps.size(), 1u);
   EXPECT_TRUE(r.dumps[0].HasMember("buttons"));
   EXPECT_THAT(r.err, HasSubstr("no button 'nowhere'"));
+}
+
+// Interactive runs: each line is played as it comes, a bad line is answered and play goes on,
+// and standard output holds nothing but JSON lines.
+TEST(Interactive, BadLinesAreAnsweredAndPlayGoesOn) {
+  Result r = run(headless("--level 5 --interactive"),
+                 "settle\ndump\nswipe 9 9 up\nfly away\npress nowhere\ntouch 100 300\nwait 0.5\nrelease\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines;
+  std::istringstream out(r.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  for (const std::string& line : lines) EXPECT_EQ(line.front(), '{') << line;
+  EXPECT_THAT(lines[1], HasSubstr("\"error\": \"line 3: swipe wants a row and a column"));
+  EXPECT_THAT(lines[2], HasSubstr("\"error\": \"line 4: unknown command 'fly'\""));
+  EXPECT_THAT(lines[3], HasSubstr("\"error\": \"line 5: no button 'nowhere' on screen\""));
+  ASSERT_EQ(r.dumps.size(), 5u);
+  EXPECT_EQ(r.dumps[0]["level"].GetInt(), 5);
+  EXPECT_EQ(r.dumps[4]["moves"].GetInt(), r.dumps[0]["moves"].GetInt());
+}
+
+TEST(Interactive, NeedsHeadlessAndNoScript) {
+  for (const char* args : {"--interactive", "--headless --interactive --script -"}) {
+    Result r = run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_THAT(r.err, HasSubstr("--interactive")) << args;
+  }
+}
+
+// An outside agent waits for each answer before it writes the next line.
+TEST(Interactive, EachDumpIsAnsweredBeforeTheNextLine) {
+  int toGame[2], fromGame[2];
+  ASSERT_EQ(pipe(toGame), 0);
+  ASSERT_EQ(pipe(fromGame), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(toGame[0], 0);
+    dup2(fromGame[1], 1);
+    close(toGame[1]);
+    close(fromGame[0]);
+    std::string cmd = std::string(SWEETSWAP_BINARY) + " " + headless("--level 6 --interactive") +
+                      " 2>/dev/null";
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  close(toGame[0]);
+  close(fromGame[1]);
+  FILE* in = fdopen(fromGame[0], "r");
+  auto ask = [&](const std::string& line) {
+    EXPECT_EQ(write(toGame[1], line.data(), line.size()), ssize_t(line.size()));
+    pollfd p{fromGame[0], POLLIN, 0};
+    if (poll(&p, 1, 20000) != 1) return std::string("(no answer)");
+    char buf[1 << 16];
+    return std::string(fgets(buf, sizeof buf, in) ? buf : "(closed)");
+  };
+  const std::string first = ask("settle\ndump\n");
+  EXPECT_THAT(first, HasSubstr("\"moves\""));
+  const std::string second = ask("wait 1\ndump\n");
+  EXPECT_THAT(second, HasSubstr("\"time\""));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(write(toGame[1], "quit\n", 5), 5);
+  close(toGame[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  fclose(in);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
