@@ -22,6 +22,7 @@
 #include "screens/Controller.h"
 #include "screens/Loading.h"
 #include "screens/Navigation.h"
+#include "screens/Notice.h"
 
 namespace {
 
@@ -339,6 +340,40 @@ TEST_F(LevelMap, TiledShowsTheButtonsAndPicturesWhereTheGameDrawsThem) {
   }
   EXPECT_EQ(buttons, 192);
   EXPECT_EQ(pictures, 13);
+}
+
+TEST(NoticeText, LongPathsBreakBetweenFoldersAndWordsBetweenWords) {
+  struct Case {
+    std::string text;
+    size_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", 10, {}},
+      {"short", 10, {"short"}},
+      {"two words here", 9, {"two words", "here"}},
+      {"/home/player/.local/share/sweetswap/settings.json", 20,
+       {"/home/player/.local/", "share/sweetswap/", "settings.json"}},
+      {"/averyveryverylongfoldername/x", 10, {"/", "averyveryv", "erylongfol", "dername/x"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(screens::wrapText(c.text, c.width), c.lines) << c.text;
+}
+
+TEST_F(LevelMap, ANoticeKeepsTouchesAndTheBackKeyFromTheMapUntilClosed) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  screens::Notice* notice = screens::Notice::show("Your privacy", screens::privacyLines("/x/s.json"));
+  ASSERT_NE(notice, nullptr);
+  tap(page->levelButtons[0]);
+  backKey();
+  frames(2);
+  EXPECT_EQ(runningLayer<LevelPage>(), page);
+  EXPECT_EQ(hostCalls(), Strings{});
+  EXPECT_EQ(screens::Notice::current(), nullptr);  // the back key closed it
+  screens::Notice::show("Thank you!", {"one line"});
+  tap(screens::Notice::current()->getChildByName("close"));
+  EXPECT_EQ(screens::Notice::current(), nullptr);
+  backKey();
+  EXPECT_EQ(hostCalls(), Strings{"closeApp"});
 }
 
 // --- the loading screen --------------------------------------------------------------------
