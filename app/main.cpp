@@ -78,9 +78,10 @@ int main(int argc, char** argv) {
       app::ScriptCommand settle{0, "settle", {}, ""}, dump{0, "dump", {}, ""};
       commands = {settle, dump};
     }
-    app::runScript(commands, hooks);
+    int status = 0;
+    app::runScript(commands, hooks, &status);
     app::stopGame();
-    return 0;
+    return status;
   }
 
 #ifdef SWEETSWAP_HAVE_SDL
@@ -112,10 +113,11 @@ int main(int argc, char** argv) {
       window.present();
       return ok;
     };
-    bool quitCommand = app::runScript(commands, hooks);
-    if (quitCommand || window.quitRequested() || eng::Director::get()->isEnding()) {
+    int status = 0;
+    bool quitCommand = app::runScript(commands, hooks, &status);
+    if (status != 0 || quitCommand || window.quitRequested() || eng::Director::get()->isEnding()) {
       app::stopGame();
-      return 0;
+      return status;
     }
   }
   window.run();

@@ -1,9 +1,11 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
+#include "app/buttons.h"
 #include "board/Utility.h"
 #include "engine/director.h"
 #include "engine/events.h"
@@ -23,7 +25,7 @@ const Syntax kSyntax[] = {
     {"wait", 1, 0, false},  {"settle", 1, 1, false}, {"swipe", 2, 0, true},
     {"touch", 2, 0, false}, {"release", 0, 0, false}, {"drag", 4, 0, false},
     {"tap", 2, 0, false},   {"key", 0, 0, true},     {"dump", 0, 0, false},
-    {"screenshot", 0, 0, true}, {"quit", 0, 0, false},
+    {"screenshot", 0, 0, true}, {"quit", 0, 0, false}, {"press", 0, 0, true},
 };
 
 bool parseNumber(const std::string& word, double& out) {
@@ -57,14 +59,15 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
     cmd.line = lineNo;
     cmd.name = w[0];
     size_t i = 1;
-    // screenshot takes the rest of the line as the file name (names may hold spaces).
-    if (cmd.name == "screenshot") {
-      auto pos = raw.find("screenshot") + 10;
-      std::string file = raw.substr(pos);
-      file.erase(0, file.find_first_not_of(" \t"));
-      file.erase(file.find_last_not_of(" \t\r") + 1);
-      if (file.empty()) return fail("screenshot needs a file name");
-      cmd.text = file;
+    // screenshot and press take the rest of the line (file and button names may hold spaces).
+    if (cmd.name == "screenshot" || cmd.name == "press") {
+      auto pos = raw.find(cmd.name) + cmd.name.size();
+      std::string rest = raw.substr(pos);
+      rest.erase(0, rest.find_first_not_of(" \t"));
+      rest.erase(rest.find_last_not_of(" \t\r") + 1);
+      if (rest.empty())
+        return fail(cmd.name == "press" ? "press needs a button name" : "screenshot needs a file name");
+      cmd.text = rest;
       out.push_back(cmd);
       continue;
     }
@@ -101,7 +104,8 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
   return true;
 }
 
-bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& hooks) {
+bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& hooks,
+               int* exitStatus) {
   auto* events = eng::Director::get()->getEventDispatcher();
   bool fingerDown = false;
   eng::Vec2 finger;
@@ -178,6 +182,22 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
       else if (!hooks.screenshot(cmd.text))
         std::fprintf(stderr, "warning: line %d: could not write '%s'\n", cmd.line,
                      cmd.text.c_str());
+    } else if (cmd.name == "press") {
+      auto buttons = reachableButtons();
+      auto it = std::find_if(buttons.begin(), buttons.end(),
+                             [&](const ReachableButton& b) { return b.name == cmd.text; });
+      if (it == buttons.end()) {
+        std::string names;
+        for (const auto& b : buttons) names += (names.empty() ? "" : ", ") + b.name;
+        std::fprintf(stderr, "sweetswap: line %d: no button '%s' on screen (buttons: %s)\n",
+                     cmd.line, cmd.text.c_str(), names.empty() ? "none" : names.c_str());
+        lift();
+        if (exitStatus) *exitStatus = kExitMissingButton;
+        return false;
+      }
+      press(it->centre);
+      frames(1);
+      lift();
     } else if (cmd.name == "quit") {
       lift();
       return true;

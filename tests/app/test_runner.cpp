@@ -11,7 +11,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/buttons.h"
 #include "app/script.h"
+#include "backends/headless/headless.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/widgets.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -90,6 +95,7 @@ TEST(ScriptParser, ErrorsNameTheLine) {
       {"key home\n", "line 1: the only key is 'back'"},
       {"screenshot\n", "line 1: screenshot needs a file name"},
       {"settle 0\n", "line 1: settle wants a positive"},
+      {"press  \n", "line 1: press needs a button name"},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.script);
@@ -145,7 +151,7 @@ TEST(Headless, DumpHasEveryField) {
        {"time", "scene", "visible", "input", "busy", "level", "moves", "score", "target",
         "starBarPercent", "swapMade", "fillMatrix", "hintcounter", "endCheckArmed", "goals", "kinds",
         "specials", "codes", "stones", "sprites", "markers", "stars", "unlock", "sound", "host",
-        "audio"})
+        "audio", "buttons"})
     EXPECT_TRUE(d.HasMember(key)) << key;
   EXPECT_STREQ(d["scene"].GetString(), "game");
   EXPECT_EQ(d["level"].GetInt(), 5);
@@ -240,4 +246,63 @@ TEST(Replay, WindowReplayMatchesHeadless) {
     EXPECT_STREQ(a.GetString(), b.GetString()) << "dump " << i;
   }
 #endif
+}
+
+// The buttons a script can press: named, enabled, visible and on screen; `press` taps the centre.
+TEST(Buttons, PressTapsTheNamedButtonAndListsOnlyReachableOnes) {
+  eng::headless::install();
+  auto scene = eng::Scene::create();
+  int clicks = 0;
+  auto add = [&](const char* name, eng::Vec2 at, eng::Node* parent) {
+    auto b = eng::ImageButton::create("no/such/picture.png");
+    b->setContentSize({120, 60});
+    b->setPosition(at);
+    b->setName(name);
+    b->addClickEventListener([&](eng::Node*) { ++clicks; });
+    parent->addChild(b.get());
+    return b;
+  };
+  add("home", {200, 300}, scene.get());
+  add("", {400, 300}, scene.get());                              // no name: not listed
+  add("off screen", {2000, 300}, scene.get());                   // centre outside the screen
+  add("disabled", {200, 500}, scene.get())->setEnabled(false);   // cannot answer now
+  auto hidden = eng::Node::create();
+  hidden->setVisible(false);
+  scene->addChild(hidden.get());
+  add("hidden", {200, 700}, hidden.get());                       // an ancestor is hidden
+  eng::Director::get()->runWithScene(scene);
+  eng::Director::get()->step();
+
+  auto buttons = app::reachableButtons();
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(buttons[0].name, "home");
+  EXPECT_FLOAT_EQ(buttons[0].centre.x, 200);  // anchor (0.5, 0.5): the position is the centre
+  EXPECT_FLOAT_EQ(buttons[0].centre.y, 300);
+
+  std::istringstream in("press home\npress level 7\npress home\n");
+  std::vector<app::ScriptCommand> cmds;
+  std::string error;
+  ASSERT_TRUE(app::parseScript(in, cmds, error)) << error;
+  EXPECT_EQ(cmds[1].text, "level 7");  // names may hold spaces
+  app::ScriptHooks hooks;
+  hooks.frame = [] { eng::Director::get()->step(); };
+  hooks.dump = [] {};
+  hooks.settled = [] { return true; };
+  hooks.quitting = [] { return false; };
+  int status = 0;
+  EXPECT_FALSE(app::runScript(cmds, hooks, &status));
+  EXPECT_EQ(clicks, 1);  // the first press clicked; the missing one stopped the run
+  EXPECT_EQ(status, app::kExitMissingButton);
+
+  // With input off no touch reaches any button.
+  eng::Director::get()->getEventDispatcher()->setEnabled(false);
+  EXPECT_TRUE(app::reachableButtons().empty());
+}
+
+TEST(Headless, PressOfAMissingButtonExitsWithStatusThree) {
+  Result r = run(headless("--level 5 --script -"), "settle\ndump\npress nowhere\ndump\n");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.dumps.size(), 1u);
+  EXPECT_TRUE(r.dumps[0].HasMember("buttons"));
+  EXPECT_THAT(r.err, HasSubstr("no button 'nowhere'"));
 }
