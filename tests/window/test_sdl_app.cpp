@@ -205,6 +205,38 @@ TEST_F(WindowTest, LoopStepsOnceEachSixtiethAndCapsTheCatchUp) {
   EXPECT_EQ(Director::get()->getFrameCount(), 8u);
 }
 
+TEST_F(WindowTest, LoopPresentsOnlyFramesTheGameSteppedOrTheWindowLost) {
+  Recorder rec;
+  app.runOnce();  // the first frame after opening is always drawn
+  EXPECT_EQ(app.framesPresented(), 1u);
+  // A quarter of a second of real time: about 15 steps; every present follows a step (the
+  // display's own rate, or a driver that ignores the swap interval, adds none).
+  uint64_t steps0 = Director::get()->getFrameCount(), shown0 = app.framesPresented();
+  uint32_t start = SDL_GetTicks();
+  int loops = 0;
+  while (SDL_GetTicks() - start < 250) {
+    app.runOnce();
+    ++loops;
+  }
+  uint64_t steps = Director::get()->getFrameCount() - steps0;
+  uint64_t shown = app.framesPresented() - shown0;
+  EXPECT_GE(steps, 8u);
+  EXPECT_LE(shown, steps);
+  // The loop sleeps between steps instead of spinning.
+  EXPECT_LE(loops, int(steps) * 3 + 3);
+
+  // Straight after a frame nothing is due: the loop presents again only if a step came due
+  // meanwhile (a slow machine), or at once when the window has lost its picture.
+  for (bool exposed : {false, true}) {
+    app.stepAndDraw(0);
+    uint64_t before = app.framesPresented(), frames = Director::get()->getFrameCount();
+    if (exposed) app.handleEvent(windowEvent(SDL_WINDOWEVENT_EXPOSED));
+    app.runOnce();
+    bool stepped = Director::get()->getFrameCount() != frames;
+    EXPECT_EQ(app.framesPresented() - before, exposed || stepped ? 1u : 0u) << exposed;
+  }
+}
+
 TEST_F(WindowTest, ClosingTheWindowOrDirectorEndStopsTheLoop) {
   Recorder rec;
   EXPECT_TRUE(app.runOnce());
