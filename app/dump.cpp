@@ -16,7 +16,9 @@
 #include "goals/SpecialTargetSprite.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
+#include "engine/widgets.h"
 #include "screens/Controller.h"
+#include "screens/Loading.h"
 
 namespace app {
 
@@ -24,13 +26,17 @@ namespace {
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-Controller* runningGameLayer() {
+// The running scene's layer of type T (each screen is a scene holding its one layer), or null.
+template <class T>
+T* runningLayer() {
   eng::Scene* scene = eng::Director::get()->getRunningScene();
   if (!scene) return nullptr;
   for (const auto& child : scene->getChildren())
-    if (auto* c = dynamic_cast<Controller*>(child.get())) return c;
+    if (auto* c = dynamic_cast<T*>(child.get())) return c;
   return nullptr;
 }
+
+Controller* runningGameLayer() { return runningLayer<Controller>(); }
 
 template <class F>
 void grid(Writer& w, const char* key, int rows, F value) {
@@ -53,6 +59,26 @@ void calls(Writer& w, const char* key, const std::vector<std::string>& list) {
 
 }  // namespace
 
+std::string sceneName() {
+  if (runningLayer<Controller>()) return "game";
+  if (runningLayer<LevelPage>()) return "levelmap";
+  if (runningLayer<Loading>()) return "loading";
+  return "none";
+}
+
+bool sceneSettled() {
+  auto* director = eng::Director::get();
+  if (director->isInTransition() || !director->getEventDispatcher()->isEnabled()) return false;
+  if (runningLayer<Controller>()) return GameScene::isBoardSettled();
+  if (LevelPage* page = runningLayer<LevelPage>()) {
+    if (LevelPage::scrollView && LevelPage::scrollView->isScrolling()) return false;
+    for (eng::Node* button : {page->soundButton, page->rateButton})
+      if (button && button->getNumberOfRunningActions() > 0) return false;
+    return true;
+  }
+  return false;
+}
+
 std::string stateDump() {
   auto* director = eng::Director::get();
   Controller* layer = runningGameLayer();
@@ -64,7 +90,22 @@ std::string stateDump() {
   w.Key("time");
   w.Double(director->getTime());
   w.Key("scene");
-  w.String(layer ? "game" : "none");
+  w.String(sceneName().c_str());
+  if (Loading* loading = runningLayer<Loading>()) {
+    w.Key("loadingPercent");
+    w.Int(loading->progressCount);
+  }
+  if (runningLayer<LevelPage>()) {
+    w.Key("map");
+    w.StartObject();
+    w.Key("unlocked");
+    w.Int(LevelPage::unlockLevelNumber);
+    w.Key("scrollPercent");
+    w.Double(LevelPage::scrollView ? LevelPage::scrollView->getScrolledPercentVertical() : 0.0);
+    w.Key("menuOpen");
+    w.Bool(runningLayer<LevelPage>()->menuOpen);
+    w.EndObject();
+  }
   w.Key("visible");
   w.StartObject();
   w.Key("width");

@@ -28,6 +28,24 @@ const Syntax kSyntax[] = {
     {"screenshot", 0, 0, true}, {"quit", 0, 0, false}, {"press", 0, 0, true},
 };
 
+// A JSON string literal of `text` (quotes, backslashes and control characters escaped).
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char ch : text) {
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += char(ch);
+    } else if (ch < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+      out += buf;
+    } else {
+      out += char(ch);
+    }
+  }
+  return out + "\"";
+}
+
 bool parseNumber(const std::string& word, double& out) {
   char* end = nullptr;
   out = std::strtod(word.c_str(), &end);
@@ -104,11 +122,21 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
   return true;
 }
 
+namespace {
+// Where the script's finger is; kept between the commands of an interactive run, where a
+// `touch` and its `release` come on different lines.
+struct Finger {
+  bool down = false;
+  eng::Vec2 at;
+};
+Finger g_finger;
+}  // namespace
+
 bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& hooks,
-               int* exitStatus) {
+               int* exitStatus, bool keepFinger) {
   auto* events = eng::Director::get()->getEventDispatcher();
-  bool fingerDown = false;
-  eng::Vec2 finger;
+  bool& fingerDown = g_finger.down;
+  eng::Vec2& finger = g_finger.at;
   auto frames = [&](int n) {
     for (int i = 0; i < n && !hooks.quitting(); ++i) hooks.frame();
   };
@@ -203,8 +231,38 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
       return true;
     }
   }
-  lift();
+  if (!keepFinger) lift();
   return false;
+}
+
+int runInteractive(std::istream& in, const ScriptHooks& hooks,
+                   const std::function<void(const std::string&)>& answer) {
+  std::string raw;
+  int lineNo = 0;
+  while (!hooks.quitting() && std::getline(in, raw)) {
+    ++lineNo;
+    std::istringstream one(raw);
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    if (!parseScript(one, commands, error)) {
+      // parseScript names the line "line 1": give the run's own line number instead.
+      auto colon = error.find(": ");
+      std::string why = colon == std::string::npos ? error : error.substr(colon + 2);
+      answer("{\"error\": " + jsonString("line " + std::to_string(lineNo) + ": " + why) + "}");
+      continue;
+    }
+    for (ScriptCommand& c : commands) c.line = lineNo;
+    int status = 0;
+    if (runScript(commands, hooks, &status, true)) return 1;
+    // A press of a button that is not on screen ends a script run; here it is one bad line.
+    if (status == kExitMissingButton)
+      answer("{\"error\": " +
+             jsonString("line " + std::to_string(lineNo) + ": no button '" + commands[0].text +
+                        "' on screen") +
+             "}");
+  }
+  runScript({}, hooks);  // lifts a finger still down
+  return 0;
 }
 
 }  // namespace app

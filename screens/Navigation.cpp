@@ -1,6 +1,7 @@
 #include "screens/Navigation.h"
 
 #include "engine/director.h"
+#include "progress/LevelPage.h"
 
 namespace screens {
 namespace {
@@ -9,8 +10,11 @@ bool left = false;
 
 void goToLevelMap(float fadeSeconds) {
   left = true;
-  // No level map yet: closing the game screen ends the run.
-  eng::Director::get()->end();
+  auto* director = eng::Director::get();
+  if (fadeSeconds > 0.0f)
+    director->replaceScene(LevelPage::createScene(), fadeSeconds);
+  else
+    director->replaceScene(LevelPage::createScene());
 }
 
 bool leftGameScreen() { return left; }

@@ -115,11 +115,18 @@ class Animation : public Ref {
   void setLoops(unsigned l) { loops_ = l; }
   void setRestoreOriginalFrame(bool r) { restore_ = r; }
   bool getRestoreOriginalFrame() const { return restore_; }
-  /// Total time: frames x delay x loops.
-  float getDuration() const { return frames_.size() * delay_ * loops_; }
+  /// How long each frame shows, in units of the delay (a frame's "delayUnits"); empty when
+  /// every frame shows for one unit. Values that are not positive count as one.
+  void setFrameDelayUnits(std::vector<float> units);
+  const std::vector<float>& getFrameDelayUnits() const { return units_; }
+  /// The sum of the frames' delay units (the frame count when every frame has one unit).
+  float getTotalDelayUnits() const;
+  /// Total time: delay units x delay x loops.
+  float getDuration() const { return getTotalDelayUnits() * delay_ * loops_; }
 
  private:
   std::vector<RefPtr<SpriteFrame>> frames_;
+  std::vector<float> units_;
   float delay_ = 0.1f;
   unsigned loops_ = 1;
   bool restore_ = false;

@@ -4,7 +4,9 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -202,8 +204,32 @@ TEST(Headless, PlaysTheFirstLevel) {
       int kind = after["kinds"][row][col].GetInt();
       EXPECT_TRUE((kind >= 1 && kind <= 5) || kind == 12) << row << "," << col << " " << kind;
     }
-  // The back key leaves the game screen (and, with no level map yet, ends the run).
-  EXPECT_EQ(r.dumps.size(), 2u);
+  // The back key leaves the game screen for the level map (after its 0.5 s fade).
+  ASSERT_EQ(r.dumps.size(), 3u);
+  EXPECT_STREQ(r.dumps[2]["scene"].GetString(), "levelmap");
+}
+
+// A start without --level: the loading screen, the map once the bar is full, and the back key
+// on the map ends the program.
+TEST(Headless, StartsOnTheLoadingScreenThenTheMap) {
+  fs::remove(scratch() / "settings.json");
+  Result r = run(headless("--script -"),
+                 "dump\nwait 1\ndump\nsettle\ndump\nkey back\nwait 1\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 3u) << r.out << r.err;
+  EXPECT_STREQ(r.dumps[0]["scene"].GetString(), "loading");
+  EXPECT_EQ(r.dumps[0]["loadingPercent"].GetInt(), 0);
+  EXPECT_STREQ(r.dumps[1]["scene"].GetString(), "loading");
+  EXPECT_GT(r.dumps[1]["loadingPercent"].GetInt(), 50);
+  const auto& map = r.dumps[2];
+  EXPECT_STREQ(map["scene"].GetString(), "levelmap");
+  EXPECT_TRUE(map["input"].GetBool());
+  EXPECT_EQ(map["map"]["unlocked"].GetInt(), 1);
+  EXPECT_DOUBLE_EQ(map["map"]["scrollPercent"].GetDouble(), 100.0);  // the bottom: level 1
+  EXPECT_FALSE(map["map"]["menuOpen"].GetBool());
+  EXPECT_FALSE(map.HasMember("loadingPercent"));
+  // The back key's "closeApp" ended the run before the last dump.
+  EXPECT_THAT(r.err, ::testing::Not(HasSubstr("warning")));
 }
 
 TEST(Headless, UnplayableLevelIsRefusedWithAMessage) {
@@ -305,4 +331,71 @@ TEST(Headless, PressOfAMissingButtonExitsWithStatusThree) {
   EXPECT_EQ(r.dumps.size(), 1u);
   EXPECT_TRUE(r.dumps[0].HasMember("buttons"));
   EXPECT_THAT(r.err, HasSubstr("no button 'nowhere'"));
+}
+
+// Interactive runs: each line is played as it comes, a bad line is answered and play goes on,
+// and standard output holds nothing but JSON lines.
+TEST(Interactive, BadLinesAreAnsweredAndPlayGoesOn) {
+  Result r = run(headless("--level 5 --interactive"),
+                 "settle\ndump\nswipe 9 9 up\nfly away\npress nowhere\ntouch 100 300\nwait 0.5\nrelease\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines;
+  std::istringstream out(r.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  for (const std::string& line : lines) EXPECT_EQ(line.front(), '{') << line;
+  EXPECT_THAT(lines[1], HasSubstr("\"error\": \"line 3: swipe wants a row and a column"));
+  EXPECT_THAT(lines[2], HasSubstr("\"error\": \"line 4: unknown command 'fly'\""));
+  EXPECT_THAT(lines[3], HasSubstr("\"error\": \"line 5: no button 'nowhere' on screen\""));
+  ASSERT_EQ(r.dumps.size(), 5u);
+  EXPECT_EQ(r.dumps[0]["level"].GetInt(), 5);
+  EXPECT_EQ(r.dumps[4]["moves"].GetInt(), r.dumps[0]["moves"].GetInt());
+}
+
+TEST(Interactive, NeedsHeadlessAndNoScript) {
+  for (const char* args : {"--interactive", "--headless --interactive --script -"}) {
+    Result r = run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_THAT(r.err, HasSubstr("--interactive")) << args;
+  }
+}
+
+// An outside agent waits for each answer before it writes the next line.
+TEST(Interactive, EachDumpIsAnsweredBeforeTheNextLine) {
+  int toGame[2], fromGame[2];
+  ASSERT_EQ(pipe(toGame), 0);
+  ASSERT_EQ(pipe(fromGame), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(toGame[0], 0);
+    dup2(fromGame[1], 1);
+    close(toGame[1]);
+    close(fromGame[0]);
+    std::string cmd = std::string(SWEETSWAP_BINARY) + " " + headless("--level 6 --interactive") +
+                      " 2>/dev/null";
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  close(toGame[0]);
+  close(fromGame[1]);
+  FILE* in = fdopen(fromGame[0], "r");
+  auto ask = [&](const std::string& line) {
+    EXPECT_EQ(write(toGame[1], line.data(), line.size()), ssize_t(line.size()));
+    pollfd p{fromGame[0], POLLIN, 0};
+    if (poll(&p, 1, 20000) != 1) return std::string("(no answer)");
+    char buf[1 << 16];
+    return std::string(fgets(buf, sizeof buf, in) ? buf : "(closed)");
+  };
+  const std::string first = ask("settle\ndump\n");
+  EXPECT_THAT(first, HasSubstr("\"moves\""));
+  const std::string second = ask("wait 1\ndump\n");
+  EXPECT_THAT(second, HasSubstr("\"time\""));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(write(toGame[1], "quit\n", 5), 5);
+  close(toGame[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  fclose(in);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
