@@ -4,6 +4,7 @@
 #include <rapidjson/writer.h>
 
 #include "app/buttons.h"
+#include "board/BoardState.h"
 #include "board/Candy.h"
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
@@ -123,6 +124,8 @@ std::string stateDump() {
   w.Bool(game && GameScene::isBoardBusy());
   w.Key("level");
   w.Int(GameScene::currentLevelNumber);
+  w.Key("attemptSeed");
+  w.Uint(BoardState::current().attemptSeed);
   w.Key("moves");
   w.Int(LevelReadFromJson::moves);
   w.Key("score");

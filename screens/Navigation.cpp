@@ -1,15 +1,14 @@
 #include "screens/Navigation.h"
 
+#include "board/BoardState.h"
 #include "engine/director.h"
 #include "progress/LevelPage.h"
 
 namespace screens {
-namespace {
-bool left = false;
-}
 
+// The flag is part of the level attempt's state: a new attempt starts with it down.
 void goToLevelMap(float fadeSeconds) {
-  left = true;
+  BoardState::current().leftGameScreen = true;
   auto* director = eng::Director::get();
   if (fadeSeconds > 0.0f)
     director->replaceScene(LevelPage::createScene(), fadeSeconds);
@@ -17,7 +16,7 @@ void goToLevelMap(float fadeSeconds) {
     director->replaceScene(LevelPage::createScene());
 }
 
-bool leftGameScreen() { return left; }
-void resetNavigation() { left = false; }
+bool leftGameScreen() { return BoardState::current().leftGameScreen; }
+void resetNavigation() { BoardState::current().leftGameScreen = false; }
 
 }  // namespace screens

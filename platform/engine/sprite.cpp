@@ -221,8 +221,16 @@ void SpriteFrameCache::removeAll() {
 
 // --- Sprite --------------------------------------------------------------------------------
 
-Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
-Sprite::~Sprite() = default;
+namespace {
+size_t liveSprites = 0;
+}
+
+Sprite::Sprite() {
+  anchor_ = Vec2(0.5f, 0.5f);
+  ++liveSprites;
+}
+Sprite::~Sprite() { --liveSprites; }
+size_t Sprite::liveCount() { return liveSprites; }
 
 RefPtr<Sprite> Sprite::create(const std::string& fileName) {
   RefPtr<Sprite> s(new Sprite());

@@ -74,6 +74,8 @@ class Sprite : public Node {
  public:
   Sprite();
   ~Sprite() override;
+  /// Sprites alive in the process (leak checks in tests and benchmarks).
+  static size_t liveCount();
   /// From an image file (resolved through the search paths). Never null (see above).
   static RefPtr<Sprite> create(const std::string& fileName);
   /// From a sprite-sheet frame name. Never null (see above).
