@@ -46,7 +46,8 @@ class LevelPage : public eng::Layer {
   /// The save made when level `levelNumber` is won with `levelScore` (the win panel calls it):
   /// unlocks the next level when this was the highest unlocked one, keeps the best score, writes
   /// the three entries and flushes the store. Winning level 192 never changes "unlockValue".
-  static void saveWonLevel(int levelNumber, int levelScore);
+  /// False when the store could not be written (the old save is left as it was).
+  static bool saveWonLevel(int levelNumber, int levelScore);
   /// True once loadProgress has run in this process. A save made before that (a level opened
   /// straight from the command line) first merges the stored progress in, so it never wipes it.
   static bool progressLoaded;

@@ -86,8 +86,8 @@ void LevelPage::loadProgress() {
   progressLoaded = true;
 }
 
-void LevelPage::saveWonLevel(int n, int levelScore) {
-  if (n < 1 || n > kLevelCount) return;  // not a level of the map: nothing to keep
+bool LevelPage::saveWonLevel(int n, int levelScore) {
+  if (n < 1 || n > kLevelCount) return true;  // not a level of the map: nothing to keep
   eng::Settings* store = eng::Settings::get();
 
   if (!progressLoaded) {
@@ -111,5 +111,5 @@ void LevelPage::saveWonLevel(int n, int levelScore) {
   int stored = store->getIntegerForKey(kUnlockKey, 0);
   if (stored <= n && n != kLevelCount && unlockLevelNumber > stored)
     store->setIntegerForKey(kUnlockKey, unlockLevelNumber);
-  store->flush();
+  return store->flush();
 }
