@@ -12,8 +12,9 @@
 #include "engine/sprite.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
-#include "screens/AssetList.h"
 #include "screens/Controller.h"
+#include "screens/Loading.h"
+#include "screens/Startup.h"
 
 namespace app {
 
@@ -48,18 +49,19 @@ bool startGame(const Options& o) {
   // Absolute folders: a resolved name is looked up again as it is by the loaders.
   files->setDataRoot(fs::absolute(o.dataDir, ec).string());
   files->setOverlay(o.overlayDir.empty() ? "" : fs::absolute(o.overlayDir, ec).string());
-  files->addSearchPath("res");
-  files->addSearchPath("res/panelccs");
+  screens::configureEngine();
 
   eng::seedRandom(o.seed ? *o.seed : std::random_device{}());
   eng::Settings::open(o.settingsFile.empty() ? eng::Settings::defaultPath() : o.settingsFile);
   host::setHost(makeHost(o));
 
-  for (const char* sheet : screens::kSpriteSheets)
-    eng::SpriteFrameCache::get()->addSpriteFramesWithFile(sheet);
-  for (const char* anim : screens::kAnimationFiles)
-    eng::AnimationCache::get()->addAnimationsWithFile(anim);
-
+  if (o.level == 0) {
+    // A normal start: the loading screen loads the sheets, then opens the level map.
+    eng::Director::get()->runWithScene(Loading::createScene());
+    return true;
+  }
+  // Straight into a level (designers, tests): the sheets first, as the loading screen would.
+  screens::loadGameSheets();
   LevelPage::loadProgress();
   Controller::levelNo = o.level;
   eng::Director::get()->runWithScene(Controller::createScene());

@@ -6,8 +6,8 @@
 
 namespace app {
 
-/// Sets up the services and opens the game screen of options.level. False (with one line on
-/// stderr) when the asset pack is missing.
+/// Sets up the services and opens the first screen: the loading screen, or with --level that
+/// level's game screen. False (with one line on stderr) when the asset pack is missing.
 bool startGame(const Options& options);
 /// Saves what needs saving and tears the screens down.
 void stopGame();

@@ -12,28 +12,17 @@
 #include <optional>
 #include <string>
 
+#include "board/BoardState.h"
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Tiles.h"
 #include "engine/files.h"
 #include "engine/random.h"
 
-int LevelReadFromJson::target = 0;
-int LevelReadFromJson::drawing_Gap = 0;
-int LevelReadFromJson::moves = 0;
-int LevelReadFromJson::target_Values[22] = {};
-int LevelReadFromJson::level_Array[16][8] = {};
-std::string LevelReadFromJson::lastError;
 
 LevelReadFromJson::~LevelReadFromJson() = default;
 
 namespace {
-
-// The background records the reader made. GameScene::tile_Array holds plain pointers; these keep
-// the records alive. The previous level's records are kept one more read, because the screen
-// being left may still be on show (fading out) while the next level is read.
-eng::RefPtr<Tiles> liveTiles[16][8];
-eng::RefPtr<Tiles> retiredTiles[16][8];
 
 constexpr int kRows = 16;
 constexpr int kColumns = 8;
@@ -229,13 +218,15 @@ bool LevelReadFromJson::read_Json(const std::string& fileName) {
   if (parsed.move) moves = *parsed.move;
 
   if (parsed.hasBoard) {
+    // The owner keeps the previous level's records one read longer: the screen being left may
+    // still be on show (fading out) while the next level is read.
+    BoardState& board = BoardState::current();
+    board.retireTiles();
     for (int r = 0; r < kRows; ++r) {
       for (int c = 0; c < kColumns; ++c) {
-        retiredTiles[r][c] = std::move(liveTiles[r][c]);
         const int v = parsed.cells[r][c];
         level_Array[r][c] = v;
-        liveTiles[r][c] = eng::RefPtr<Tiles>(new Tiles(v, r, c));
-        GameScene::tile_Array[r][c] = liveTiles[r][c];
+        board.adoptTile(r, c, eng::RefPtr<Tiles>(new Tiles(v, r, c)));
         // Cells are filled bottom-up and left to right, so the starting colour can look at the
         // final cells to its left and below.
         if (v != 0 && (level >= 5 || r >= 8)) level_Array[r][c] = createIntialArray(r, c);
