@@ -1,5 +1,6 @@
 #include "app/dump.h"
 
+#include <algorithm>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -186,7 +187,8 @@ std::string stateDump() {
   w.Key("target");
   w.Int(LevelReadFromJson::target);
   w.Key("starBarPercent");
-  w.Double(game ? game->starBarPercent : 0.0);
+  // As the bar shows it: the raw value runs past 100 (and below 0 with an odd target).
+  w.Double(game ? std::clamp(double(game->starBarPercent), 0.0, 100.0) : 0.0);
   w.Key("swapMade");
   w.Bool(game && game->swapMade);
   w.Key("fillMatrix");

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <random>
 
+#include "board/LevelReadFromJson.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/random.h"
+#include "engine/scheduler.h"
 #include "engine/settings.h"
 #include "engine/sprite.h"
 #include "host/host.h"
@@ -31,6 +33,10 @@ std::unique_ptr<host::RecordingHost> makeHost(const Options& o) {
   };
   return h;
 }
+
+bool g_startLevelRefused = false;
+// A little under the 3 s the refused-level message is shown for, so the run ends on it.
+constexpr float kRefusedLevelMessageSeconds = 2.9f;
 
 }  // namespace
 
@@ -64,9 +70,21 @@ bool startGame(const Options& o) {
   screens::loadGameSheets();
   LevelPage::loadProgress();
   Controller::levelNo = o.level;
-  eng::Director::get()->runWithScene(Controller::createScene());
+  LevelReadFromJson::lastError.clear();
+  eng::RefPtr<eng::Scene> scene = Controller::createScene();
+  g_startLevelRefused = !LevelReadFromJson::lastError.empty();
+  if (g_startLevelRefused) {
+    // The player (or the script) asked for this level by name: once its message has been on
+    // screen, end the run so the caller can tell a refused level from one that played.
+    eng::Director::get()->getScheduler()->schedule(
+        scene.get(), "endAfterRefusedLevel", [](float) { eng::Director::get()->end(); }, 0.0f, 0,
+        kRefusedLevelMessageSeconds, false);
+  }
+  eng::Director::get()->runWithScene(scene);
   return true;
 }
+
+bool startLevelRefused() { return g_startLevelRefused; }
 
 void stopGame() { eng::Director::reset(); }
 

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     app::runScript(commands, hooks, &status);
+    if (status == 0 && app::startLevelRefused()) status = app::kExitLevelRefused;
     app::stopGame();
     return status;
   }
@@ -125,13 +126,14 @@ int main(int argc, char** argv) {
     int status = 0;
     bool quitCommand = app::runScript(commands, hooks, &status);
     if (status != 0 || quitCommand || window.quitRequested() || eng::Director::get()->isEnding()) {
+      if (status == 0 && app::startLevelRefused()) status = app::kExitLevelRefused;
       app::stopGame();
       return status;
     }
   }
   window.run();
   app::stopGame();
-  return 0;
+  return app::startLevelRefused() ? app::kExitLevelRefused : 0;
 #else
   std::fprintf(stderr,
                "sweetswap: this build has no window support; play headless: sweetswap "

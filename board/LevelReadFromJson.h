@@ -12,9 +12,10 @@
 //              markers (30); values after the eighth in a row are ignored
 // A key that is missing keeps the value the previous level left.
 //
-// A file that cannot be played (missing, unreadable, not JSON, root not an object, arrays too
-// big, values that are not integers, colours outside 0..5 on levels 1..4, stone values outside
-// 0..30, an "a" with fewer than 16 rows of 8 values) is refused as a whole:
+// A file that cannot be played (missing, unreadable, larger than 4 MB, not JSON, root not an
+// object, arrays too big, values that are not integers, colours outside 0..5 on levels 1..4,
+// stone values outside 0..30, a "target" outside 0..100000000, a "move" outside 0..9999, a goal
+// count outside 0..9999, an "a" with fewer than 16 rows of 8 values) is refused as a whole:
 // read_Json returns false, changes nothing and lastError names the file and the fault; the
 // reader prints nothing, the caller decides what the player sees. A file without "a" is
 // playable only when an earlier level left a background record in every cell.

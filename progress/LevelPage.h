@@ -52,9 +52,12 @@ class LevelPage : public eng::Layer {
   /// "BestScores" (default ""). Called each time the level map is built.
   static void loadProgress();
   /// The save made when level `levelNumber` is won with `levelScore` (the win panel calls it):
-  /// unlocks the next level when this was the highest unlocked one, keeps the best score, writes
-  /// the three entries and flushes the store. Winning level 192 never changes "unlockValue".
-  /// False when the store could not be written (the old save is left as it was).
+  /// unlocks the next level when this was the highest unlocked one, keeps the best score, and
+  /// writes the three entries under the store's lock, merged with what the file holds now (each
+  /// level keeps the better of this copy's and another running copy's progress). Winning level
+  /// 192 never changes "unlockValue". False when the save failed: the old file is untouched, the
+  /// store said why in one stderr line, and the caller tells the player (the win panel).
+  /// A number outside 1..192 has nothing to keep and answers true.
   static bool saveWonLevel(int levelNumber, int levelScore);
   /// True once loadProgress has run in this process. A save made before that (a level opened
   /// straight from the command line) first merges the stored progress in, so it never wipes it.

@@ -232,17 +232,30 @@ TEST(Headless, StartsOnTheLoadingScreenThenTheMap) {
   EXPECT_THAT(r.err, ::testing::Not(HasSubstr("warning")));
 }
 
-TEST(Headless, UnplayableLevelIsRefusedWithAMessage) {
+// A level named on the command line that cannot be opened shows its message, then the run ends
+// with status 4, so a script or bot can tell it from a level that played.
+TEST(Headless, UnplayableLevelIsRefusedWithAMessageAndStatusFour) {
   fs::path overlay = scratch() / "overlay";
   fs::create_directories(overlay / "Level");
   std::ofstream(overlay / "Level" / "3.json") << "{\"move\": 10, \"a\": [[1,2,3]";
-  Result r = run(headless("--level 3 --overlay " + overlay.string() + " --script -"),
-              "dump\nwait 4\ndump\n");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("Level/3.json"));
-  ASSERT_GE(r.dumps.size(), 1u);
-  EXPECT_STREQ(r.dumps[0]["scene"].GetString(), "game");
-  EXPECT_EQ(r.dumps[0]["kinds"][0][0].GetInt(), 0);
+  std::ofstream(overlay / "Level" / "4.json") << "[1, 2]";
+  std::ofstream(overlay / "Level" / "5.json") << "{\"move\": -5}";
+  struct Case {
+    int level;
+    const char* says;
+  } cases[] = {{3, "not valid JSON"}, {4, "JSON object"}, {5, "\"move\" is -5"}, {99, "not found"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    Result r = run(headless("--level " + std::to_string(c.level) + " --overlay " +
+                            overlay.string() + " --script -"),
+                   "dump\nwait 10\ndump\n");
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("Level/" + std::to_string(c.level) + ".json"));
+    EXPECT_THAT(r.err, HasSubstr(c.says));
+    ASSERT_EQ(r.dumps.size(), 1u) << "the run ends once the message has been shown";
+    EXPECT_STREQ(r.dumps[0]["scene"].GetString(), "game");
+    EXPECT_EQ(r.dumps[0]["kinds"][0][0].GetInt(), 0);
+  }
 }
 
 // The same script and seed give the same game in a window as headless (the window's 432 x 640
