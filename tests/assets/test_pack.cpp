@@ -250,8 +250,10 @@ TEST_F(AssetPack, SoundsAreOggOrWave) {
 TEST_F(AssetPack, MapButtonsLieOnTheScrollContainerOnePathApart) {
   auto map = TMXTiledMap::create("Sprites/untitled.tmx");
   ASSERT_TRUE(map);
-  // The page anchors the map at (0.5, 0): a map with no width adds no offset to the buttons.
-  EXPECT_LE(map->getContentSize().width, 1.0f);
+  // The page hangs the map by its bottom centre (anchor 0.5, 0) at the container's origin, so
+  // a button's container x is its "x" less half the map's width.
+  EXPECT_EQ(map->getContentSize(), Size(768, 14729));
+  const int shift = int(map->getContentSize().width * 0.5f);
   const TmxObjectGroup* g = map->getObjectGroup("Object Layer 1");
   ASSERT_NE(g, nullptr);
   ASSERT_EQ(g->objects.size(), 192u);
@@ -261,7 +263,7 @@ TEST_F(AssetPack, MapButtonsLieOnTheScrollContainerOnePathApart) {
     const TmxObject* o = g->getObject(std::to_string(i));
     ASSERT_NE(o, nullptr) << i;
     ASSERT_TRUE(o->has("x") && o->has("y")) << i;
-    int x = o->getInt("x", -1), y = o->getInt("y", -1);
+    int x = o->getInt("x", -1) - shift, y = o->getInt("y", -1);
     EXPECT_GE(x, half) << i;
     EXPECT_LE(x, 768 - half) << i;
     EXPECT_GE(y, half) << i;
