@@ -31,14 +31,17 @@
 #include "fixture.h"
 #include "goals/SpecialTargetSprite.h"
 #include "rules_boards.h"
+#include "engine/settings.h"
+#include "engine/widgets.h"
 #include "screens/Controller.h"
+#include "screens/Navigation.h"
 
 namespace soak {
 
 namespace fs = std::filesystem;
 
-inline constexpr int kMaxMoves = 25;
-inline constexpr int kFinalRandomSwipes = 4;
+// Swipes a bot makes at most in one level (levels have up to 30 moves, the offer adds 5).
+inline constexpr int kMaxMoves = 200;
 inline constexpr size_t kMaxBoardChildren = 400;
 
 int seedsPerLevel(int fallback = 6);
@@ -50,10 +53,16 @@ class SoakBot : public GameFixture {
   bool startShippedLevel(int number, unsigned seed);
 
   bool levelDone() { return game()->levelComplete(); }
+  // The won level's bonus and special sweep (one special every 3 s) outlast a settle.
+  bool endShowRunning() { return game()->finalBonusRunning; }
 
-  // Input is expected back after a settle while moves are left and the goals are not yet met
-  // (a met level keeps input off for the end-of-level show).
-  bool inputExpected() { return LevelReadFromJson::moves > 0 && !levelDone(); }
+  // Input is expected back after a settle while moves are left, the goals are not yet met (a
+  // met level keeps input off for the end-of-level show) and no panel is up.
+  bool inputExpected();
+
+  // Actions on the board layer that keep it from being settled: all but a waiting hint or
+  // shuffle (the player may move meanwhile; the move cancels them).
+  static size_t layerStepsPending();
 
   // Runs frames until nothing on the board moves, no refill is due, the board layer's own
   // timed steps (the end of a gravity run) have played and, when expected, input is back on.
@@ -103,8 +112,26 @@ class SoakBot : public GameFixture {
   // Takes the current board as the start: its holes and score.
   void rememberStart();
 
-  // The bot's moves on an open, settled level (see the top of test_soak.cpp).
+  // The bot's moves on an open, settled level (see the top of test_soak.cpp), then the level's
+  // end through its panels (finishLevel).
   void playMoves();
+
+  // No legal swap on the board: the game shuffles it after the next end check. True with a
+  // legal swap in `out` once the shuffle has landed.
+  bool waitForShuffle(Swipe& out);
+
+  // The centre of a panel button on screen, or false when no such button answers now.
+  bool buttonCentre(const std::string& name, eng::Vec2& at);
+  bool onAButton(const eng::Vec2& at);
+  void press(const eng::Vec2& at);
+
+  // Plays the rest of the moves the game grants when the bot takes the extra-moves offer.
+  bool extraMovesTaken_ = false;
+
+  // The moves are used up or the goals are met: the end-of-level show runs to a panel, the bot
+  // answers it (the offer once with "watch", else "close"; a result panel with one of its two
+  // buttons) and the game screen is left for the level map.
+  void finishLevel();
 
   bool preferSpecials_ = false;
   bool heldTouches_ = false;  // playMoves also plays held touches (playHeld)
