@@ -56,6 +56,19 @@ bool settle(GameScene* game, int& frames, bool stopWhenMet) {
   return false;
 }
 
+// Waits while the game finds the board without a swap and shuffles it. True when a settled
+// board with a swap came back; false when the game gave the level up (or nothing happened).
+bool waitForShuffle(GameScene* game, int& frames) {
+  int quiet = 0;
+  for (int i = 0; i < 60 * 20; ++i) {
+    step(frames);
+    if (game->boardStuck || game->panelShown != "none" || game->levelComplete()) return false;
+    quiet = GameScene::isBoardSettled() ? quiet + 1 : 0;
+    if (quiet >= kQuietFrames && !legalMoves(takeSnapshot(game)).empty()) return true;
+  }
+  return false;
+}
+
 // After the goals are met the cascade still running adds to the score: let it finish.
 void finishCascade(int& frames) {
   int quiet = 0;
@@ -97,11 +110,9 @@ bool setUpGame(const std::string& dataDir, const std::string& overlayDir, std::s
     return false;
   }
   eng::headless::install(768.0f, 1136.0f);
-  // Thousands of runs: the game's own log lines ("Game ...") would bury the table; faults
-  // (stream 2) still reach standard error.
-  eng::setLogSink([](int stream, const std::string& line) {
-    if (stream == 2) std::fprintf(stderr, "%s\n", line.c_str());
-  });
+  // Thousands of runs: the game's own lines ("Game ...", "No order of the board's candies
+  // leaves a swap ...") would bury the table. A level file's fault is reported by the bot.
+  eng::setLogSink([](int, const std::string&) {});
   auto* files = eng::FileUtils::get();
   files->clearSearchPaths();
   files->setDataRoot(fs::absolute(dataDir, ec).string());
@@ -169,7 +180,12 @@ RunResult playRun(int number, uint32_t seed, Policy policy) {
                                  return false;
                                }),
                 moves.end());
-    if (moves.empty()) break;  // no swap left on a settled board: the level is lost
+    if (moves.empty()) {
+      // No swap on the settled board: the game shuffles it (after its idle wait), or, when no
+      // order of the colours gives a swap, ends the level as lost.
+      if (refused.empty() && waitForShuffle(game, frames)) continue;
+      break;
+    }
     Move m = chooseMove(policy, snap, moves, rng);
     const eng::Vec2 p = Utility::get_X_and_Y(m.row, m.col);
     const eng::Vec2 to = p + eng::Vec2(40.0f * float(m.dc), 40.0f * float(m.dr));
