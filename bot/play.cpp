@@ -69,13 +69,11 @@ bool waitForShuffle(GameScene* game, int& frames) {
   return false;
 }
 
-// After the goals are met the cascade still running adds to the score: let it finish.
-void finishCascade(int& frames) {
-  int quiet = 0;
-  for (int i = 0; i < 60 * 20 && quiet < kQuietFrames; ++i) {
-    step(frames);
-    quiet = !GameScene::isBoardBusy() && !Utility::fill_Matrix ? quiet + 1 : 0;
-  }
+// After the goals are met the game plays its end of level: the moves bonus, the final bonus
+// (a special for every move left), the sweep that sets off every special, then the win panel.
+// The score (and the stars) are read when the win panel opens.
+void playTheEndOfLevel(GameScene* game, int& frames) {
+  for (int i = 0; i < 60 * 180 && game->panelShown != "win"; ++i) step(frames);
 }
 
 double goalProgress(const GameScene* game, const int* start) {
@@ -212,8 +210,8 @@ RunResult playRun(int number, uint32_t seed, Policy policy) {
   }
   if (!settled) out.stuck = true;
   out.won = game->levelComplete();
-  if (out.won) finishCascade(frames);
-  out.movesLeft = std::max(0, LevelReadFromJson::moves);
+  out.movesLeft = std::max(0, LevelReadFromJson::moves);  // before the bonus uses them up
+  if (out.won) playTheEndOfLevel(game, frames);
   out.score = game->score;
   out.stars = out.won ? starsFor(out.score, LevelReadFromJson::target) : 0;
   out.progress = out.won ? 1.0 : goalProgress(game, start);

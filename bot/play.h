@@ -14,7 +14,7 @@ struct RunResult {
   int movesMade = 0;
   int refused = 0;        ///< swaps that make a line but that the game did not take
   int score = 0;
-  int stars = 0;          ///< 0-3, from the score when the run ended (0 on a loss)
+  int stars = 0;          ///< 0-3, from the score when the win panel opened (0 on a loss)
   double progress = 0;    ///< share of the goals reached, 0-1 (1 on a win)
   double gameSeconds = 0; ///< game time played
 };
