@@ -1,9 +1,10 @@
 // sweetswap-bot: plays levels many times through the real game rules and reports how hard each
 // one is against the designed difficulty curve (see bot/README.md and the README).
 //
-// Every run is a forked process of its own (the game's state is process-wide), at most --jobs
-// at a time; each run's seeds come from (--seed, level, run index) alone, so the report is the
-// same for any number of jobs.
+// The runs are shared out over --jobs forked worker processes (the game's state is
+// process-wide: one board per process); a worker plays its runs one after another, each a level
+// attempt of its own. Each run's seeds come from (--seed, level, run index) alone, so the report
+// is the same for any number of jobs.
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +12,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -77,15 +80,47 @@ struct Task {
   int level, run;
 };
 
-// Plays the tasks, at most `jobs` processes at a time; results land in `results[i]`.
+// One answer of a worker: which task, and how the run went.
+struct Answer {
+  uint32_t task;
+  bot::RunResult result;
+};
+
+// Plays the tasks in `jobs` forked worker processes; worker w plays tasks w, w + jobs, ... one
+// after another (each run is a level attempt of its own), and answers each through its pipe.
+// Results land in `results[i]`; a task whose worker died before answering counts as stuck.
 void playAll(const std::vector<Task>& tasks, std::vector<bot::RunResult>& results, int jobs,
              uint32_t base, bot::Policy policy, bool progressBar) {
-  struct Running {
-    size_t task;
+  jobs = std::max(1, std::min<int>(jobs, int(tasks.size())));
+  std::vector<bool> answered(tasks.size(), false);
+  struct Worker {
+    pid_t pid;
     int fd;
   };
-  std::map<pid_t, Running> running;
-  size_t next = 0, done = 0;
+  std::vector<Worker> workers;
+  std::fflush(nullptr);
+  for (int w = 0; w < jobs && !tasks.empty(); ++w) {
+    int fds[2];
+    if (pipe(fds) != 0) break;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      for (const Worker& other : workers) close(other.fd);
+      for (size_t i = size_t(w); i < tasks.size(); i += size_t(jobs)) {
+        const Task& t = tasks[i];
+        Answer a{uint32_t(i), bot::playRun(t.level, runSeed(base, t.level, t.run), policy)};
+        if (write(fds[1], &a, sizeof a) != ssize_t(sizeof a)) _exit(1);
+      }
+      _exit(0);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+      close(fds[0]);
+      break;
+    }
+    workers.push_back({pid, fds[0]});
+  }
+  size_t done = 0;
   auto showProgress = [&] {
     if (!progressBar) return;
     const int width = 40;
@@ -94,46 +129,49 @@ void playAll(const std::vector<Task>& tasks, std::vector<bot::RunResult>& result
                  std::string(width - filled, '.').c_str(), done, tasks.size());
     std::fflush(stderr);
   };
-  while (done < tasks.size()) {
-    while (next < tasks.size() && int(running.size()) < jobs) {
-      int fds[2];
-      if (pipe(fds) != 0) break;
-      std::fflush(nullptr);
-      const pid_t pid = fork();
-      if (pid == 0) {
-        close(fds[0]);
-        const Task& t = tasks[next];
-        bot::RunResult r = bot::playRun(t.level, runSeed(base, t.level, t.run), policy);
-        ssize_t n = write(fds[1], &r, sizeof r);
-        _exit(n == ssize_t(sizeof r) ? 0 : 1);
-      }
-      close(fds[1]);
-      if (pid < 0) {
-        close(fds[0]);
-        break;
-      }
-      running[pid] = {next++, fds[0]};
+  std::vector<pollfd> open;
+  for (const Worker& w : workers) open.push_back({w.fd, POLLIN, 0});
+  while (!open.empty()) {
+    if (poll(open.data(), open.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
     }
+    for (size_t i = 0; i < open.size();) {
+      if (!(open[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+        ++i;
+        continue;
+      }
+      Answer a;
+      // Answers are far smaller than a pipe's atomic write, so each read is one whole answer.
+      const ssize_t n = read(open[i].fd, &a, sizeof a);
+      if (n == ssize_t(sizeof a) && a.task < tasks.size()) {
+        results[a.task] = a.result;
+        answered[a.task] = true;
+        ++done;
+        if (done % 16 == 0 || done == tasks.size()) showProgress();
+        ++i;
+        continue;
+      }
+      close(open[i].fd);
+      open.erase(open.begin() + long(i));
+    }
+  }
+  for (const Worker& w : workers) {
     int status = 0;
-    const pid_t pid = waitpid(-1, &status, 0);
-    auto it = running.find(pid);
-    if (it == running.end()) continue;
-    bot::RunResult r;
-    r.stuck = true;  // a run that died without an answer counts as one that never settled
-    bot::RunResult got;
-    if (read(it->second.fd, &got, sizeof got) == ssize_t(sizeof got)) r = got;
-    close(it->second.fd);
-    results[it->second.task] = r;
-    if (r.stuck) {
-      const Task& t = tasks[it->second.task];
-      std::fprintf(stderr, "%ssweetswap-bot: level %d run %d did not settle (replay it alone with "
-                   "--levels %d --run %d)\n", progressBar ? "\n" : "", t.level, t.run, t.level, t.run);
-    }
-    running.erase(it);
-    ++done;
-    if (done % 16 == 0 || done == tasks.size()) showProgress();
+    waitpid(w.pid, &status, 0);
   }
   if (progressBar) std::fputc('\n', stderr);
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    if (!answered[i]) {
+      results[i] = bot::RunResult();
+      results[i].stuck = true;  // its worker died before it answered
+    }
+    if (results[i].stuck)
+      std::fprintf(stderr,
+                   "sweetswap-bot: level %d run %d did not settle (replay it alone with "
+                   "--levels %d --run %d)\n",
+                   tasks[i].level, tasks[i].run, tasks[i].level, tasks[i].run);
+  }
 }
 
 }  // namespace

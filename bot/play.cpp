@@ -150,7 +150,11 @@ RunResult playRun(int number, uint32_t seed, Policy policy) {
   if (number >= 1 && number <= 4) CandyChain::no_of_stars[number - 1] = 1;
   Controller::levelNo = number;
   eng::RefPtr<eng::Scene> scene = Controller::createScene();
-  eng::Director::get()->runWithScene(scene);
+  // The first run of a process starts the director; later ones replace the last run's screen
+  // (each run is a level attempt of its own, from its own seed).
+  auto* director = eng::Director::get();
+  if (director->getRunningScene()) director->replaceScene(scene);
+  else director->runWithScene(scene);
   int frames = 0;
   step(frames);
   Controller* controller = scene->getChildren().empty()

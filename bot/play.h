@@ -28,8 +28,9 @@ bool setUpGame(const std::string& dataDir, const std::string& overlayDir, std::s
 bool levelPlayable(int number, std::string& error);
 
 /// Plays level `number` once. The game's generator and the bot's own are seeded from `seed`,
-/// so a run replays exactly. The level counts as played before (no first-play guide). Meant to
-/// run in a process of its own: the game's state is process-wide.
+/// so a run replays exactly. The level counts as played before (no first-play guide). Runs play
+/// one after another in a process: each is a level attempt of its own, with one board per
+/// process (the game's state is process-wide).
 RunResult playRun(int number, uint32_t seed, Policy policy);
 
 /// Stars of a score on a level with score target `target` (the star bar's thresholds).

@@ -51,6 +51,25 @@ def run_bot(bot, overlay, levels, runs, jobs, seed):
         return {l["level"]: l for l in json.load(f)["levels"]}
 
 
+def set_targets(report_path):
+    """Score targets from a full report: one star for a typical run, three for a strong one."""
+    tuning = load()
+    with open(report_path) as f:
+        report = json.load(f)
+    for r in report["levels"]:
+        l = r["level"]
+        if "error" in r:
+            continue
+        path = os.path.join(design.ROOT, "data", "Level", "%d.json" % l)
+        with open(path) as f:
+            data = json.load(f)
+        if not any(data["target_2"]):
+            continue  # on a score-only level the target decides the win: tuned with the moves
+        tuning.setdefault(l, {})["target"] = max(500, int(round(r["medianScore"] / 1.3 / 100.0)) * 100)
+        tuning[l].setdefault("moves", data["move"])
+    save(tuning)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bot", required=True)
@@ -58,7 +77,12 @@ def main():
     ap.add_argument("--runs", type=int, default=100)
     ap.add_argument("--jobs", type=int, default=8)
     ap.add_argument("--levels", default="5-192")
+    ap.add_argument("--set-targets", metavar="REPORT",
+                    help="only set the score targets of the goal levels from a bot report")
     args = ap.parse_args()
+    if args.set_targets:
+        set_targets(args.set_targets)
+        return
     a, _, b = args.levels.partition("-")
     todo = list(range(int(a), int(b or a) + 1))
     tuning = load()
