@@ -220,6 +220,13 @@ RunResult playRun(int number, uint32_t seed, Policy policy) {
   out.stars = out.won ? starsFor(out.score, LevelReadFromJson::target) : 0;
   out.progress = out.won ? 1.0 : goalProgress(game, start);
   out.gameSeconds = frames / 60.0;
+  if (std::getenv("SWEETSWAP_BOT_TRACE")) {
+    std::fprintf(stderr, "end: %s, %d moves left, score %d, goals left:", out.won ? "won" : "lost",
+                 out.movesLeft, out.score);
+    for (const SpecialTargetSprite* t : game->hudTargets)
+      if (t) std::fprintf(stderr, " kind %d: %d", t->targetKind, t->remaining);
+    std::fprintf(stderr, "\n");
+  }
   return out;
 }
 

@@ -22,6 +22,8 @@ struct Model {
   int progress[23] = {};  // goal events by kind
   double objectRows = 0;  // rows the needed objects came down
   int specialsMade = 0, specialsFired = 0, cleared = 0;
+  int madeOfType[5] = {};  // specials made, by special type
+  int usedOfType[5] = {};  // specials cleared or set off, by special type
   bool hit[8][8] = {};
   std::vector<std::array<int, 3>> blasts;  // (type, row, col) of specials set off
 
@@ -40,7 +42,7 @@ struct Model {
     if (isObject(k)) return;  // objects leave only through the bottom row
     if (isColour(k)) ++progress[k];
     const int t = s.special[r][c];
-    if (t >= 1 && t <= 4) ++progress[8 + t];
+    if (t >= 1 && t <= 4) ++progress[8 + t], ++usedOfType[t];
     if (k == 12) ++progress[12];
     if (s.marker[r][c]) ++progress[13];
     if (t >= 1 && t <= 3) blasts.push_back({t, r, c});
@@ -177,6 +179,7 @@ struct Model {
                            std::array<int, 3>{keep2R, keep2C, keep2Type}})
       if (t && inPlay(r, c) && s.code[r][c] >= 0) {
         ++specialsMade;
+        ++madeOfType[t];
         s.special[r][c] = t;
         if (t == 4) s.kind[r][c] = 12;
       }
@@ -234,6 +237,23 @@ struct Model {
         if (s.need[k] > 0)
           goal += std::min(progress[k], s.need[k]) * (1.0 + 10.0 / s.need[k]);
       goal += objectRows * 0.4;
+      // A special of a type a goal asks for (to clear it, or to swap it with another) is half
+      // way there.
+      const bool line = s.need[9] || s.need[10] || s.need[17] || s.need[18] || s.need[19];
+      const bool area = s.need[11] || s.need[18] || s.need[20] || s.need[21];
+      const bool bomb = s.need[12] || s.need[19] || s.need[21] || s.need[22];
+      goal += 0.5 * ((line ? madeOfType[1] + madeOfType[2] : 0) + (area ? madeOfType[3] : 0) +
+                     (bomb ? madeOfType[4] : 0));
+      // A special that a combination goal needs is not spent on anything else.
+      int combos = 0;
+      for (int k = 17; k <= 22; ++k) combos += progress[k];
+      if (!combos) {
+        const bool comboLine = s.need[17] || s.need[18] || s.need[19];
+        const bool comboArea = s.need[18] || s.need[20] || s.need[21];
+        const bool comboBomb = s.need[19] || s.need[21] || s.need[22];
+        goal -= 0.7 * ((comboLine ? usedOfType[1] + usedOfType[2] : 0) +
+                       (comboArea ? usedOfType[3] : 0) + (comboBomb ? usedOfType[4] : 0));
+      }
     } else {
       goal = cleared;  // a score-only level: every cleared candy scores
     }
