@@ -90,7 +90,7 @@ struct Answer {
 // after another (each run is a level attempt of its own), and answers each through its pipe.
 // Results land in `results[i]`; a task whose worker died before answering counts as stuck.
 void playAll(const std::vector<Task>& tasks, std::vector<bot::RunResult>& results, int jobs,
-             uint32_t base, bot::Policy policy, bool progressBar) {
+             uint32_t base, bot::Policy policy, bool quickEnd, bool progressBar) {
   jobs = std::max(1, std::min<int>(jobs, int(tasks.size())));
   std::vector<bool> answered(tasks.size(), false);
   struct Worker {
@@ -108,7 +108,7 @@ void playAll(const std::vector<Task>& tasks, std::vector<bot::RunResult>& result
       for (const Worker& other : workers) close(other.fd);
       for (size_t i = size_t(w); i < tasks.size(); i += size_t(jobs)) {
         const Task& t = tasks[i];
-        Answer a{uint32_t(i), bot::playRun(t.level, runSeed(base, t.level, t.run), policy)};
+        Answer a{uint32_t(i), bot::playRun(t.level, runSeed(base, t.level, t.run), policy, quickEnd)};
         if (write(fds[1], &a, sizeof a) != ssize_t(sizeof a)) _exit(1);
       }
       _exit(0);
@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
   std::string levelSpec = "1-192", policyName = "greedy", reportFile, plotFile, overlayDir,
               dataDir, curveFile;
   int runs = 200, jobs = 1, onlyRun = -1;
+  bool quickEnd = false;
   uint32_t seed = 1;
   cli.add_option("--levels", levelSpec, "Levels to play: 1-192, 7, 1,5,10-20 (default 1-192)");
   cli.add_option("--runs", runs, "Runs per level (default 200)")->check(CLI::Range(1, 100000));
@@ -191,6 +192,9 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 256));
   cli.add_option("--run", onlyRun, "Play only the run of this index of each level (a replay)")
       ->check(CLI::Range(0, 99999));
+  cli.add_flag("--quick-end", quickEnd,
+               "A won run ends when its goals are met, without the end-of-level show (faster; "
+               "the stars miss the final bonus)");
   cli.add_option("--seed", seed, "Seed every run's seeds derive from (default 1)");
   cli.add_option("--report", reportFile, "Write the JSON report to this file");
   cli.add_option("--plot", plotFile, "Draw the win rates against the designed band into this PNG");
@@ -247,7 +251,7 @@ int main(int argc, char** argv) {
       for (int r = 0; r < runs; ++r) tasks.push_back({l, onlyRun >= 0 ? onlyRun : r});
   std::vector<bot::RunResult> results(tasks.size());
   const auto wallStart = std::chrono::steady_clock::now();
-  playAll(tasks, results, jobs, seed, policy, isatty(2));
+  playAll(tasks, results, jobs, seed, policy, quickEnd, isatty(2));
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 

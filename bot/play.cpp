@@ -69,6 +69,15 @@ bool waitForShuffle(GameScene* game, int& frames) {
   return false;
 }
 
+// --quick-end: after the goals are met only the cascade still running is let finish.
+void finishCascade(int& frames) {
+  int quiet = 0;
+  for (int i = 0; i < 60 * 20 && quiet < kQuietFrames; ++i) {
+    step(frames);
+    quiet = !GameScene::isBoardBusy() && !Utility::fill_Matrix ? quiet + 1 : 0;
+  }
+}
+
 // After the goals are met the game plays its end of level: the moves bonus, the final bonus
 // (a special for every move left), the sweep that sets off every special, then the win panel.
 // The score (and the stars) are read when the win panel opens.
@@ -143,7 +152,7 @@ bool levelPlayable(int number, std::string& error) {
   return false;
 }
 
-RunResult playRun(int number, uint32_t seed, Policy policy) {
+RunResult playRun(int number, uint32_t seed, Policy policy, bool quickEnd) {
   RunResult out;
   eng::seedRandom(seed);
   std::mt19937 rng(seed ^ 0x5bd1e995u);
@@ -215,7 +224,8 @@ RunResult playRun(int number, uint32_t seed, Policy policy) {
   if (!settled) out.stuck = true;
   out.won = game->levelComplete();
   out.movesLeft = std::max(0, LevelReadFromJson::moves);  // before the bonus uses them up
-  if (out.won) playTheEndOfLevel(game, frames);
+  if (out.won && quickEnd) finishCascade(frames);
+  else if (out.won) playTheEndOfLevel(game, frames);
   out.score = game->score;
   out.stars = out.won ? starsFor(out.score, LevelReadFromJson::target) : 0;
   out.progress = out.won ? 1.0 : goalProgress(game, start);

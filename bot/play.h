@@ -31,7 +31,10 @@ bool levelPlayable(int number, std::string& error);
 /// so a run replays exactly. The level counts as played before (no first-play guide). Runs play
 /// one after another in a process: each is a level attempt of its own, with one board per
 /// process (the game's state is process-wide).
-RunResult playRun(int number, uint32_t seed, Policy policy);
+/// `quickEnd`: a won run stops when the cascade that met the goals has played, instead of
+/// playing the end of level to the win panel (about three times faster; the stars then miss the
+/// final bonus).
+RunResult playRun(int number, uint32_t seed, Policy policy, bool quickEnd = false);
 
 /// Stars of a score on a level with score target `target` (the star bar's thresholds).
 int starsFor(int score, int target);

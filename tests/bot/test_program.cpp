@@ -54,7 +54,7 @@ std::string slurp(const fs::path& p) {
 // Every shipped level opens and is played to its end.
 TEST(Bot, EveryShippedLevelLoads) {
   const fs::path report = scratch() / "all.json";
-  Result r = bot("--levels 1-192 --runs 1 --jobs 4 --report " + report.string());
+  Result r = bot("--levels 1-192 --runs 1 --jobs 4 --quick-end --report " + report.string());
   ASSERT_EQ(r.status, 0) << r.err;
   rapidjson::Document d;
   d.Parse(slurp(report).c_str());
@@ -70,7 +70,7 @@ TEST(Bot, EveryShippedLevelLoads) {
 // report is the same for one job and for four.
 TEST(Bot, SampleLiesInItsBandsAndJobsDoNotChangeTheReport) {
   const fs::path one = scratch() / "one.json", four = scratch() / "four.json";
-  const std::string sample = "--levels 3,17,25,30,58,96,130,190 --runs 40 --seed 1";
+  const std::string sample = "--levels 3,17,25,30,58,96,130,190 --runs 40 --seed 1 --quick-end";
   Result a = bot(sample + " --jobs 1 --report " + one.string());
   Result b = bot(sample + " --jobs 4 --report " + four.string());
   ASSERT_EQ(a.status, 0) << a.err;

@@ -234,7 +234,9 @@ def themed_level(level):
     shape = shapes[pos % len(shapes)]
     strength = 1 + pos // 4 + gi // 5  # blocker intensity grows along the group and the map
     mechanics, goals = [], {}
-    if twist and pos == 0:
+    # A new combination comes alone just before the pinch (the bot finds them hard to set up);
+    # a new stone strength opens the group.
+    if twist and pos == (8 if twist[0] == "intro" else 0):
         what, value = twist
         if what == "intro":
             return L("full", goals={value: 1}, moves=30,
@@ -384,7 +386,7 @@ def build_level(level, spec, moves, target):
             for r, c in cells:
                 if a[r][c] == 1:
                     a[r][c] = code
-            counts[16] = sum(1 for r, c in live if a[r][c] >= 2)
+            counts[16] = sum(1 for r, c in live if a[r][c] in FLOOR_CODES)
         elif kind == "stone":
             n = 0
             for r, c in cells:
@@ -401,7 +403,7 @@ def build_level(level, spec, moves, target):
             counts[13] = counts.get(13, 0) + n
     # Covers may have gone over floor cells: count what the board ends with.
     counts[15] = sum(1 for r, c in live if a[r][c] == -1)
-    counts[16] = sum(1 for r, c in live if a[r][c] >= 2)
+    counts[16] = sum(1 for r, c in live if a[r][c] in FLOOR_CODES)
     goals = [0] * 22
     for k, v in spec["goals"].items():
         goals[k - 1] = counts.get(k, 0) if v == "auto" else v

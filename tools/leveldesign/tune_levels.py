@@ -4,10 +4,12 @@
 Each round writes the designed levels into a scratch overlay, lets the greedy bot play the
 levels still outside their band, and moves each level's move count towards the middle of its
 band (on score-only levels, where the score target decides the win, the target instead). The
-score target of every goal level is then set from the bot's median score, so that a typical
-win earns one star and a strong one three. Results go to tuning.json; design_levels.py reads it.
+score target of every goal level is then set from a full report's median score (--set-targets),
+so that a typical win earns one star and a strong one three. Results go to tuning.json;
+design_levels.py reads it.
 
     python3 tools/leveldesign/tune_levels.py --bot build/sweetswap-bot [--rounds 6] [--runs 100]
+    python3 tools/leveldesign/tune_levels.py --set-targets report.json
 """
 import argparse
 import json
@@ -44,8 +46,9 @@ def level_file(level, overlay):
 def run_bot(bot, overlay, levels, runs, jobs, seed):
     report = os.path.join(overlay, "report.json")
     spec = ",".join(str(l) for l in levels)
+    # --quick-end: the win rates are the same, twice as fast (the targets come from a full run).
     subprocess.run([bot, "--levels", spec, "--runs", str(runs), "--jobs", str(jobs), "--seed",
-                    str(seed), "--overlay", overlay, "--report", report],
+                    str(seed), "--overlay", overlay, "--report", report, "--quick-end"],
                    stdout=subprocess.DEVNULL, check=False)
     with open(report) as f:
         return {l["level"]: l for l in json.load(f)["levels"]}
@@ -116,10 +119,6 @@ def main():
             t = tuning.setdefault(l, {})
             setting = data["target"] if score_only else data["move"]
             history.setdefault(l, []).append((setting, rate))
-            if not score_only:
-                # One star for a typical run, three for a strong one (the bar's thresholds are
-                # 1, 1.26 and 1.68 times the target).
-                t["target"] = max(500, int(round(r["medianScore"] / 1.3 / 100.0)) * 100)
             if lo + 0.02 <= rate <= hi - 0.02:
                 t["moves" if not score_only else "target"] = setting
                 if score_only:
@@ -152,13 +151,13 @@ def main():
                 else:
                     step = max(1, int(round(setting * 0.6 * abs(centre - rate))))
                     new = setting + (step if rate < centre else -step)
-                if rate < lo and setting >= 70 and t.get("ease", 0) < 3:
+                if rate < lo and setting >= 80 and t.get("ease", 0) < 3:
                     # Out of reach even with many moves (the board runs out of swaps): the
                     # designer eases the level and the search starts again.
                     t["ease"] = t.get("ease", 0) + 1
                     history[l] = []
                     new = 40
-                t["moves"] = max(6, min(90, new))
+                t["moves"] = max(6, min(120, new))
         save(tuning)
         print("round %d: %d of %d levels out of their band" % (rnd + 1, len(nxt), len(todo)),
               flush=True)
