@@ -192,18 +192,18 @@ SCHEDULE = {
 # From 51 on the schedule combines what came before, by a plan per group (each group has its own
 # theme and adds one new twist); the positions in the group raise the blocker intensity.
 GROUP_THEMES = [
-    # (first level, theme mechanics, shapes, goal kinds to mix, new twist at position 0)
-    (51, ["ice", "stone"], ["full", "cut", "cross", "heart"], [1, 2, 3], ("intro", 21)),
-    (61, ["floor", "chain"], ["hourglass", "ring", "full", "bowtie"], [4, 5, 9], ("intro", 22)),
-    (71, ["objects", "ice"], ["full", "cup", "tower", "cut"], [10, 11], ("big stone", 20)),
+    # (first level, theme mechanics, shapes, goal kinds to mix, new twist and its position)
+    (51, ["ice", "stone"], ["full", "cut", "cross", "heart"], [1, 2, 3], ("intro", 21, 8)),
+    (61, ["floor", "chain"], ["hourglass", "ring", "full", "bowtie"], [4, 5, 9], ("intro", 22, 9)),
+    (71, ["objects", "ice"], ["full", "cup", "tower", "cut"], [10, 11], ("big stone", 20, 0)),
     (81, ["cover", "marker"], ["full", "pillars", "windows", "diamond"], [1, 3, 12], None),
     (91, ["stone", "floor"], ["zigzag", "full", "arrow", "letter_h"], [2, 4, 17], None),
     (101, ["objects", "stone"], ["full", "tower", "cut", "narrow"], [5, 9, 10], None),
-    (111, ["ice", "cover", "marker"], ["bowtie", "cross", "full", "frame"], [1, 18], ("big stone", 29)),
+    (111, ["ice", "cover", "marker"], ["bowtie", "cross", "full", "frame"], [1, 18], ("big stone", 29, 0)),
     (121, ["floor", "stone", "chain"], ["full", "heart", "hourglass", "seven"], [3, 11, 19], None),
     (131, ["objects", "floor"], ["full", "cup", "islands", "cut"], [2, 12, 20], None),
     (141, ["ice", "stone", "cover"], ["ring", "full", "windows", "stairs"], [4, 5, 21], None),
-    (151, ["marker", "floor", "ice"], ["diamond", "full", "zigzag", "pillars"], [1, 9, 22], None),
+    (151, ["marker", "floor", "ice"], ["diamond", "full", "zigzag", "pillars"], [1, 9, 12], None),
     (161, ["objects", "cover", "stone"], ["full", "tower", "cut", "bowtie"], [3, 10, 17], None),
     (171, ["floor", "chain", "ice", "stone"], ["frame", "full", "heart", "letter_h"], [2, 11, 18], None),
     (181, ["objects", "ice", "marker", "stone"], ["full", "cross", "cup", "hourglass"], [5, 12, 19], None),
@@ -234,14 +234,14 @@ def themed_level(level):
     shape = shapes[pos % len(shapes)]
     strength = 1 + pos // 4 + gi // 5  # blocker intensity grows along the group and the map
     mechanics, goals = [], {}
-    # A new combination comes alone just before the pinch (the bot finds them hard to set up);
-    # a new stone strength opens the group.
-    if twist and pos == (8 if twist[0] == "intro" else 0):
-        what, value = twist
+    # A new stone strength opens its group; a new combination comes alone late in the group
+    # (two colour bombs are the pinch of theirs): the bot finds combinations hard to set up.
+    if twist and pos == twist[2]:
+        what, value, _ = twist
         if what == "intro":
             return L("full", goals={value: 1}, moves=30,
-                     kind="intro: " + {21: "area bomb with a colour bomb",
-                                       22: "two colour bombs"}[value])
+                     kind=("pinch, " if pos == 9 else "") + "intro: " +
+                     {21: "area bomb with a colour bomb", 22: "two colour bombs"}[value])
         return L("full", ("stone", "core", value), goals={14: "auto"}, moves=30,
                  kind="intro: a stone of %d" % value)
     # Which theme mechanics this level uses: one, then two, then all of them at the pinch.

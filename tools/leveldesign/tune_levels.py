@@ -75,11 +75,13 @@ def set_targets(report_path):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--bot", required=True)
+    ap.add_argument("--bot")
     ap.add_argument("--rounds", type=int, default=6)
     ap.add_argument("--runs", type=int, default=100)
     ap.add_argument("--jobs", type=int, default=8)
     ap.add_argument("--levels", default="5-192")
+    ap.add_argument("--seed", type=int, default=0,
+                    help="play every round with this seed (default: a new seed each round)")
     ap.add_argument("--set-targets", metavar="REPORT",
                     help="only set the score targets of the goal levels from a bot report")
     args = ap.parse_args()
@@ -104,7 +106,7 @@ def main():
             design.write_level(os.path.join(overlay, "Level", "%d.json" % l), data)
         subprocess.run([sys.executable, os.path.join(HERE, "design_levels.py"), "--out",
                         os.path.join(overlay, "Level")], check=True)
-        report = run_bot(args.bot, overlay, todo, args.runs, args.jobs, 1000 + rnd)
+        report = run_bot(args.bot, overlay, todo, args.runs, args.jobs, args.seed or 1000 + rnd)
         nxt = []
         for l in todo:
             r = report[l]
