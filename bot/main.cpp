@@ -106,12 +106,19 @@ void playAll(const std::vector<Task>& tasks, std::vector<bot::RunResult>& result
     if (pid == 0) {
       close(fds[0]);
       for (const Worker& other : workers) close(other.fd);
+      const std::string settings = bot::openOwnSettings();
+      auto finish = [&](int status) {
+        std::error_code ec;
+        fs::remove(settings, ec);
+        fs::remove(settings + ".lock", ec);
+        _exit(status);
+      };
       for (size_t i = size_t(w); i < tasks.size(); i += size_t(jobs)) {
         const Task& t = tasks[i];
         Answer a{uint32_t(i), bot::playRun(t.level, runSeed(base, t.level, t.run), policy, quickEnd)};
-        if (write(fds[1], &a, sizeof a) != ssize_t(sizeof a)) _exit(1);
+        if (write(fds[1], &a, sizeof a) != ssize_t(sizeof a)) finish(1);
       }
-      _exit(0);
+      finish(0);
     }
     close(fds[1]);
     if (pid < 0) {
@@ -226,6 +233,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sweetswap-bot: %s\n", error.c_str());
     return 2;
   }
+  const std::string ownSettings = bot::openOwnSettings();
   if (curveFile.empty()) curveFile = eng::FileUtils::get()->fullPathForFilename("Level/curve.json");
   bot::Curve curve;
   if (!bot::loadCurve(curveFile, curve, error)) {
@@ -312,7 +320,7 @@ int main(int argc, char** argv) {
     }
   }
   std::error_code ec;
-  fs::remove(fs::temp_directory_path() / ("sweetswap-bot-" + std::to_string(::getpid()) + ".json"),
-             ec);
+  fs::remove(ownSettings, ec);
+  fs::remove(ownSettings + ".lock", ec);
   return status;
 }

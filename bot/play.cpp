@@ -126,10 +126,7 @@ bool setUpGame(const std::string& dataDir, const std::string& overlayDir, std::s
   files->setOverlay(overlayDir.empty() ? "" : fs::absolute(overlayDir, ec).string());
   files->addSearchPath("res");
   files->addSearchPath("res/panelccs");
-  // Progress is never saved by the bot: a settings file of its own, removed at the end.
-  eng::Settings::open((fs::temp_directory_path() /
-                       ("sweetswap-bot-" + std::to_string(::getpid()) + ".json"))
-                          .string());
+  openOwnSettings();
   auto host = std::make_unique<host::RecordingHost>();
   host->rewardedVideo = false;
   host::setHost(std::move(host));
@@ -138,6 +135,19 @@ bool setUpGame(const std::string& dataDir, const std::string& overlayDir, std::s
   for (const char* anim : screens::kAnimationFiles)
     eng::AnimationCache::get()->addAnimationsWithFile(anim);
   return true;
+}
+
+std::string openOwnSettings() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // In memory where the system has it: a won run saves the progress, and a synced file per win
+  // would cost more than the run.
+  const fs::path dir = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm")
+                                                         : fs::temp_directory_path();
+  const std::string path =
+      (dir / ("sweetswap-bot-" + std::to_string(::getpid()) + ".json")).string();
+  eng::Settings::open(path);
+  return path;
 }
 
 bool levelPlayable(int number, std::string& error) {

@@ -24,6 +24,11 @@ struct RunResult {
 /// asset pack is missing.
 bool setUpGame(const std::string& dataDir, const std::string& overlayDir, std::string& error);
 
+/// Opens a settings store of this process's own (a won run saves progress into it; the bot
+/// never touches the player's): in /dev/shm when there is one. Call it again after a fork, so
+/// that workers never wait for each other's lock. Returns the file's path (remove it at the end).
+std::string openOwnSettings();
+
 /// Whether level `number`'s file can be played; `error` says why not.
 bool levelPlayable(int number, std::string& error);
 
