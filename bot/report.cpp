@@ -89,11 +89,11 @@ LevelStats summarise(int level, const std::vector<RunResult>& runs, const Curve&
   s.pinch = curve.pinch[level];
   s.runs = int(runs.size());
   if (runs.empty()) return s;
-  std::vector<double> movesLeft, scores;
+  std::vector<double> movesLeft, scores, winScores;
   for (const RunResult& r : runs) {
     s.wins += r.won;
     s.stuck += r.stuck;
-    if (r.won) movesLeft.push_back(r.movesLeft);
+    if (r.won) movesLeft.push_back(r.movesLeft), winScores.push_back(r.score);
     scores.push_back(r.score);
     s.stars[std::clamp(r.stars, 0, 3)] += 1.0 / runs.size();
     s.gameSeconds += r.gameSeconds;
@@ -101,6 +101,7 @@ LevelStats summarise(int level, const std::vector<RunResult>& runs, const Curve&
   s.winRate = double(s.wins) / s.runs;
   s.medianMovesLeft = median(movesLeft);
   s.medianScore = median(scores);
+  s.medianWinScore = median(winScores);
   // The best 5 % of runs by goal progress (a win first, then the score breaks ties; then the
   // run order, so the choice never depends on how the runs were shared out).
   std::vector<size_t> order(runs.size());
@@ -165,7 +166,8 @@ std::string jsonReport(const std::vector<LevelStats>& levels, const std::string&
     out << ", \"runs\": " << s.runs << ", \"wins\": " << s.wins
         << ", \"winRate\": " << num(s.winRate) << ", \"best5WinRate\": " << num(s.best5WinRate)
         << ", \"medianMovesLeft\": " << num(s.medianMovesLeft, 1)
-        << ", \"medianScore\": " << num(s.medianScore, 1) << ", \"stars\": [" << num(s.stars[0])
+        << ", \"medianScore\": " << num(s.medianScore, 1)
+        << ", \"medianWinScore\": " << num(s.medianWinScore, 1) << ", \"stars\": [" << num(s.stars[0])
         << ", " << num(s.stars[1]) << ", " << num(s.stars[2]) << ", " << num(s.stars[3])
         << "], \"gameSeconds\": " << num(s.gameSeconds, 2) << ", \"band\": [" << num(s.band[0], 2)
         << ", " << num(s.band[1], 2) << "], \"pinch\": " << (s.pinch ? "true" : "false")

@@ -29,6 +29,7 @@ struct LevelStats {
   double winRate = 0, best5WinRate = 0;
   double medianMovesLeft = 0;  ///< over the wins (0 without any)
   double medianScore = 0;
+  double medianWinScore = 0;   ///< over the wins, at the win panel (0 without any)
   double stars[4] = {};        ///< shares of runs ending with 0-3 stars
   double gameSeconds = 0;      ///< game time of all runs together
   double band[2] = {0, 1};

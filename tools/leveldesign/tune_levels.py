@@ -68,7 +68,10 @@ def set_targets(report_path):
             data = json.load(f)
         if not any(data["target_2"]):
             continue  # on a score-only level the target decides the win: tuned with the moves
-        tuning.setdefault(l, {})["target"] = max(500, int(round(r["medianScore"] / 1.3 / 100.0)) * 100)
+        # A typical win (the median winning score) just misses the second star (1.26 times the
+        # target); a strong one (1.4 times the median) has all three (1.68 times the target).
+        score = r.get("medianWinScore") or r["medianScore"]
+        tuning.setdefault(l, {})["target"] = max(500, int(round(score / 1.2 / 100.0)) * 100)
         tuning[l].setdefault("moves", data["move"])
     save(tuning)
 
