@@ -68,6 +68,8 @@ def set_targets(report_path):
             data = json.load(f)
         if not any(data["target_2"]):
             continue  # on a score-only level the target decides the win: tuned with the moves
+        if l <= 4:
+            continue  # the first-play levels keep their gentle targets: every win has the stars
         # A typical win (the median winning score) just misses the second star (1.26 times the
         # target); a strong one (1.4 times the median) has all three (1.68 times the target).
         score = r.get("medianWinScore") or r["medianScore"]
