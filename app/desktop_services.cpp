@@ -61,8 +61,15 @@ class TeeAudio : public eng::RecordingAudio {
 
 void installDesktopServices(const Options&) {
 #ifdef SWEETSWAP_HAVE_SDL
-  eng::Audio::set(std::make_unique<TeeAudio>(eng::sdl::SdlAudio::open()));
+  installRecordedAudio(eng::sdl::SdlAudio::open());
 #endif
+}
+
+void installRecordedAudio(std::unique_ptr<eng::AudioEngine> out) {
+  if (out)
+    eng::Audio::set(std::make_unique<TeeAudio>(std::move(out)));
+  else
+    eng::Audio::set(std::make_unique<eng::RecordingAudio>());
 }
 
 }  // namespace app

@@ -11,9 +11,10 @@ namespace eng {
 std::mt19937& rng();
 /// Reseeds it.
 void seedRandom(uint32_t seed);
-/// A uniform integer in [lo, hi] (both inclusive), through std::uniform_int_distribution.
+/// A uniform integer in [lo, hi] (both inclusive; a reversed range is swapped). The same
+/// numbers as libstdc++'s std::uniform_int_distribution, on every platform.
 int randomInt(int lo, int hi);
-/// A uniform float in [-1, 1] (particles' variances).
+/// A uniform float in [-1, 1) (particles' variances), the same on every platform.
 float randomMinus1To1();
 
 }  // namespace eng
