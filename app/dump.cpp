@@ -1,8 +1,11 @@
 #include "app/dump.h"
 
+#include <algorithm>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "app/buttons.h"
+#include "board/BoardState.h"
 #include "board/Candy.h"
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
@@ -15,7 +18,9 @@
 #include "goals/SpecialTargetSprite.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
+#include "engine/widgets.h"
 #include "screens/Controller.h"
+#include "screens/Loading.h"
 
 namespace app {
 
@@ -23,13 +28,17 @@ namespace {
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-Controller* runningGameLayer() {
+// The running scene's layer of type T (each screen is a scene holding its one layer), or null.
+template <class T>
+T* runningLayer() {
   eng::Scene* scene = eng::Director::get()->getRunningScene();
   if (!scene) return nullptr;
   for (const auto& child : scene->getChildren())
-    if (auto* c = dynamic_cast<Controller*>(child.get())) return c;
+    if (auto* c = dynamic_cast<T*>(child.get())) return c;
   return nullptr;
 }
+
+Controller* runningGameLayer() { return runningLayer<Controller>(); }
 
 template <class F>
 void grid(Writer& w, const char* key, int rows, F value) {
@@ -52,6 +61,26 @@ void calls(Writer& w, const char* key, const std::vector<std::string>& list) {
 
 }  // namespace
 
+std::string sceneName() {
+  if (runningLayer<Controller>()) return "game";
+  if (runningLayer<LevelPage>()) return "levelmap";
+  if (runningLayer<Loading>()) return "loading";
+  return "none";
+}
+
+bool sceneSettled() {
+  auto* director = eng::Director::get();
+  if (director->isInTransition() || !director->getEventDispatcher()->isEnabled()) return false;
+  if (runningLayer<Controller>()) return GameScene::isBoardSettled();
+  if (LevelPage* page = runningLayer<LevelPage>()) {
+    if (LevelPage::scrollView && LevelPage::scrollView->isScrolling()) return false;
+    for (eng::Node* button : {page->soundButton, page->rateButton})
+      if (button && button->getNumberOfRunningActions() > 0) return false;
+    return true;
+  }
+  return false;
+}
+
 std::string stateDump() {
   auto* director = eng::Director::get();
   Controller* layer = runningGameLayer();
@@ -63,7 +92,22 @@ std::string stateDump() {
   w.Key("time");
   w.Double(director->getTime());
   w.Key("scene");
-  w.String(layer ? "game" : "none");
+  w.String(sceneName().c_str());
+  if (Loading* loading = runningLayer<Loading>()) {
+    w.Key("loadingPercent");
+    w.Int(loading->progressCount);
+  }
+  if (runningLayer<LevelPage>()) {
+    w.Key("map");
+    w.StartObject();
+    w.Key("unlocked");
+    w.Int(LevelPage::unlockLevelNumber);
+    w.Key("scrollPercent");
+    w.Double(LevelPage::scrollView ? LevelPage::scrollView->getScrolledPercentVertical() : 0.0);
+    w.Key("menuOpen");
+    w.Bool(runningLayer<LevelPage>()->menuOpen);
+    w.EndObject();
+  }
   w.Key("visible");
   w.StartObject();
   w.Key("width");
@@ -81,6 +125,8 @@ std::string stateDump() {
   w.Bool(game && GameScene::isBoardBusy());
   w.Key("level");
   w.Int(GameScene::currentLevelNumber);
+  w.Key("attemptSeed");
+  w.Uint(BoardState::current().attemptSeed);
   w.Key("moves");
   w.Int(LevelReadFromJson::moves);
   w.Key("score");
@@ -88,7 +134,8 @@ std::string stateDump() {
   w.Key("target");
   w.Int(LevelReadFromJson::target);
   w.Key("starBarPercent");
-  w.Double(game ? game->starBarPercent : 0.0);
+  // As the bar shows it: the raw value runs past 100 (and below 0 with an odd target).
+  w.Double(game ? std::clamp(double(game->starBarPercent), 0.0, 100.0) : 0.0);
   w.Key("swapMade");
   w.Bool(game && game->swapMade);
   w.Key("fillMatrix");
@@ -134,6 +181,19 @@ std::string stateDump() {
   calls(w, "host", hostLog ? hostLog->takeCalls() : std::vector<std::string>{});
   auto* audioLog = eng::Audio::recorder();
   calls(w, "audio", audioLog ? audioLog->takeCalls() : std::vector<std::string>{});
+  w.Key("buttons");
+  w.StartArray();
+  for (const ReachableButton& b : reachableButtons()) {
+    w.StartObject();
+    w.Key("name");
+    w.String(b.name.c_str());
+    w.Key("x");
+    w.Double(b.centre.x);
+    w.Key("y");
+    w.Double(b.centre.y);
+    w.EndObject();
+  }
+  w.EndArray();
   w.EndObject();
   return buf.GetString();
 }

@@ -71,16 +71,27 @@ int main(int argc, char** argv) {
     app::ScriptHooks hooks;
     hooks.frame = [] { eng::Director::get()->step(); };
     hooks.dump = printDump;
-    hooks.settled = GameScene::isBoardSettled;
+    hooks.settled = app::sceneSettled;
     hooks.quitting = [] { return eng::Director::get()->isEnding(); };
+    if (options.interactive) {
+      app::runInteractive(std::cin, hooks, [](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+      });
+      app::stopGame();
+      return 0;
+    }
     if (options.script.empty()) {
-      // Nothing to play: show the level once it has settled.
+      // Nothing to play: show the first screen once it has settled.
       app::ScriptCommand settle{0, "settle", {}, ""}, dump{0, "dump", {}, ""};
       commands = {settle, dump};
     }
-    app::runScript(commands, hooks);
+    int status = 0;
+    app::runScript(commands, hooks, &status);
+    if (status == 0 && app::startLevelRefused()) status = app::kExitLevelRefused;
     app::stopGame();
-    return 0;
+    return status;
   }
 
 #ifdef SWEETSWAP_HAVE_SDL
@@ -104,7 +115,7 @@ int main(int argc, char** argv) {
     app::ScriptHooks hooks;
     hooks.frame = [&] { window.stepAndDraw(1); };
     hooks.dump = printDump;
-    hooks.settled = GameScene::isBoardSettled;
+    hooks.settled = app::sceneSettled;
     hooks.quitting = [&] { return window.quitRequested() || eng::Director::get()->isEnding(); };
     hooks.screenshot = [&](const std::string& file) {
       window.drawFrame();
@@ -112,15 +123,17 @@ int main(int argc, char** argv) {
       window.present();
       return ok;
     };
-    bool quitCommand = app::runScript(commands, hooks);
-    if (quitCommand || window.quitRequested() || eng::Director::get()->isEnding()) {
+    int status = 0;
+    bool quitCommand = app::runScript(commands, hooks, &status);
+    if (status != 0 || quitCommand || window.quitRequested() || eng::Director::get()->isEnding()) {
+      if (status == 0 && app::startLevelRefused()) status = app::kExitLevelRefused;
       app::stopGame();
-      return 0;
+      return status;
     }
   }
   window.run();
   app::stopGame();
-  return 0;
+  return app::startLevelRefused() ? app::kExitLevelRefused : 0;
 #else
   std::fprintf(stderr,
                "sweetswap: this build has no window support; play headless: sweetswap "

@@ -12,6 +12,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"Sweetswap: a match-three puzzle game.", "sweetswap"};
   cli.add_flag("--headless", o.headless,
                "Run with no window, no GPU and no sound device (tests, replays, bots)");
+  cli.add_flag("--interactive", o.interactive,
+               "With --headless: read one script command a line from standard input and play it "
+               "at once (for outside agents)");
   cli.add_option("--script", o.script,
                  "Input script to play (one command a line; '-' reads standard input)");
   uint32_t seed = 0;
@@ -25,7 +28,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--rewarded-video", o.rewardedVideo,
                  "What the host answers when asked for a rewarded video")
       ->check(CLI::IsMember({"available", "unavailable", "missing"}));
-  cli.add_option("--level", o.level, "Level to open (1-192)")->check(CLI::Range(1, 192));
+  cli.add_option("--level", o.level, "Open this level at once (1-192) instead of the loading screen")->check(CLI::Range(1, 192));
   std::string screen;
   cli.add_option("--screen", screen, "Headless screen size WxH in pixels (default 768x1136)");
 
@@ -40,6 +43,15 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     return 2;
   }
   if (seedOpt->count()) o.seed = seed;
+  if (o.interactive && !o.headless) {
+    std::fprintf(stderr, "sweetswap: --interactive needs --headless\n");
+    return 2;
+  }
+  if (o.interactive && !o.script.empty()) {
+    std::fprintf(stderr, "sweetswap: --interactive reads its commands from standard input; "
+                         "leave out --script\n");
+    return 2;
+  }
   if (!screen.empty()) {
     std::smatch m;
     static const std::regex re("^([0-9]{1,5})x([0-9]{1,5})$");

@@ -9,13 +9,14 @@ namespace app {
 
 struct Options {
   bool headless = false;
+  bool interactive = false;    ///< headless: one command a line from standard input, at once
   std::string script;          ///< "" = none, "-" = standard input
   std::optional<uint32_t> seed;
   std::string dataDir;         ///< asset root ("" = next to the program)
   std::string overlayDir;      ///< searched before the asset root
   std::string settingsFile;    ///< "" = the user's data folder
   std::string rewardedVideo = "available";  ///< available | unavailable | missing
-  int level = 1;
+  int level = 0;  ///< --level N opens level N at once; 0 starts on the loading screen
   int screenWidth = 768, screenHeight = 1136;  ///< headless screen (design units = pixels)
 };
 

@@ -2,8 +2,10 @@
 //
 // One header for the whole class; its method bodies are split over files in the folders of the
 // subsystems they belong to (board/ for the board rules, goals/ for goals and the HUD, ...).
-// The process-wide board and swap state are static members; per-level state is in fields.
-// Everything runs on the engine's main thread.
+// The board and swap state keep their static names, but each of them is a reference to a field
+// of the one owner of a level attempt's state (board/BoardState.h), which resets them all
+// together when an attempt starts. Per-screen state is in fields. Everything runs on the
+// engine's main thread.
 //
 // Each block below belongs to one subsystem; keep additions inside the block they belong to.
 #pragma once
@@ -16,6 +18,7 @@
 #include "engine/label.h"
 #include "engine/widgets.h"
 #include "engine/actions.h"
+#include "board/BoardCodes.h"
 #include "goals/SpecialTargetSprite.h"
 
 class Candy;
@@ -31,17 +34,18 @@ class GameScene : public eng::Layer {
   ~GameScene() override;
 
   // ===== Board model and level start (board/board_model.cpp, screens/game_screen.cpp) =======
-  static Candy* candy_List[16][8];
-  static Tiles* tile_Array[16][8];
-  static int stones[8][8];
-  static eng::Layer* gamePlayLayer;
-  static int currentLevelNumber;
-  static bool moved;
-  static int* touchedRow;
-  static int* touchedColumn;
-  static bool _isVideoIsWatched_inthatLevel;
-  static int hintcounter;
-  static bool hintCheck;
+  // Fields of BoardState::current() (board/BoardState.cpp binds them).
+  static Candy* (&candy_List)[16][8];
+  static Tiles* (&tile_Array)[16][8];
+  static int (&stones)[8][8];
+  static eng::Layer*& gamePlayLayer;
+  static int& currentLevelNumber;
+  static bool& moved;
+  static int*& touchedRow;
+  static int*& touchedColumn;
+  static bool& _isVideoIsWatched_inthatLevel;
+  static int& hintcounter;
+  static bool& hintCheck;
 
   static void moveCandy(Candy* from, Candy* to);
   static int tileAtColumn(int row, int column);
@@ -128,7 +132,7 @@ class GameScene : public eng::Layer {
   /// a fall with the collection of objects, and the refill after a collection. A touch cancels
   /// every other action of the board layer (a waiting hint or shuffle), never these: cancelling
   /// them would lose a collected object or leave cells empty.
-  static constexpr int kBoardBookkeepingTag = 5000;
+  static constexpr int kBoardBookkeepingTag = board::kTagBookkeeping;
   /// The tick's busy test: some child of the game board layer runs an action, and none of its
   /// actions is tagged 2000 (goal icon flight) or 3000 (exit arrow).
   static bool isBoardBusy();
@@ -138,10 +142,10 @@ class GameScene : public eng::Layer {
 
   // Swap (board/swap.cpp). The selected cell of the last swap that passed the board checks is
   // the to-cell; its neighbour the from-cell.
-  static int swapToRow;
-  static int swapToCol;
-  static int swapFromRow;
-  static int swapFromCol;
+  static int& swapToRow;
+  static int& swapToCol;
+  static int& swapFromRow;
+  static int& swapFromCol;
   /// One swap attempt of the selected candy with its neighbour (row + rowStep, column +
   /// columnStep); exactly one step is +-1. Refusals are silent and use no move.
   void swap(int rowStep, int columnStep);
@@ -160,7 +164,7 @@ class GameScene : public eng::Layer {
 
   // Clearing and scoring (board/clearing.cpp).
   /// Points a candy earns on top of 70 when it is not cleared by the player's own swap.
-  static int insceseScore;
+  static int& insceseScore;
   /// One clearing pass over the match lists of the last detection; starts gravity when
   /// Utility::fill_Matrix is up.
   void removeMatchedCandy();
@@ -225,7 +229,7 @@ class GameScene : public eng::Layer {
 
   // Blockers (board/blockers.cpp).
   /// Z-order the next new cover / floor picture gets (100 covers, 0 floor layers).
-  static int candyZorder;
+  static int& candyZorder;
   /// Draws stones (strength frames) and collectable markers (stone value 30) of the board.
   void stone();
   /// Draws / updates cover and floor-layer pictures of the board.

@@ -15,8 +15,8 @@
 
 namespace {
 constexpr int kIdleTicksBeforeEndCheck = 80;
-constexpr int kExemptFlight = 2000;
-constexpr int kExemptExitArrow = 3000;
+constexpr int kExemptFlight = board::kTagGoalFlight;
+constexpr int kExemptExitArrow = board::kTagExitArrow;
 }  // namespace
 
 bool GameScene::isBoardBusy() {

@@ -209,6 +209,6 @@ void GameScene::setTargetCandylabel(int goalKind, int row, int col) {
             arrival,
             eng::act::removeSelf(),
         }),
-        2000));
+        board::kTagGoalFlight));
   }
 }

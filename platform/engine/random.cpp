@@ -11,7 +11,23 @@ std::mt19937& rng() {
   return gen;
 }
 
-void seedRandom(uint32_t seed) { rng().seed(seed); }
+namespace {
+bool explicitSeedPending = false;
+uint32_t explicitSeed = 0;
+}  // namespace
+
+void seedRandom(uint32_t seed) {
+  rng().seed(seed);
+  explicitSeed = seed;
+  explicitSeedPending = true;
+}
+
+bool takeExplicitSeed(uint32_t& seed) {
+  if (!explicitSeedPending) return false;
+  explicitSeedPending = false;
+  seed = explicitSeed;
+  return true;
+}
 
 // Both draws are written out rather than left to the standard library: its distributions are
 // not the same on every platform (the browser build's libc++ draws other numbers than the
