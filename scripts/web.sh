@@ -13,8 +13,8 @@ deps=$out/deps
 export NODE_PATH=/usr/share/nodejs
 mkdir -p "$deps/include" "$out/cmake"
 
-# pugixml and zlib from Debian's own sources, compiled for WebAssembly below.
-for pkg in pugixml zlib; do
+# pugixml, zlib, libspng and libjpeg-turbo from Debian's own sources, compiled for WebAssembly.
+for pkg in pugixml zlib libspng libjpeg-turbo; do
   if [ ! -d "$deps/$pkg" ]; then
     rm -rf "$deps/src-$pkg" && mkdir -p "$deps/src-$pkg"
     (cd "$deps/src-$pkg" && apt-get source -qq "$pkg" >/dev/null 2>&1) || {
@@ -25,6 +25,15 @@ for pkg in pugixml zlib; do
     rm -rf "$deps/src-$pkg"
   fi
 done
+# libjpeg-turbo has a build of its own (no SIMD in WebAssembly; its size checks cannot run
+# under Emscripten, so the sizes are given).
+if [ ! -f "$deps/jpeg-build/libturbojpeg.a" ]; then
+  emcmake cmake -S "$deps/libjpeg-turbo" -B "$deps/jpeg-build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_JAVA=OFF \
+    -DWITH_TURBOJPEG=ON -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4 \
+    >/dev/null
+  cmake --build "$deps/jpeg-build" -j"${WEB_JOBS:-8}" --target turbojpeg-static >/dev/null
+fi
 # Header-only libraries come straight from the Debian packages (only their own folders, never
 # the host's /usr/include as a whole).
 ln -sfn /usr/include/rapidjson "$deps/include/rapidjson"

@@ -82,17 +82,16 @@ async function openGame(page, query) {
   await page.goto(`${base}/?${query}`);
   await page.waitForFunction(() => window.sweetswap && window.sweetswap.ready, null,
                              { timeout: 60000 });
+  // The map takes input once its buttons are listed (they come with its opening fade).
   const first = await waitFor(page, 'the first screen to take input',
-                              (d) => d.input && d.scene !== 'loading' && d.scene !== 'none');
+                              (d) => d.input && (d.scene === 'game' ||
+                                     (d.scene === 'levelmap' && (d.buttons || []).some((b) => b.name === 'level 1'))));
   const loadMs = await page.evaluate(() => performance.now());
   let d = first;
   if (first.scene === 'levelmap') {
-    const b = (first.buttons || []).find((x) => x.name === 'level 1');
-    check(!!b, 'the level map shows a "level 1" button');
-    if (b) {
-      const p = await page.evaluate(([x, y]) => window.sweetswap.toPage(x, y), [b.x, b.y]);
-      await tapAt(page, p);
-    }
+    const b = first.buttons.find((x) => x.name === 'level 1');
+    const p = await page.evaluate(([x, y]) => window.sweetswap.toPage(x, y), [b.x, b.y]);
+    await tapAt(page, p);
     d = await waitFor(page, 'the game screen', (x) => x.scene === 'game' && x.input);
   }
   return { loadMs, first, game: d };
@@ -278,9 +277,10 @@ try {
   {
     const page = await newPage({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
                                  isMobile: true, hasTouch: true });
-    const { loadMs, first, game } = await openGame(page, `level=1&seed=${SEED}`);
+    const { loadMs, first, game } = await openGame(page, `seed=${SEED}`);
     console.log(`phone: from page load to the ${first.scene} screen taking input: ${Math.round(loadMs)} ms`);
-    check(game.level === 1, 'phone: level 1 is open');
+    check(first.scene === 'levelmap', `phone: the game opens on the level map (${first.scene})`);
+    check(game.level === 1, 'phone: the "level 1" button opened level 1');
     const size = await page.evaluate(() => {
       const c = document.getElementById('canvas');
       const r = c.getBoundingClientRect();
@@ -298,7 +298,7 @@ try {
   // A landscape desktop window: letterboxed, played with the mouse.
   {
     const page = await newPage({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 });
-    const { game } = await openGame(page, `level=1&seed=${SEED}`);
+    const { game } = await openGame(page, `seed=${SEED}`);
     const r = await page.evaluate(() => {
       const b = document.getElementById('canvas').getBoundingClientRect();
       return { x: b.left, w: b.width, h: b.height };
