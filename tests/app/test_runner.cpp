@@ -258,6 +258,27 @@ TEST(Headless, UnplayableLevelIsRefusedWithAMessageAndStatusFour) {
   }
 }
 
+// The desktop host answers "privacy" in the game: a notice naming the progress file, closed by
+// its button or the back key (which then does not end the program).
+TEST(Headless, PrivacyShowsWhereTheProgressIsKept) {
+  fs::path settings = scratch() / "privacy-settings.json";
+  Result r = run("--headless --seed 5 --data " + std::string(SWEETSWAP_DATA_ROOT) +
+                     " --settings " + settings.string() + " --script -",
+                 "settle\npress privacy\nwait 0.1\ndump\nkey back\nwait 0.1\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 2u) << r.out << r.err;
+  auto names = [](const rapidjson::Document& d) {
+    std::vector<std::string> out;
+    for (const auto& b : d["buttons"].GetArray()) out.push_back(b["name"].GetString());
+    return out;
+  };
+  EXPECT_EQ(r.dumps[0]["host"][0].GetString(), std::string("privacy"));
+  EXPECT_THAT(names(r.dumps[0]), ::testing::Contains("close"));
+  EXPECT_THAT(names(r.dumps[1]), ::testing::Not(::testing::Contains("close")));
+  EXPECT_STREQ(r.dumps[1]["scene"].GetString(), "levelmap");
+  EXPECT_EQ(r.dumps[1]["host"].Size(), 0u);
+}
+
 // The same script and seed give the same game in a window as headless (the window's 432 x 640
 // frame is given to the headless run as its screen).
 TEST(Replay, WindowReplayMatchesHeadless) {

@@ -184,6 +184,9 @@ TEST(Director, ResetTearsEverythingDown) {
   n->schedule([](float) {}, "t", 0.1f);
   d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(TouchListener::create(), n);
   d->getEventDispatcher()->setEnabled(false);
+  // A node outside the scene, kept alive by us, with an action waiting for it to enter.
+  auto offstage = Node::create();
+  offstage->runAction(act::tagged(act::delay(1.0f), 7));
   headless::advanceFrames(3);
 
   headless::install(1080, 2340);
@@ -196,6 +199,12 @@ TEST(Director, ResetTearsEverythingDown) {
   EXPECT_TRUE(d->getEventDispatcher()->isEnabled());
   EXPECT_EQ(d->getVisibleSize(), Size(768, 1664));
   EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+  // Its actions went with the old engine; the node can run new ones on the new one.
+  EXPECT_EQ(offstage->getNumberOfRunningActions(), 0u);
+  EXPECT_EQ(offstage->getActionByTag(7), nullptr);
+  offstage->runAction(act::tagged(act::delay(1.0f), 8));
+  EXPECT_NE(offstage->getActionByTag(8), nullptr);
+  EXPECT_EQ(d->getActionManager()->totalActions(), 1u);
 }
 
 TEST(Director, StoppedAnimationFreezesTime) {

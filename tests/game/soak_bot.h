@@ -29,14 +29,17 @@
 #include "fixture.h"
 #include "goals/SpecialTargetSprite.h"
 #include "rules_boards.h"
+#include "engine/settings.h"
+#include "engine/widgets.h"
 #include "screens/Controller.h"
+#include "screens/Navigation.h"
 
 namespace soak {
 
 namespace fs = std::filesystem;
 
-inline constexpr int kMaxMoves = 25;
-inline constexpr int kFinalRandomSwipes = 4;
+// Swipes a bot makes at most in one level (levels have up to 30 moves, the offer adds 5).
+inline constexpr int kMaxMoves = 200;
 inline constexpr size_t kMaxBoardChildren = 400;
 
 inline int seedsPerLevel(int fallback = 6) {
@@ -245,10 +248,24 @@ class SoakBot : public GameFixture {
   }
 
   bool levelDone() { return game()->levelComplete(); }
+  // The won level's bonus and special sweep (one special every 3 s) outlast a settle.
+  bool endShowRunning() { return game()->finalBonusRunning; }
 
-  // Input is expected back after a settle while moves are left and the goals are not yet met
-  // (a met level keeps input off for the end-of-level show).
-  bool inputExpected() { return LevelReadFromJson::moves > 0 && !levelDone(); }
+  // Input is expected back after a settle while moves are left, the goals are not yet met (a
+  // met level keeps input off for the end-of-level show) and no panel is up.
+  bool inputExpected() {
+    return LevelReadFromJson::moves > 0 && !levelDone() && game()->panelShown == "none" &&
+           !game()->boardStuck;
+  }
+
+  // Actions on the board layer that keep it from being settled: all but a waiting hint or
+  // shuffle (the player may move meanwhile; the move cancels them).
+  static size_t layerStepsPending() {
+    size_t n = 0;
+    for (eng::Action* a : GameScene::gamePlayLayer->getRunningActions())
+      if (a->getTag() != GameScene::kHintWaitTag) ++n;
+    return n;
+  }
 
   // Runs frames until nothing on the board moves, no refill is due, the board layer's own
   // timed steps (the end of a gravity run) have played and, when expected, input is back on.
@@ -257,9 +274,8 @@ class SoakBot : public GameFixture {
     int quiet = 0;
     for (int i = 0; i < limit; ++i) {
       frames(1);
-      const bool still = !boardBusy() && !Utility::fill_Matrix &&
-                         GameScene::gamePlayLayer->getNumberOfRunningActions() == 0 &&
-                         (!inputExpected() || inputEnabled());
+      const bool still = !GameScene::isBoardMoving() && !Utility::fill_Matrix &&
+                         layerStepsPending() == 0 && (!inputExpected() || inputEnabled());
       quiet = still ? quiet + 1 : 0;
       if (quiet >= 8) return true;
     }
@@ -333,8 +349,10 @@ class SoakBot : public GameFixture {
                 << ", " << want.y << ")";
             return why.str();
           }
-          if (std::fabs(s->getScaleX() - 1.0f) > 0.01f ||
-              std::fabs(s->getScaleY() - 1.0f) > 0.01f || s->getRotation() != 0.0f) {
+          const bool wiggling = s->getActionByTag(GameScene::kHintTagA) ||
+                                s->getActionByTag(GameScene::kHintTagB);
+          if (!wiggling && (std::fabs(s->getScaleX() - 1.0f) > 0.01f ||
+                            std::fabs(s->getScaleY() - 1.0f) > 0.01f || s->getRotation() != 0.0f)) {
             why << "the sprite has scale (" << s->getScaleX() << ", " << s->getScaleY()
                 << ") and rotation " << s->getRotation();
             return why.str();
@@ -428,12 +446,14 @@ class SoakBot : public GameFixture {
     const int movesBefore = LevelReadFromJson::moves;
     swipe(s.row, s.col, s.dir, s.distance);
     if (!settleBoard()) {
+      if (endShowRunning()) return true;  // finishLevel checks the board on the panel
       ADD_FAILURE() << "the board did not settle: " << unsettledWhy() << "\n" << context();
       return false;
     }
     const int used = movesBefore - LevelReadFromJson::moves;
     const int want = inputWasOn && expect != SwapKind::Refused ? 1 : 0;
-    if (used != want) {
+    // Once the goals are met the final bonus counts the moves left down on its own.
+    if (used != want && !game()->finalBonusRunning) {
       ADD_FAILURE() << "the swipe used " << used << " moves, expected " << want << "\n"
                     << context();
       return false;
@@ -464,7 +484,8 @@ class SoakBot : public GameFixture {
     }
     Swipe second;
     const bool tap = std::uniform_int_distribution<int>(0, 1)(bot_) == 0;
-    if (inputEnabled() && (tap || legalSwap(second))) {
+    // An offer that came up meanwhile is the end of the level: finishLevel answers it.
+    if (inputEnabled() && game()->panelShown == "none" && (tap || legalSwap(second))) {
       if (tap) second = randomSwipe();
       second.hurried = waited;
       second.tap = tap;
@@ -491,7 +512,7 @@ class SoakBot : public GameFixture {
     swipe(first.row, first.col, first.dir, first.distance);
     int waited = 0;
     for (; waited < 600 && !inputEnabled(); ++waited) frames(1);
-    if (inputEnabled()) {
+    if (inputEnabled() && game()->panelShown == "none") {
       Swipe held = randomSwipe();
       held.distance = 40.0f;
       held.hurried = waited;
@@ -521,11 +542,12 @@ class SoakBot : public GameFixture {
   // second touch may have been refused), and every invariant holds.
   bool settledAfterOneOrTwoMoves(int movesBefore, const char* what) {
     if (!settleBoard()) {
+      if (endShowRunning()) return true;  // finishLevel checks the board on the panel
       ADD_FAILURE() << "the board did not settle: " << unsettledWhy() << "\n" << context();
       return false;
     }
     const int used = movesBefore - LevelReadFromJson::moves;
-    if (used < 1 || used > 2) {
+    if ((used < 1 || used > 2) && !game()->finalBonusRunning) {
       ADD_FAILURE() << what << " used " << used << " moves\n" << context();
       return false;
     }
@@ -612,7 +634,8 @@ class SoakBot : public GameFixture {
     lastRemaining_.clear();
   }
 
-  // The bot's moves on an open, settled level (see the top of test_soak.cpp).
+  // The bot's moves on an open, settled level (see the top of test_soak.cpp), then the level's
+  // end through its panels (finishLevel).
   void playMoves() {
     {
       const std::string broken = brokenInvariant();
@@ -624,20 +647,129 @@ class SoakBot : public GameFixture {
       if (!inputExpected()) break;
       if (heldTouches_ && oneIn4(bot_) == 0) {
         Swipe s;
-        if (!legalSwap(s)) break;
+        if (!legalSwap(s) && !waitForShuffle(s)) break;
         if (!playHeld(s)) return;
         if (!inputExpected()) break;
       }
       Swipe s;
-      if (!legalSwap(s)) break;  // no move left on the board: reshuffling is not ours to test
+      if (!legalSwap(s) && !waitForShuffle(s)) break;
       if (oneIn4(bot_) == 0) {
         if (!playHurried(s, std::uniform_int_distribution<int>(0, 90)(bot_))) return;
       } else if (!play(s)) {
         return;
       }
     }
-    for (int i = 0; i < kFinalRandomSwipes; ++i)
-      if (!play(randomSwipe())) return;
+    finishLevel();
+  }
+
+  // No legal swap on the board: the game shuffles it after the next end check. True with a
+  // legal swap in `out` once the shuffle has landed.
+  bool waitForShuffle(Swipe& out) {
+    for (int i = 0; i < 20 * 60; ++i) {
+      frames(1);
+      if (game()->boardStuck || game()->panelShown != "none") return false;
+      if (inputEnabled() && GameScene::isBoardSettled() && layerStepsPending() == 0 &&
+          legalSwap(out))
+        return true;
+    }
+    ADD_FAILURE() << "a board without a swap was not shuffled\n" << context();
+    return false;
+  }
+
+  // The centre of a panel button on screen, or false when no such button answers now.
+  bool buttonCentre(const std::string& name, eng::Vec2& at) {
+    for (eng::ImageButton* b : game()->panelButtons)
+      if (b->getName() == name && b->isEnabled()) {
+        const eng::Size size = b->getContentSize();
+        at = b->convertToWorldSpace({size.width * 0.5f, size.height * 0.5f});
+        return true;
+      }
+    return false;
+  }
+  bool onAButton(const eng::Vec2& at) {
+    for (eng::ImageButton* b : game()->panelButtons)
+      if (b->getWorldBoundingBox().containsPoint(at)) return true;
+    return false;
+  }
+  void press(const eng::Vec2& at) {
+    eng::headless::touchDown(at);
+    frames(1);
+    eng::headless::touchUp(at);
+  }
+
+  // Plays the rest of the moves the game grants when the bot takes the extra-moves offer.
+  bool extraMovesTaken_ = false;
+
+  // The moves are used up or the goals are met: the end-of-level show runs to a panel, the bot
+  // answers it (the offer once with "watch", else "close"; a result panel with one of its two
+  // buttons) and the game screen is left for the level map.
+  void finishLevel() {
+    // Either the level is over or the bot stopped early (cap reached): in the latter case the
+    // bot simply stops here, there is no panel to wait for.
+    if (inputExpected()) return;
+    std::string panel;
+    for (int i = 0; i < 400 * 60; ++i) {
+      frames(1);
+      panel = game()->panelShown;
+      if (panel != "none" && game()->panelReady) break;
+    }
+    ASSERT_TRUE(game()->panelReady) << "no panel answered after the level's end (panel " << panel
+                                    << ")\n" << context();
+    if (panel == "offer") {
+      eng::Vec2 at;
+      const bool watch = !extraMovesTaken_ && std::uniform_int_distribution<int>(0, 1)(bot_);
+      ASSERT_TRUE(buttonCentre(watch ? "watch" : "close", at)) << context();
+      const int moves = LevelReadFromJson::moves;
+      press(at);
+      if (watch) {
+        extraMovesTaken_ = true;
+        ASSERT_EQ(LevelReadFromJson::moves, moves + 5) << context();
+        ASSERT_EQ(game()->panelShown, "none") << context();
+        ASSERT_TRUE(settleBoard()) << unsettledWhy() << "\n" << context();
+        playMoves();
+        return;
+      }
+      finishLevel();
+      return;
+    }
+    // A result panel at rest: the board behind it takes no move (the last cascades of the
+    // sweep may still be landing: let them).
+    ASSERT_TRUE(settleBoard()) << unsettledWhy() << "\n" << context();
+    const std::vector<std::string> before = kinds();
+    const int moves = LevelReadFromJson::moves;
+    for (int i = 0; i < 3; ++i) {
+      const Swipe s = randomSwipe();
+      if (onAButton(cellCentre(s.row, s.col))) continue;
+      swipe(s.row, s.col, s.dir, 40.0f);
+      frames(30);
+    }
+    ASSERT_EQ(LevelReadFromJson::moves, moves) << "a move was made behind the panel\n" << context();
+    ASSERT_EQ(kinds(), before) << "the board changed behind the panel\n" << context();
+    if (panel == "win") {
+      ASSERT_TRUE(levelDone()) << context();
+      EXPECT_EQ(LevelReadFromJson::moves, 0) << "moves left on the win panel\n" << context();
+      EXPECT_TRUE(game()->resultShown) << context();
+      EXPECT_TRUE(inputEnabled()) << context();
+      const std::string saved = eng::Settings::get()->getStringForKey("StarValues", "");
+      EXPECT_EQ(saved, GameScene::starValueToString(CandyChain::no_of_stars, 192)) << context();
+    } else {
+      ASSERT_EQ(panel, "loss") << context();
+      EXPECT_TRUE(!levelDone() || game()->boardStuck) << "a met level lost\n" << context();
+      EXPECT_TRUE(LevelReadFromJson::moves == 0 || game()->boardStuck) << context();
+    }
+    {
+      const std::string broken = brokenInvariant();
+      ASSERT_TRUE(broken.empty()) << "on the " << panel << " panel: " << broken << "\n" << context();
+    }
+    eng::Vec2 at;
+    const std::string button = std::uniform_int_distribution<int>(0, 1)(bot_)
+                                   ? "home"
+                                   : (panel == "win" ? "next" : "retry");
+    ASSERT_TRUE(buttonCentre(button, at)) << context();
+    press(at);
+    for (int i = 0; i < 5 * 60 && !screens::leftGameScreen(); ++i) frames(1);
+    EXPECT_TRUE(screens::leftGameScreen()) << "the " << button << " button did not open the map\n"
+                                           << context();
   }
 
   bool preferSpecials_ = false;
