@@ -1,5 +1,6 @@
 // Window runs: sounds go to SDL_mixer and are also recorded, so a window replay's dumps list
 // the same "audio" calls as a headless run.
+#include "app/background_audio.h"
 #include "app/game_app.h"
 #include "engine/audio.h"
 
@@ -61,8 +62,17 @@ class TeeAudio : public eng::RecordingAudio {
 
 void installDesktopServices(const Options&) {
 #ifdef SWEETSWAP_HAVE_SDL
-  eng::Audio::set(std::make_unique<TeeAudio>(eng::sdl::SdlAudio::open()));
+  // The device opens in the background: the first frame does not wait for it.
+  installRecordedAudio(std::make_unique<BackgroundOpenedAudio>(
+      [] { return std::unique_ptr<eng::AudioEngine>(eng::sdl::SdlAudio::open()); }));
 #endif
+}
+
+void installRecordedAudio(std::unique_ptr<eng::AudioEngine> out) {
+  if (out)
+    eng::Audio::set(std::make_unique<TeeAudio>(std::move(out)));
+  else
+    eng::Audio::set(std::make_unique<eng::RecordingAudio>());
 }
 
 }  // namespace app

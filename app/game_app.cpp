@@ -16,6 +16,7 @@
 #include "progress/LevelPage.h"
 #include "screens/Controller.h"
 #include "screens/Loading.h"
+#include "screens/Notice.h"
 #include "screens/Startup.h"
 
 namespace app {
@@ -23,13 +24,21 @@ namespace app {
 namespace {
 
 // The host of a desktop or headless run: records every call, answers the rewarded-video
-// question from --rewarded-video and ends the program on "closeApp".
+// question from --rewarded-video, ends the program on "closeApp" and shows "privacy" (what the
+// game keeps, and where) and "rateMe" (a thank-you: there is no store) as notices in the game.
 std::unique_ptr<host::RecordingHost> makeHost(const Options& o) {
   auto h = std::make_unique<host::RecordingHost>();
   if (o.rewardedVideo == "missing") h->methods.erase("WatchRewardVideo");
   h->rewardedVideo = o.rewardedVideo == "available";
   h->onCall = [](const std::string& method) {
     if (method == "closeApp") eng::Director::get()->end();
+    // No browser, no store: the desktop answers in the game itself.
+    if (method == "privacy")
+      screens::Notice::show("Your privacy", screens::privacyLines(eng::Settings::get()->path()));
+    if (method == "rateMe")
+      screens::Notice::show("Thank you!", {"Glad you enjoy Sweetswap!", "",
+                                           "The desktop game has no store", "page to rate it on:",
+                                           "tell a friend instead."});
   };
   return h;
 }

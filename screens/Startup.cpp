@@ -2,14 +2,14 @@
 
 #include "engine/director.h"
 #include "engine/files.h"
+#include "screens/asset_manifest.h"
 
 namespace screens {
 
 void configureEngine() {
   eng::Director::get()->setDesignWidth(kDesignWidth);
   auto* files = eng::FileUtils::get();
-  files->addSearchPath("res");
-  files->addSearchPath("res/panelccs");
+  for (const std::string& path : assetManifest().searchPaths) files->addSearchPath(path);
 }
 
 }  // namespace screens

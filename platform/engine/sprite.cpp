@@ -7,6 +7,7 @@
 // Page rectangles use the image's top-left origin; offsets are y up.
 #include "sprite.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "files.h"
@@ -319,6 +320,14 @@ void Sprite::draw(Renderer& renderer, const Affine& nodeToWorld) {
   renderer.drawQuads(frame_->getTexture(), blend_, &q, 1);
 }
 
+std::vector<std::string> SpriteFrameCache::getFrameNames() const {
+  std::vector<std::string> names;
+  names.reserve(frames_.size());
+  for (const auto& [name, frame] : frames_) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // --- Animation -----------------------------------------------------------------------------
 
 RefPtr<Animation> Animation::create(const std::vector<RefPtr<SpriteFrame>>& frames,
@@ -425,6 +434,13 @@ void AnimationCache::addAnimation(Animation* a, const std::string& name) {
 Animation* AnimationCache::getAnimation(const std::string& name) const {
   auto it = animations_.find(name);
   return it == animations_.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> AnimationCache::getAnimationNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, a] : animations_) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void AnimationCache::removeAll() { animations_.clear(); }

@@ -61,6 +61,8 @@ class SpriteFrameCache {
   /// Forgets every frame (and which sheets were loaded).
   void removeAll();
   size_t count() const { return frames_.size(); }
+  /// The names of every frame in the cache, sorted (tools and tests).
+  std::vector<std::string> getFrameNames() const;
 
  private:
   std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
@@ -143,6 +145,8 @@ class AnimationCache {
   void addAnimation(Animation* a, const std::string& name);
   /// The animation, or null.
   Animation* getAnimation(const std::string& name) const;
+  /// The names of every cached animation, sorted (tools and tests).
+  std::vector<std::string> getAnimationNames() const;
   void removeAll();
 
  private:

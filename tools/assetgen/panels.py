@@ -452,6 +452,10 @@ def offer_panel(ctx, w, h):
                   fill2=hexrgb("#1f9e4f"), outline=PLUM)
 
 
+def notice_panel(ctx, w, h):
+    panel(ctx, 0, 0, w, h, r=36)
+
+
 def star_bar_back(ctx, w, h):
     rounded_rect(ctx, 1, 3, w - 2, h - 4, (h - 4) / 2)
     ctx.set_source_rgba(0, 0, 0, 0.3)
@@ -627,6 +631,8 @@ def frames():
     out["newtarget"] = render(150, 120, moves_badge)
     out["newscoregl"] = render(200, 60, anchor_strip)
     out["newtargetgl"] = render(220, 60, anchor_strip)
+    # The notice the desktop host shows for "privacy" and "rateMe" (text drawn by the game).
+    out["notice_panel"] = render(600, 560, notice_panel)
     return out
 
 

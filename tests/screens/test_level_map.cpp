@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <pugixml.hpp>
 
 #include "board/CandyChain.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/events.h"
+#include "engine/files.h"
 #include "engine/settings.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
@@ -20,6 +22,7 @@
 #include "screens/Controller.h"
 #include "screens/Loading.h"
 #include "screens/Navigation.h"
+#include "screens/Notice.h"
 
 namespace {
 
@@ -179,6 +182,20 @@ TEST_F(LevelMap, AfterAWinTheNextLevelIsOpenAndTheStarsShow) {
             "res/Sprites/star2.png");
 }
 
+TEST_F(LevelMap, ALevelThatCannotBeOpenedShowsItsMessageAndReturnsToTheMap) {
+  std::ofstream(overlayDir_ + "/Level/1.json") << "{\"move\": 10, \"a\": [[1, 2";
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  tap(page->levelButtons[0]);
+  frames(2);
+  Controller* game = runningLayer<Controller>();
+  ASSERT_NE(game, nullptr);
+  EXPECT_FALSE(game->levelPlayable);
+  advance(3.0 + 0.5 + 0.1);  // the message, then the fade
+  EXPECT_NE(runningLayer<LevelPage>(), nullptr);
+  EXPECT_FALSE(eng::Director::get()->isInTransition());
+}
+
 TEST_F(LevelMap, TheDropDownOpensAHundredAndTwoHundredBelowAndCloses) {
   LevelPage* page = openMap();
   ASSERT_NE(page, nullptr);
@@ -273,6 +290,102 @@ TEST_F(LevelMap, MapFilesOfOtherSizes) {
   page = openMap();
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->levelButtons.empty());
+  backKey();
+  EXPECT_EQ(hostCalls(), Strings{"closeApp"});
+}
+
+// The shipped map file, read as Tiled reads it (tile objects by their bottom-left corner, y down
+// from the top of the map, layer offsets added), shows every level button and every picture
+// where the game draws them in the scroll container.
+TEST_F(LevelMap, TiledShowsTheButtonsAndPicturesWhereTheGameDrawsThem) {
+  std::string path = eng::FileUtils::get()->fullPathForFilename("Sprites/untitled.tmx");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(path.c_str())) << path;
+  pugi::xml_node map = doc.child("map");
+  const double mapHeight = map.attribute("height").as_double() *
+                           map.attribute("tileheight").as_double();
+  ASSERT_EQ(mapHeight, LevelPage::kInnerHeight);
+  ASSERT_EQ(map.attribute("width").as_double() * map.attribute("tilewidth").as_double(),
+            LevelPage::kInnerWidth);
+  // Tiled's view of an object: its rectangle in container units, y up.
+  auto tiledRect = [&](pugi::xml_node layer, pugi::xml_node object) {
+    EXPECT_TRUE(object.attribute("gid")) << "a tile object";
+    double w = object.attribute("width").as_double(), h = object.attribute("height").as_double();
+    double left = object.attribute("x").as_double() + layer.attribute("offsetx").as_double();
+    double bottom = object.attribute("y").as_double() + layer.attribute("offsety").as_double();
+    return eng::Rect(float(left), float(mapHeight - bottom), float(w), float(h));
+  };
+
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  eng::Node* container = LevelPage::scrollView->getInnerContainer();
+  // The game's view of a node: its rectangle in container units.
+  auto gameRect = [&](const eng::Node* node) {
+    eng::Size s = node->getContentSize();
+    eng::Vec2 a = container->convertToNodeSpace(node->convertToWorldSpace({0, 0}));
+    eng::Vec2 b = container->convertToNodeSpace(node->convertToWorldSpace({s.width, s.height}));
+    return eng::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+  };
+  auto expectSame = [](const eng::Rect& tiled, const eng::Rect& game, const std::string& what) {
+    EXPECT_NEAR(tiled.origin.x, game.origin.x, 0.5) << what;
+    EXPECT_NEAR(tiled.origin.y, game.origin.y, 0.5) << what;
+    EXPECT_NEAR(tiled.size.width, game.size.width, 0.5) << what;
+    EXPECT_NEAR(tiled.size.height, game.size.height, 0.5) << what;
+  };
+
+  int buttons = 0, pictures = 0;
+  for (pugi::xml_node layer : map.children("objectgroup")) {
+    std::string group = layer.attribute("name").value();
+    for (pugi::xml_node object : layer.children("object")) {
+      std::string name = object.attribute("name").value();
+      if (group == "Object Layer 1") {
+        int level = std::stoi(name);
+        ASSERT_TRUE(level >= 1 && level <= 192) << name;
+        expectSame(tiledRect(layer, object), gameRect(page->levelButtons[level - 1]),
+                   "level " + name);
+        ++buttons;
+      } else if (group == "Pictures") {
+        int i = std::stoi(name.substr(name.find(' ') + 1));
+        ASSERT_TRUE(i >= 1 && i <= 13) << name;
+        expectSame(tiledRect(layer, object), gameRect(page->pictures[i - 1]), name);
+        ++pictures;
+      }
+    }
+  }
+  EXPECT_EQ(buttons, 192);
+  EXPECT_EQ(pictures, 13);
+}
+
+TEST(NoticeText, LongPathsBreakBetweenFoldersAndWordsBetweenWords) {
+  struct Case {
+    std::string text;
+    size_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", 10, {}},
+      {"short", 10, {"short"}},
+      {"two words here", 9, {"two words", "here"}},
+      {"/home/player/.local/share/sweetswap/settings.json", 20,
+       {"/home/player/.local/", "share/sweetswap/", "settings.json"}},
+      {"/averyveryverylongfoldername/x", 10, {"/", "averyveryv", "erylongfol", "dername/x"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(screens::wrapText(c.text, c.width), c.lines) << c.text;
+}
+
+TEST_F(LevelMap, ANoticeKeepsTouchesAndTheBackKeyFromTheMapUntilClosed) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  screens::Notice* notice = screens::Notice::show("Your privacy", screens::privacyLines("/x/s.json"));
+  ASSERT_NE(notice, nullptr);
+  tap(page->levelButtons[0]);
+  backKey();
+  frames(2);
+  EXPECT_EQ(runningLayer<LevelPage>(), page);
+  EXPECT_EQ(hostCalls(), Strings{});
+  EXPECT_EQ(screens::Notice::current(), nullptr);  // the back key closed it
+  screens::Notice::show("Thank you!", {"one line"});
+  tap(screens::Notice::current()->getChildByName("close"));
+  EXPECT_EQ(screens::Notice::current(), nullptr);
   backKey();
   EXPECT_EQ(hostCalls(), Strings{"closeApp"});
 }
