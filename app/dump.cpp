@@ -3,6 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "app/buttons.h"
 #include "board/Candy.h"
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
@@ -134,6 +135,19 @@ std::string stateDump() {
   calls(w, "host", hostLog ? hostLog->takeCalls() : std::vector<std::string>{});
   auto* audioLog = eng::Audio::recorder();
   calls(w, "audio", audioLog ? audioLog->takeCalls() : std::vector<std::string>{});
+  w.Key("buttons");
+  w.StartArray();
+  for (const ReachableButton& b : reachableButtons()) {
+    w.StartObject();
+    w.Key("name");
+    w.String(b.name.c_str());
+    w.Key("x");
+    w.Double(b.centre.x);
+    w.Key("y");
+    w.Double(b.centre.y);
+    w.EndObject();
+  }
+  w.EndArray();
   w.EndObject();
   return buf.GetString();
 }

@@ -76,14 +76,24 @@ int main(int argc, char** argv) {
     hooks.dump = printDump;
     hooks.settled = GameScene::isBoardSettled;
     hooks.quitting = [] { return eng::Director::get()->isEnding(); };
+    if (options.interactive) {
+      app::runInteractive(std::cin, hooks, [](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+      });
+      app::stopGame();
+      return 0;
+    }
     if (options.script.empty()) {
       // Nothing to play: show the level once it has settled.
       app::ScriptCommand settle{0, "settle", {}, ""}, dump{0, "dump", {}, ""};
       commands = {settle, dump};
     }
-    app::runScript(commands, hooks);
+    int status = 0;
+    app::runScript(commands, hooks, &status);
     app::stopGame();
-    return 0;
+    return status;
   }
 
 #ifdef SWEETSWAP_HAVE_SDL
@@ -131,11 +141,12 @@ int main(int argc, char** argv) {
       window.present();
       return ok;
     };
-    bool quitCommand = app::runScript(commands, hooks);
-    if (quitCommand || window.quitRequested() || eng::Director::get()->isEnding()) {
+    int status = 0;
+    bool quitCommand = app::runScript(commands, hooks, &status);
+    if (status != 0 || quitCommand || window.quitRequested() || eng::Director::get()->isEnding()) {
       rememberSize();
       app::stopGame();
-      return 0;
+      return status;
     }
   }
   window.run();

@@ -14,6 +14,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"Sweetswap: a match-three puzzle game.", "sweetswap"};
   cli.add_flag("--headless", o.headless,
                "Run with no window, no GPU and no sound device (tests, replays, bots)");
+  cli.add_flag("--interactive", o.interactive,
+               "With --headless: read one script command a line from standard input and play it "
+               "at once (for outside agents)");
   cli.add_option("--script", o.script,
                  "Input script to play (one command a line; '-' reads standard input)");
   uint32_t seed = 0;
@@ -46,6 +49,15 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     return 2;
   }
   if (seedOpt->count()) o.seed = seed;
+  if (o.interactive && !o.headless) {
+    std::fprintf(stderr, "sweetswap: --interactive needs --headless\n");
+    return 2;
+  }
+  if (o.interactive && !o.script.empty()) {
+    std::fprintf(stderr, "sweetswap: --interactive reads its commands from standard input; "
+                         "leave out --script\n");
+    return 2;
+  }
   if (!screen.empty()) {
     std::smatch m;
     static const std::regex re("^([0-9]{1,5})x([0-9]{1,5})$");

@@ -9,6 +9,7 @@ namespace app {
 
 struct Options {
   bool headless = false;
+  bool interactive = false;    ///< headless: one command a line from standard input, at once
   std::string script;          ///< "" = none, "-" = standard input
   std::optional<uint32_t> seed;
   std::string dataDir;         ///< asset root ("" = next to the program)

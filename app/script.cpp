@@ -1,9 +1,11 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
+#include "app/buttons.h"
 #include "board/Utility.h"
 #include "engine/director.h"
 #include "engine/events.h"
@@ -23,8 +25,26 @@ const Syntax kSyntax[] = {
     {"wait", 1, 0, false},  {"settle", 1, 1, false}, {"swipe", 2, 0, true},
     {"touch", 2, 0, false}, {"release", 0, 0, false}, {"drag", 4, 0, false},
     {"tap", 2, 0, false},   {"key", 0, 0, true},     {"dump", 0, 0, false},
-    {"screenshot", 0, 0, true}, {"quit", 0, 0, false},
+    {"screenshot", 0, 0, true}, {"quit", 0, 0, false}, {"press", 0, 0, true},
 };
+
+// A JSON string literal of `text` (quotes, backslashes and control characters escaped).
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char ch : text) {
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += char(ch);
+    } else if (ch < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+      out += buf;
+    } else {
+      out += char(ch);
+    }
+  }
+  return out + "\"";
+}
 
 bool parseNumber(const std::string& word, double& out) {
   char* end = nullptr;
@@ -57,14 +77,15 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
     cmd.line = lineNo;
     cmd.name = w[0];
     size_t i = 1;
-    // screenshot takes the rest of the line as the file name (names may hold spaces).
-    if (cmd.name == "screenshot") {
-      auto pos = raw.find("screenshot") + 10;
-      std::string file = raw.substr(pos);
-      file.erase(0, file.find_first_not_of(" \t"));
-      file.erase(file.find_last_not_of(" \t\r") + 1);
-      if (file.empty()) return fail("screenshot needs a file name");
-      cmd.text = file;
+    // screenshot and press take the rest of the line (file and button names may hold spaces).
+    if (cmd.name == "screenshot" || cmd.name == "press") {
+      auto pos = raw.find(cmd.name) + cmd.name.size();
+      std::string rest = raw.substr(pos);
+      rest.erase(0, rest.find_first_not_of(" \t"));
+      rest.erase(rest.find_last_not_of(" \t\r") + 1);
+      if (rest.empty())
+        return fail(cmd.name == "press" ? "press needs a button name" : "screenshot needs a file name");
+      cmd.text = rest;
       out.push_back(cmd);
       continue;
     }
@@ -101,10 +122,21 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
   return true;
 }
 
-bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& hooks) {
+namespace {
+// Where the script's finger is; kept between the commands of an interactive run, where a
+// `touch` and its `release` come on different lines.
+struct Finger {
+  bool down = false;
+  eng::Vec2 at;
+};
+Finger g_finger;
+}  // namespace
+
+bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& hooks,
+               int* exitStatus, bool keepFinger) {
   auto* events = eng::Director::get()->getEventDispatcher();
-  bool fingerDown = false;
-  eng::Vec2 finger;
+  bool& fingerDown = g_finger.down;
+  eng::Vec2& finger = g_finger.at;
   auto frames = [&](int n) {
     for (int i = 0; i < n && !hooks.quitting(); ++i) hooks.frame();
   };
@@ -178,13 +210,59 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
       else if (!hooks.screenshot(cmd.text))
         std::fprintf(stderr, "warning: line %d: could not write '%s'\n", cmd.line,
                      cmd.text.c_str());
+    } else if (cmd.name == "press") {
+      auto buttons = reachableButtons();
+      auto it = std::find_if(buttons.begin(), buttons.end(),
+                             [&](const ReachableButton& b) { return b.name == cmd.text; });
+      if (it == buttons.end()) {
+        std::string names;
+        for (const auto& b : buttons) names += (names.empty() ? "" : ", ") + b.name;
+        std::fprintf(stderr, "sweetswap: line %d: no button '%s' on screen (buttons: %s)\n",
+                     cmd.line, cmd.text.c_str(), names.empty() ? "none" : names.c_str());
+        lift();
+        if (exitStatus) *exitStatus = kExitMissingButton;
+        return false;
+      }
+      press(it->centre);
+      frames(1);
+      lift();
     } else if (cmd.name == "quit") {
       lift();
       return true;
     }
   }
-  lift();
+  if (!keepFinger) lift();
   return false;
+}
+
+int runInteractive(std::istream& in, const ScriptHooks& hooks,
+                   const std::function<void(const std::string&)>& answer) {
+  std::string raw;
+  int lineNo = 0;
+  while (!hooks.quitting() && std::getline(in, raw)) {
+    ++lineNo;
+    std::istringstream one(raw);
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    if (!parseScript(one, commands, error)) {
+      // parseScript names the line "line 1": give the run's own line number instead.
+      auto colon = error.find(": ");
+      std::string why = colon == std::string::npos ? error : error.substr(colon + 2);
+      answer("{\"error\": " + jsonString("line " + std::to_string(lineNo) + ": " + why) + "}");
+      continue;
+    }
+    for (ScriptCommand& c : commands) c.line = lineNo;
+    int status = 0;
+    if (runScript(commands, hooks, &status, true)) return 1;
+    // A press of a button that is not on screen ends a script run; here it is one bad line.
+    if (status == kExitMissingButton)
+      answer("{\"error\": " +
+             jsonString("line " + std::to_string(lineNo) + ": no button '" + commands[0].text +
+                        "' on screen") +
+             "}");
+  }
+  runScript({}, hooks);  // lifts a finger still down
+  return 0;
 }
 
 }  // namespace app

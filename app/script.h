@@ -13,6 +13,8 @@
 //   key back                the back key (pressed and released)
 //   dump                    print the state as one JSON line on standard output
 //   screenshot FILE         write the window's picture to FILE (window runs; headless warns)
+//   press NAME              tap the centre of the reachable button NAME (the dump's "buttons");
+//                           a name not on screen stops the run with status 3
 //   quit                    end the run
 // Coordinates are design units, y up. A malformed line stops the run before anything is played:
 // the error names the line, and the program exits with status 2.
@@ -43,8 +45,22 @@ struct ScriptHooks {
 /// Parses a whole script. On an error returns false and sets `error` to "LINE: message".
 bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string& error);
 
+/// The exit status of a run stopped by a `press` of a button that is not on screen.
+inline constexpr int kExitMissingButton = 3;
+
 /// Plays the commands; returns when they are done, on quit, or when the game ends. True when a
-/// quit command ended it.
-bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& hooks);
+/// quit command ended it. A command that stops the run as a failure (a `press` of a missing
+/// button) returns false and sets *exitStatus (when given) to the program's exit status.
+/// A finger put down by `touch` is lifted at the end unless `keepFinger`.
+bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& hooks,
+               int* exitStatus = nullptr, bool keepFinger = false);
+
+/// The interactive run: reads one command a line from `in` and plays it at once (a `dump` is
+/// printed before the next line is read). A line that does not parse, or a `press` of a button
+/// that is not on screen, is answered with one JSON line {"error": "line N: ..."} through
+/// `answer`, and the run goes on. Ends at the end of the input, on `quit` (returns 1) or when
+/// the game ends (returns 0).
+int runInteractive(std::istream& in, const ScriptHooks& hooks,
+                   const std::function<void(const std::string&)>& answer);
 
 }  // namespace app

@@ -74,10 +74,11 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
 
 static void emit(int stream, const std::string& line) {
   if (g_sink) return g_sink(stream, line);
-  FILE* f = stream == 2 ? stderr : stdout;
-  std::fwrite(line.data(), 1, line.size(), f);
-  std::fputc('\n', f);
-  if (stream == 2) std::fflush(f);
+  // Standard output is kept for the headless runner's dump lines: every log line goes to
+  // standard error.
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
 }
 
 void log(const std::string& line) { emit(1, line); }

@@ -36,11 +36,12 @@ class FileUtils {
   std::vector<std::string> searchPaths_;
 };
 
-/// Log lines: the game's own lines go to stdout (log), diagnostics to stderr (logError).
-/// A test can capture both (setLogSink).
+/// Log lines: the game's own lines (log) and diagnostics (logError). Both go to stderr, since
+/// standard output carries only the headless runner's dump lines. A test can capture both
+/// (setLogSink), still told apart by their stream number.
 void log(const std::string& line);
 void logError(const std::string& line);
-/// Receives every line (stream 1 = stdout, 2 = stderr) instead of the standard streams; null
+/// Receives every line (stream 1 = log, 2 = logError) instead of the standard streams; null
 /// restores them.
 void setLogSink(void (*sink)(int stream, const std::string& line));
 

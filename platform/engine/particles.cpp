@@ -80,16 +80,12 @@ RefPtr<Texture> loadTexture(const plist::Value& root, const std::string& full,
   const plist::Value* data = root.get("textureImageData");
   if (data && !data->asString().empty()) {
     std::vector<uint8_t> packed, png;
-    int w = 0, h = 0;
-    std::vector<uint8_t> pixels;
     if (!plist::decodeBase64(data->asString(), packed))
       logError("particles '" + full + "': textureImageData is not base64");
     else if (!plist::inflateBytes(packed, png))
       logError("particles '" + full + "': textureImageData does not inflate");
-    else if (!decodeImage(png, w, h, pixels))
-      logError("particles '" + full + "': textureImageData is not an image");
-    else
-      return Texture::createFromPixels(w, h, std::move(pixels), full + "#textureImageData");
+    else  // the size now, the pixels when first drawn
+      return Texture::createFromEncoded(std::move(png), full + "#textureImageData");
     return nullptr;
   }
   logError("particles '" + full + "': texture '" + textureFile +

@@ -1,31 +1,52 @@
-// Image decoding (stb_image) and the texture cache.
+// The texture cache and deferred decoding (the decoders themselves: image_decoder.cpp).
 //
-// Pixels are kept in memory, premultiplied, row 0 at the top; the GLES2 backend uploads a
-// texture the first time it draws it and fills in backendHandle. Headless runs never upload.
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-// Third-party code: its own warnings are not ours to fix.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#include <stb_image.h>
-#pragma GCC diagnostic pop
-
-#include <climits>
+// Pixels are kept in memory, premultiplied, row 0 at the top, from the first time they are asked
+// for; the GLES2 backend uploads a texture the first time it draws it, fills in backendHandle and
+// frees the CPU copy. Headless runs never ask, so they never decode.
+#include <fstream>
 
 #include "director.h"
 #include "files.h"
+#include "image_decoder.h"
 #include "renderer.h"
 #include "texture.h"
 
 namespace eng {
 
 namespace {
-constexpr int kMaxImageSide = 32768;
-constexpr int64_t kMaxImagePixels = int64_t(1) << 26;  // 64 M pixels: 256 MB decoded
+// The start of a file that holds the header of any PNG and of nearly every JPEG (a JPEG with
+// large metadata before its frame header is read whole).
+constexpr size_t kHeaderBytes = 64 * 1024;
+// No picture of a game comes near this; a bigger file is not read at all.
+constexpr uint64_t kMaxImageFileBytes = uint64_t(256) << 20;
+
+// Up to `limit` bytes from the start of a file; `whole` says whether that was all of it.
+bool readStart(const std::string& path, size_t limit, std::vector<uint8_t>& out, bool& whole) {
+  out.clear();
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0);
+  const size_t want = size_t(size) < limit ? size_t(size) : limit;
+  out.resize(want);
+  in.read(reinterpret_cast<char*>(out.data()), std::streamsize(want));
+  out.resize(size_t(in.gcount()));
+  whole = out.size() == size_t(size);
+  return true;
+}
+
+void premultiply(std::vector<uint8_t>& px) {
+  for (size_t i = 0; i + 3 < px.size(); i += 4) {
+    unsigned a = px[i + 3];
+    if (a == 255) continue;
+    // Rounded a * c / 255.
+    for (int k = 0; k < 3; ++k) {
+      unsigned v = px[i + k] * a + 128;
+      px[i + k] = static_cast<uint8_t>((v + (v >> 8)) >> 8);
+    }
+  }
+}
 }  // namespace
 
 Texture::~Texture() {
@@ -53,41 +74,46 @@ RefPtr<Texture> Texture::createFromPixels(int width, int height, std::vector<uin
 }
 
 bool decodeImage(const std::vector<uint8_t>& bytes, int& width, int& height,
-                 std::vector<uint8_t>& rgbaPremultiplied) {
+                 std::vector<uint8_t>& rgbaPremultiplied, std::string& error) {
   width = height = 0;
   rgbaPremultiplied.clear();
-  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return false;
-  int w = 0, h = 0, channels = 0;
-  // Refuse absurd sizes before allocating: a damaged header must not take all memory.
-  if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels))
+  if (bytes.empty()) return (error = "no data", false);
+  int w = 0, h = 0;
+  if (!imageDecoder()->decode(bytes.data(), bytes.size(), w, h, rgbaPremultiplied, error))
     return false;
-  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide ||
-      static_cast<int64_t>(w) * h > kMaxImagePixels) {
-    stbi__g_failure_reason = "image too large";
-    return false;
-  }
-  stbi_uc* data =
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-  if (!data) return false;
-  if (w <= 0 || h <= 0) {
-    stbi_image_free(data);
+  if (!imageSizeAllowed(w, h, error) ||
+      rgbaPremultiplied.size() != size_t(w) * size_t(h) * 4) {
+    if (error.empty()) error = "decoder gave a wrong amount of pixels";
+    rgbaPremultiplied.clear();
     return false;
   }
-  size_t n = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-  rgbaPremultiplied.assign(data, data + n);
-  stbi_image_free(data);
-  for (size_t i = 0; i < n; i += 4) {
-    unsigned a = rgbaPremultiplied[i + 3];
-    if (a == 255) continue;
-    // Rounded a * c / 255.
-    for (int k = 0; k < 3; ++k) {
-      unsigned v = rgbaPremultiplied[i + k] * a + 128;
-      rgbaPremultiplied[i + k] = static_cast<uint8_t>((v + (v >> 8)) >> 8);
-    }
-  }
+  premultiply(rgbaPremultiplied);
   width = w;
   height = h;
   return true;
+}
+
+bool decodeImage(const std::vector<uint8_t>& bytes, int& width, int& height,
+                 std::vector<uint8_t>& rgbaPremultiplied) {
+  std::string error;
+  return decodeImage(bytes, width, height, rgbaPremultiplied, error);
+}
+
+RefPtr<Texture> Texture::createFromEncoded(std::vector<uint8_t> bytes, const std::string& name) {
+  int w = 0, h = 0;
+  std::string error;
+  if (bytes.empty()) error = "no data";
+  if (!error.empty() || !imageDecoder()->readSize(bytes.data(), bytes.size(), w, h, error)) {
+    logError("texture '" + name + "': cannot decode image (" + error + ")");
+    return nullptr;
+  }
+  RefPtr<Texture> t(new Texture());
+  t->width_ = w;
+  t->height_ = h;
+  t->path_ = name;
+  t->encoded_ = std::move(bytes);
+  t->decodable_ = true;
+  return t;
 }
 
 TextureCache* TextureCache::get() {
@@ -104,38 +130,66 @@ Texture* TextureCache::addImage(const std::string& fileName) {
   }
   auto it = textures_.find(full);
   if (it != textures_.end()) return it->second;
-  std::vector<uint8_t> bytes = FileUtils::get()->getDataFromFile(full);
-  if (bytes.empty()) {
+  std::vector<uint8_t> head;
+  bool whole = false;
+  if (!readStart(full, kHeaderBytes, head, whole) || head.empty()) {
     logError("texture '" + full + "': file is empty or unreadable");
     return nullptr;
   }
   int w = 0, h = 0;
-  std::vector<uint8_t> pixels;
-  if (!decodeImage(bytes, w, h, pixels)) {
-    const char* why = stbi_failure_reason();
-    logError("texture '" + full + "': cannot decode image (" + (why ? why : "unknown error") + ")");
+  std::string why;
+  bool ok = imageDecoder()->readSize(head.data(), head.size(), w, h, why);
+  if (!ok && !whole && why != "image too large") {
+    // The frame header lies further in (a JPEG with big metadata): look at the whole file.
+    if (readStart(full, size_t(kMaxImageFileBytes), head, whole) && whole)
+      ok = imageDecoder()->readSize(head.data(), head.size(), w, h, why);
+    else
+      why = "file too large or unreadable";
+  }
+  if (!ok) {
+    logError("texture '" + full + "': cannot decode image (" + why + ")");
     return nullptr;
   }
-  RefPtr<Texture> t = Texture::createFromPixels(w, h, std::move(pixels), full);
-  if (!t) return nullptr;
+  RefPtr<Texture> t(new Texture());
+  t->width_ = w;
+  t->height_ = h;
+  t->path_ = full;
+  t->decodable_ = true;
   textures_[full] = t;
   return t;
 }
 
+const std::vector<uint8_t>& Texture::getPixels() const {
+  ensurePixels();
+  return pixels_;
+}
+
 bool Texture::dropPixels() {
-  if (path_.empty() || pixels_.empty()) return false;
+  if (!decodable_ || pixels_.empty()) return false;
   std::vector<uint8_t>().swap(pixels_);
   return true;
 }
 
-bool Texture::ensurePixels() {
-  if (!pixels_.empty() || width_ <= 0 || height_ <= 0) return !pixels_.empty();
-  if (path_.empty()) return false;
+bool Texture::ensurePixels() const {
+  if (!pixels_.empty()) return true;
+  if (!decodable_ || decodeFailed_ || width_ <= 0 || height_ <= 0) return false;
+  std::vector<uint8_t> fromFile;
+  std::string why;
+  if (encoded_.empty()) {
+    bool whole = false;
+    if (!readStart(path_, size_t(kMaxImageFileBytes), fromFile, whole) || !whole)
+      why = "the file can no longer be read";
+  }
   int w = 0, h = 0;
   std::vector<uint8_t> pixels;
-  if (!decodeImage(FileUtils::get()->getDataFromFile(path_), w, h, pixels) || w != width_ ||
-      h != height_) {
-    logError("texture '" + path_ + "': cannot be read again to upload it");
+  if (why.empty() && !decodeImage(encoded_.empty() ? fromFile : encoded_, w, h, pixels, why)) {
+    // decodeImage said why
+  } else if (why.empty() && (w != width_ || h != height_)) {
+    why = "the picture is no longer " + std::to_string(width_) + "x" + std::to_string(height_);
+  }
+  if (!why.empty() || pixels.empty()) {
+    decodeFailed_ = true;
+    logError("texture '" + path_ + "': cannot decode image (" + why + ")");
     return false;
   }
   pixels_ = std::move(pixels);

@@ -1,7 +1,10 @@
-// Textures: decoded images (PNG and JPEG through stb_image), alpha premultiplied on load, kept in
-// a cache keyed by the file's full path. Headless runs decode too (content sizes drive layout)
-// but upload nothing. A missing or broken image file gives a null texture and one stderr line
-// naming the file; so does an image larger than 32768 pixels a side or 64 M pixels in all.
+// Textures: images (PNG and JPEG, see image_decoder.h) kept in a cache keyed by the file's full
+// path. Loading a texture reads only the file's header, for its size (sizes drive layout); the
+// pixels are decoded, alpha premultiplied, the first time something asks for them (a renderer
+// uploading the texture), so headless runs never decode. A missing file, or one whose header is
+// no image or claims more than 32768 pixels a side or 64 M pixels in all, gives a null texture
+// and one stderr line naming the file. A file whose header is fine but whose picture turns out to
+// be damaged is said once, when it is first decoded, and draws as a plain white square.
 #pragma once
 
 #include <cstdint>
@@ -23,22 +26,38 @@ class Texture : public Ref {
   int getWidth() const { return width_; }
   int getHeight() const { return height_; }
   Size getContentSize() const { return Size(float(width_), float(height_)); }
+  /// Makes a texture from an encoded PNG/JPEG held in memory (a particle file's embedded
+  /// picture): the size is read now, the pixels are decoded on first use. `name` names it in
+  /// messages. Null, with one stderr line, when the header is no image or too large.
+  static RefPtr<Texture> createFromEncoded(std::vector<uint8_t> bytes, const std::string& name);
   const std::string& getPath() const { return path_; }
-  /// Premultiplied RGBA8 pixels, row 0 at the top.
-  const std::vector<uint8_t>& getPixels() const { return pixels_; }
-  /// Frees the CPU copy of the pixels once a GPU holds them; only for textures read from a file,
-  /// which ensurePixels() can decode again (a new GL context). Returns whether it freed them.
+  /// Premultiplied RGBA8 pixels, row 0 at the top; decodes the image on first use (empty when
+  /// it cannot be decoded).
+  const std::vector<uint8_t>& getPixels() const;
+  /// Whether the decoded pixels are in memory now (false before first use and after
+  /// dropPixels()).
+  bool hasPixels() const { return !pixels_.empty(); }
+  /// Frees the CPU copy of the pixels once a GPU holds them; only for textures that can decode
+  /// again (read from a file or from encoded bytes), e.g. for a new GL context. Returns whether
+  /// it freed them.
   bool dropPixels();
-  /// Makes sure getPixels() holds the image (decodes the file again after dropPixels()).
-  /// False when the pixels are gone and the file can no longer be read.
-  bool ensurePixels();
+  /// Makes sure the pixels are in memory (decodes them if needed). False when they cannot be had:
+  /// the file is gone or the picture is damaged (said once on stderr).
+  bool ensurePixels() const;
   /// Backend-owned handle (a GL texture name), 0 until the backend uploads it.
   uint32_t backendHandle = 0;
 
  private:
+  friend class TextureCache;  // makes file textures from their header
   int width_ = 0, height_ = 0;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
   std::string path_;
+  /// For a texture made from encoded bytes: those bytes (decoded again on demand).
+  std::vector<uint8_t> encoded_;
+  /// Read from a file (path_) or from encoded_: the pixels can be decoded again.
+  bool decodable_ = false;
+  /// A decode failed once: not tried (nor said) again.
+  mutable bool decodeFailed_ = false;
 };
 
 class TextureCache {
@@ -58,7 +77,9 @@ class TextureCache {
   std::unordered_map<std::string, RefPtr<Texture>> textures_;
 };
 
-/// Decodes PNG/JPEG bytes to premultiplied RGBA8. False on bad data.
+/// Decodes PNG/JPEG bytes to premultiplied RGBA8. False on bad data (the reason in `error`).
+bool decodeImage(const std::vector<uint8_t>& bytes, int& width, int& height,
+                 std::vector<uint8_t>& rgbaPremultiplied, std::string& error);
 bool decodeImage(const std::vector<uint8_t>& bytes, int& width, int& height,
                  std::vector<uint8_t>& rgbaPremultiplied);
 

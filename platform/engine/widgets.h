@@ -45,6 +45,8 @@ class ImageButton : public Node {
   /// Simulates a click (tests).
   void click();
   void onEnter() override;
+  /// True when the world point lies on the button and inside every scroll view around it.
+  bool hitTest(Vec2 world) const;
 
   /// The bitmap font of titles unless setTitleFontName chooses another.
   static constexpr const char* kDefaultTitleFont = "res/assests/score.fnt";
@@ -54,8 +56,6 @@ class ImageButton : public Node {
   /// Shows the picture of the current state (normal / pressed / disabled) and the pressed scale.
   void updateLook();
   void makeTitleLabel();
-  /// True when the world point lies on the button and inside every scroll view around it.
-  bool hitTest(Vec2 world) const;
   void fireClick();
   RefPtr<Sprite> normal_, selected_, disabled_;
   RefPtr<Label> titleLabel_;

@@ -4,14 +4,21 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/buttons.h"
 #include "app/script.h"
+#include "backends/headless/headless.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/widgets.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -90,6 +97,7 @@ TEST(ScriptParser, ErrorsNameTheLine) {
       {"key home\n", "line 1: the only key is 'back'"},
       {"screenshot\n", "line 1: screenshot needs a file name"},
       {"settle 0\n", "line 1: settle wants a positive"},
+      {"press  \n", "line 1: press needs a button name"},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.script);
@@ -145,7 +153,7 @@ TEST(Headless, DumpHasEveryField) {
        {"time", "scene", "visible", "input", "busy", "level", "moves", "score", "target",
         "starBarPercent", "swapMade", "fillMatrix", "hintcounter", "endCheckArmed", "goals", "kinds",
         "specials", "codes", "stones", "sprites", "markers", "stars", "unlock", "sound", "host",
-        "audio"})
+        "audio", "buttons"})
     EXPECT_TRUE(d.HasMember(key)) << key;
   EXPECT_STREQ(d["scene"].GetString(), "game");
   EXPECT_EQ(d["level"].GetInt(), 5);
@@ -240,4 +248,130 @@ TEST(Replay, WindowReplayMatchesHeadless) {
     EXPECT_STREQ(a.GetString(), b.GetString()) << "dump " << i;
   }
 #endif
+}
+
+// The buttons a script can press: named, enabled, visible and on screen; `press` taps the centre.
+TEST(Buttons, PressTapsTheNamedButtonAndListsOnlyReachableOnes) {
+  eng::headless::install();
+  auto scene = eng::Scene::create();
+  int clicks = 0;
+  auto add = [&](const char* name, eng::Vec2 at, eng::Node* parent) {
+    auto b = eng::ImageButton::create("no/such/picture.png");
+    b->setContentSize({120, 60});
+    b->setPosition(at);
+    b->setName(name);
+    b->addClickEventListener([&](eng::Node*) { ++clicks; });
+    parent->addChild(b.get());
+    return b;
+  };
+  add("home", {200, 300}, scene.get());
+  add("", {400, 300}, scene.get());                              // no name: not listed
+  add("off screen", {2000, 300}, scene.get());                   // centre outside the screen
+  add("disabled", {200, 500}, scene.get())->setEnabled(false);   // cannot answer now
+  auto hidden = eng::Node::create();
+  hidden->setVisible(false);
+  scene->addChild(hidden.get());
+  add("hidden", {200, 700}, hidden.get());                       // an ancestor is hidden
+  eng::Director::get()->runWithScene(scene);
+  eng::Director::get()->step();
+
+  auto buttons = app::reachableButtons();
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(buttons[0].name, "home");
+  EXPECT_FLOAT_EQ(buttons[0].centre.x, 200);  // anchor (0.5, 0.5): the position is the centre
+  EXPECT_FLOAT_EQ(buttons[0].centre.y, 300);
+
+  std::istringstream in("press home\npress level 7\npress home\n");
+  std::vector<app::ScriptCommand> cmds;
+  std::string error;
+  ASSERT_TRUE(app::parseScript(in, cmds, error)) << error;
+  EXPECT_EQ(cmds[1].text, "level 7");  // names may hold spaces
+  app::ScriptHooks hooks;
+  hooks.frame = [] { eng::Director::get()->step(); };
+  hooks.dump = [] {};
+  hooks.settled = [] { return true; };
+  hooks.quitting = [] { return false; };
+  int status = 0;
+  EXPECT_FALSE(app::runScript(cmds, hooks, &status));
+  EXPECT_EQ(clicks, 1);  // the first press clicked; the missing one stopped the run
+  EXPECT_EQ(status, app::kExitMissingButton);
+
+  // With input off no touch reaches any button.
+  eng::Director::get()->getEventDispatcher()->setEnabled(false);
+  EXPECT_TRUE(app::reachableButtons().empty());
+}
+
+TEST(Headless, PressOfAMissingButtonExitsWithStatusThree) {
+  Result r = run(headless("--level 5 --script -"), "settle\ndump\npress nowhere\ndump\n");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.dumps.size(), 1u);
+  EXPECT_TRUE(r.dumps[0].HasMember("buttons"));
+  EXPECT_THAT(r.err, HasSubstr("no button 'nowhere'"));
+}
+
+// Interactive runs: each line is played as it comes, a bad line is answered and play goes on,
+// and standard output holds nothing but JSON lines.
+TEST(Interactive, BadLinesAreAnsweredAndPlayGoesOn) {
+  Result r = run(headless("--level 5 --interactive"),
+                 "settle\ndump\nswipe 9 9 up\nfly away\npress nowhere\ntouch 100 300\nwait 0.5\nrelease\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines;
+  std::istringstream out(r.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  for (const std::string& line : lines) EXPECT_EQ(line.front(), '{') << line;
+  EXPECT_THAT(lines[1], HasSubstr("\"error\": \"line 3: swipe wants a row and a column"));
+  EXPECT_THAT(lines[2], HasSubstr("\"error\": \"line 4: unknown command 'fly'\""));
+  EXPECT_THAT(lines[3], HasSubstr("\"error\": \"line 5: no button 'nowhere' on screen\""));
+  ASSERT_EQ(r.dumps.size(), 5u);
+  EXPECT_EQ(r.dumps[0]["level"].GetInt(), 5);
+  EXPECT_EQ(r.dumps[4]["moves"].GetInt(), r.dumps[0]["moves"].GetInt());
+}
+
+TEST(Interactive, NeedsHeadlessAndNoScript) {
+  for (const char* args : {"--interactive", "--headless --interactive --script -"}) {
+    Result r = run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_THAT(r.err, HasSubstr("--interactive")) << args;
+  }
+}
+
+// An outside agent waits for each answer before it writes the next line.
+TEST(Interactive, EachDumpIsAnsweredBeforeTheNextLine) {
+  int toGame[2], fromGame[2];
+  ASSERT_EQ(pipe(toGame), 0);
+  ASSERT_EQ(pipe(fromGame), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(toGame[0], 0);
+    dup2(fromGame[1], 1);
+    close(toGame[1]);
+    close(fromGame[0]);
+    std::string cmd = std::string(SWEETSWAP_BINARY) + " " + headless("--level 6 --interactive") +
+                      " 2>/dev/null";
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  close(toGame[0]);
+  close(fromGame[1]);
+  FILE* in = fdopen(fromGame[0], "r");
+  auto ask = [&](const std::string& line) {
+    EXPECT_EQ(write(toGame[1], line.data(), line.size()), ssize_t(line.size()));
+    pollfd p{fromGame[0], POLLIN, 0};
+    if (poll(&p, 1, 20000) != 1) return std::string("(no answer)");
+    char buf[1 << 16];
+    return std::string(fgets(buf, sizeof buf, in) ? buf : "(closed)");
+  };
+  const std::string first = ask("settle\ndump\n");
+  EXPECT_THAT(first, HasSubstr("\"moves\""));
+  const std::string second = ask("wait 1\ndump\n");
+  EXPECT_THAT(second, HasSubstr("\"time\""));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(write(toGame[1], "quit\n", 5), 5);
+  close(toGame[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  fclose(in);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

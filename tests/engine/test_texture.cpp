@@ -18,7 +18,9 @@ TEST(Texture, HelloWorld) {
   EXPECT_EQ(t->getHeight(), 1);
   EXPECT_EQ(t->getPath(), dir.file("pic.png"));
   EXPECT_EQ(t->backendHandle, 0u);  // headless never uploads
-  const auto& px = t->getPixels();
+  EXPECT_FALSE(t->hasPixels());     // nor decodes: the size came from the header
+  const auto& px = t->getPixels();  // decoded on first use
+  EXPECT_TRUE(t->hasPixels());
   ASSERT_EQ(px.size(), 8u);
   EXPECT_EQ(std::vector<int>(px.begin(), px.begin() + 4), (std::vector<int>{255, 0, 0, 255}));
   // Colour channels are multiplied by alpha (128/255): 200 -> 100, 100 -> 50, 50 -> 25.
@@ -68,7 +70,6 @@ TEST(Texture, BadImageFilesGiveNullAndOneLine) {
   std::string full = dir.png("good.png", 8, 8);
   std::ifstream in(full, std::ios::binary);
   std::string goodBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  dir.write("truncated.png", goodBytes.substr(0, goodBytes.size() / 2));
   dir.write("garbage.png", "this is not an image at all");
   dir.write("empty.png", "");
   // A header claiming 16000 x 16000 pixels (IHDR width and height at bytes 16..23): a gigabyte
@@ -80,7 +81,6 @@ TEST(Texture, BadImageFilesGiveNullAndOneLine) {
     const char* file;
     const char* says;
   } cases[] = {{"missing.png", "not found"},
-               {"truncated.png", "cannot decode"},
                {"garbage.png", "cannot decode"},
                {"empty.png", "empty"},
                {"huge.png", "too large"}};
@@ -99,6 +99,61 @@ TEST(Texture, BadImageFilesGiveNullAndOneLine) {
   EXPECT_EQ(log.errors().size(), 2u);
 }
 
+// Pictures whose header may pass but whose data is damaged or hostile (an empty IDAT chunk, a
+// Huffman table with more than 256 codes): whether refused at load or at first decode, no
+// pixels, exactly one line naming the file, and nothing read or written out of bounds.
+TEST(Texture, DamagedPicturesAreRefusedOnce) {
+  TempDir dir;
+  content_test::freshEngine(dir.path());
+  std::string full = dir.png("good.png", 8, 8);
+  std::ifstream in(full, std::ios::binary);
+  std::string goodBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  dir.write("truncated.png", goodBytes.substr(0, goodBytes.size() / 2));
+  const std::string fixtures = std::string(SWEETSWAP_SOURCE_DIR) + "/tests/engine/fixtures/images/";
+  for (const char* name : {"empty-idat.png", "huffman-overflow.jpg"}) {
+    std::ifstream f(fixtures + name, std::ios::binary);
+    dir.write(name, std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()));
+  }
+  for (const char* name : {"truncated.png", "empty-idat.png", "huffman-overflow.jpg"}) {
+    SCOPED_TRACE(name);
+    LogCapture log;
+    Texture* t = TextureCache::get()->addImage(name);
+    if (t) {
+      EXPECT_GT(t->getWidth(), 0);  // the header was fine: the size is known
+      EXPECT_TRUE(t->getPixels().empty());
+      EXPECT_FALSE(t->ensurePixels());  // tried once, said once
+    }
+    EXPECT_TRUE(log.oneErrorWith({name, "cannot decode"}));
+  }
+  // A sound JPEG of the same making decodes.
+  std::ifstream f(fixtures + "small.jpg", std::ios::binary);
+  std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(decodeImage(jpeg, w, h, px));
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(px.size(), 8u * 8u * 4u);
+}
+
+// An embedded picture (a particle file's) is also decoded only when first used.
+TEST(Texture, EncodedBytesDecodeOnFirstUse) {
+  TempDir dir;
+  content_test::freshEngine(dir.path());
+  std::string full = dir.png("pic.png", 3, 2);
+  std::ifstream in(full, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  RefPtr<Texture> t = Texture::createFromEncoded(bytes, "embedded");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->getContentSize(), Size(3, 2));
+  EXPECT_FALSE(t->hasPixels());
+  EXPECT_EQ(t->getPixels().size(), 3u * 2u * 4u);
+  EXPECT_TRUE(t->dropPixels());  // it can decode again from its bytes
+  EXPECT_EQ(t->getPixels().size(), 3u * 2u * 4u);
+  LogCapture log;
+  EXPECT_EQ(Texture::createFromEncoded({'n', 'o', 'p', 'e'}, "junk"), nullptr);
+  EXPECT_TRUE(log.oneErrorWith({"junk", "cannot decode"}));
+}
+
 // A renderer frees the CPU copy of a file texture after uploading it, and gets it back for a
 // new GL context; a texture made from pixels has no file to go back to and keeps them.
 TEST(Texture, DropsAndRestoresFilePixels) {
@@ -109,7 +164,7 @@ TEST(Texture, DropsAndRestoresFilePixels) {
   ASSERT_NE(t, nullptr);
   const std::vector<uint8_t> original = t->getPixels();
   EXPECT_TRUE(t->dropPixels());
-  EXPECT_TRUE(t->getPixels().empty());
+  EXPECT_FALSE(t->hasPixels());
   EXPECT_EQ(t->getWidth(), 2);  // the size stays: layout does not depend on the pixels
   EXPECT_TRUE(t->ensurePixels());
   EXPECT_EQ(t->getPixels(), original);
@@ -124,4 +179,5 @@ TEST(Texture, DropsAndRestoresFilePixels) {
   LogCapture log;
   EXPECT_FALSE(t->ensurePixels());
   EXPECT_TRUE(t->getPixels().empty());
+  EXPECT_TRUE(log.oneErrorWith({"pic.png", "cannot decode"}));
 }

@@ -32,7 +32,7 @@
 #include <memory>
 #include <string>
 
-#include "gles2_renderer.h"
+#include "backends/gles2/gles2_renderer.h"
 
 struct SDL_Window;
 union SDL_Event;

@@ -1,0 +1,146 @@
+// The desktop image decoder: PNG through libspng, JPEG through libjpeg-turbo's TurboJPEG API.
+#include "image_decoder.h"
+
+#include <spng.h>
+#include <turbojpeg.h>
+
+#include <cstring>
+
+namespace eng {
+
+namespace {
+
+bool isPng(const uint8_t* d, size_t n) {
+  static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  return n >= 8 && std::memcmp(d, sig, 8) == 0;
+}
+
+bool isJpeg(const uint8_t* d, size_t n) { return n >= 3 && d[0] == 0xff && d[1] == 0xd8 && d[2] == 0xff; }
+
+// Chunk limits: no chunk of a real picture comes near 64 MB, and ancillary chunks (text, ICC
+// profiles) are not kept past 1 MB in all.
+constexpr size_t kPngChunkLimit = size_t(64) << 20;
+constexpr size_t kPngCacheLimit = size_t(1) << 20;
+
+struct SpngContext {
+  spng_ctx* ctx = spng_ctx_new(0);
+  ~SpngContext() {
+    if (ctx) spng_ctx_free(ctx);
+  }
+};
+
+struct TjHandle {
+  tjhandle h = tjInitDecompress();
+  ~TjHandle() {
+    if (h) tjDestroy(h);
+  }
+};
+
+bool pngSize(spng_ctx* ctx, const uint8_t* data, size_t size, int& w, int& h, std::string& error) {
+  spng_set_image_limits(ctx, kMaxImageSide, kMaxImageSide);
+  spng_set_chunk_limits(ctx, kPngChunkLimit, kPngCacheLimit);
+  int rc = spng_set_png_buffer(ctx, data, size);
+  spng_ihdr ihdr{};
+  if (rc == 0) rc = spng_get_ihdr(ctx, &ihdr);
+  if (rc != 0) {
+    error = rc == SPNG_EWIDTH || rc == SPNG_EHEIGHT || rc == SPNG_EUSER_WIDTH ||
+                    rc == SPNG_EUSER_HEIGHT
+                ? "image too large"
+                : spng_strerror(rc);
+    return false;
+  }
+  if (!imageSizeAllowed(int(ihdr.width), int(ihdr.height), error)) return false;
+  w = int(ihdr.width);
+  h = int(ihdr.height);
+  return true;
+}
+
+class DesktopDecoder : public ImageDecoder {
+ public:
+  bool readSize(const uint8_t* data, size_t size, int& w, int& h, std::string& error) override {
+    w = h = 0;
+    if (isPng(data, size)) {
+      SpngContext c;
+      if (!c.ctx) return (error = "out of memory", false);
+      return pngSize(c.ctx, data, size, w, h, error);
+    }
+    if (isJpeg(data, size)) {
+      TjHandle t;
+      if (!t.h) return (error = "out of memory", false);
+      int jw = 0, jh = 0, sub = 0, space = 0;
+      if (size > 0x7fffffffUL ||
+          tjDecompressHeader3(t.h, data, static_cast<unsigned long>(size), &jw, &jh, &sub, &space) != 0) {
+        error = tjGetErrorStr2(t.h);
+        return false;
+      }
+      if (!imageSizeAllowed(jw, jh, error)) return false;
+      w = jw;
+      h = jh;
+      return true;
+    }
+    error = "not a PNG or JPEG file";
+    return false;
+  }
+
+  bool decode(const uint8_t* data, size_t size, int& w, int& h, std::vector<uint8_t>& rgba,
+              std::string& error) override {
+    rgba.clear();
+    if (!readSize(data, size, w, h, error)) return false;
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    if (isPng(data, size)) {
+      SpngContext c;
+      if (!c.ctx) return (error = "out of memory", false);
+      int pw = 0, ph = 0;
+      if (!pngSize(c.ctx, data, size, pw, ph, error)) return false;
+      size_t need = 0;
+      int rc = spng_decoded_image_size(c.ctx, SPNG_FMT_RGBA8, &need);
+      if (rc == 0 && need != bytes) rc = SPNG_EOVERFLOW;
+      if (rc == 0) {
+        rgba.resize(bytes);
+        rc = spng_decode_image(c.ctx, rgba.data(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+      }
+      if (rc != 0) {
+        error = spng_strerror(rc);
+        rgba.clear();
+        return false;
+      }
+      return true;
+    }
+    TjHandle t;
+    if (!t.h) return (error = "out of memory", false);
+    rgba.resize(bytes);
+    // A warning (a truncated or damaged stream) fails the decode too: half a picture is no
+    // picture. Progressive files with absurd numbers of scans are refused.
+    if (tjDecompress2(t.h, data, static_cast<unsigned long>(size), rgba.data(), w, 0, h, TJPF_RGBA,
+                      TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
+      error = tjGetErrorStr2(t.h);
+      rgba.clear();
+      return false;
+    }
+    return true;
+  }
+};
+
+std::unique_ptr<ImageDecoder>& current() {
+  static std::unique_ptr<ImageDecoder> d = std::make_unique<DesktopDecoder>();
+  return d;
+}
+
+}  // namespace
+
+ImageDecoder* imageDecoder() { return current().get(); }
+
+void setImageDecoder(std::unique_ptr<ImageDecoder> decoder) {
+  current() = decoder ? std::move(decoder) : std::make_unique<DesktopDecoder>();
+}
+
+bool imageSizeAllowed(int width, int height, std::string& error) {
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
+      int64_t(width) * height > kMaxImagePixels) {
+    error = width <= 0 || height <= 0 ? "image has no pixels" : "image too large";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace eng
