@@ -1,5 +1,6 @@
 // Window runs: sounds go to SDL_mixer and are also recorded, so a window replay's dumps list
 // the same "audio" calls as a headless run.
+#include "app/background_audio.h"
 #include "app/game_app.h"
 #include "engine/audio.h"
 
@@ -61,7 +62,9 @@ class TeeAudio : public eng::RecordingAudio {
 
 void installDesktopServices(const Options&) {
 #ifdef SWEETSWAP_HAVE_SDL
-  eng::Audio::set(std::make_unique<TeeAudio>(eng::sdl::SdlAudio::open()));
+  // The device opens in the background: the first frame does not wait for it.
+  eng::Audio::set(std::make_unique<TeeAudio>(std::make_unique<BackgroundOpenedAudio>(
+      [] { return std::unique_ptr<eng::AudioEngine>(eng::sdl::SdlAudio::open()); })));
 #endif
 }
 

@@ -1,9 +1,11 @@
 #include "app/dump.h"
 
+#include <algorithm>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "app/buttons.h"
+#include "board/BoardState.h"
 #include "board/Candy.h"
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
@@ -13,10 +15,13 @@
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "goals/GamePlayPanels.h"
 #include "goals/SpecialTargetSprite.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
+#include "engine/widgets.h"
 #include "screens/Controller.h"
+#include "screens/Loading.h"
 
 namespace app {
 
@@ -24,13 +29,17 @@ namespace {
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-Controller* runningGameLayer() {
+// The running scene's layer of type T (each screen is a scene holding its one layer), or null.
+template <class T>
+T* runningLayer() {
   eng::Scene* scene = eng::Director::get()->getRunningScene();
   if (!scene) return nullptr;
   for (const auto& child : scene->getChildren())
-    if (auto* c = dynamic_cast<Controller*>(child.get())) return c;
+    if (auto* c = dynamic_cast<T*>(child.get())) return c;
   return nullptr;
 }
+
+Controller* runningGameLayer() { return runningLayer<Controller>(); }
 
 template <class F>
 void grid(Writer& w, const char* key, int rows, F value) {
@@ -51,7 +60,79 @@ void calls(Writer& w, const char* key, const std::vector<std::string>& list) {
   w.EndArray();
 }
 
+// The pictures that come and go over the board: praise, banners, popups.
+const char* const kPopups[] = {"good.png",       "perfect.png", "excellent.png", "movebonus.png",
+                               "nomorematch.png", "nice.png",    "whoops.png"};
+
+void popupsOn(eng::Node* layer, std::vector<std::string>& out) {
+  if (!layer) return;
+  for (const auto& child : layer->getChildren())
+    for (const char* name : kPopups)
+      if (child->getName() == name && child->isVisible()) out.push_back(name);
+}
+
+// Hints, popups, the panel and the end-of-level flags.
+void endOfLevel(Writer& w, GameScene* game) {
+  w.Key("hint");
+  Candy* wiggling[2] = {nullptr, nullptr};
+  for (int r = 0; game && r < 8; ++r)
+    for (int c = 0; c < 8; ++c) {
+      Candy* candy = GameScene::candy_List[r][c];
+      if (!candy || !candy->sprite) continue;
+      if (candy->sprite->getActionByTag(GameScene::kHintTagA)) wiggling[0] = candy;
+      if (candy->sprite->getActionByTag(GameScene::kHintTagB)) wiggling[1] = candy;
+    }
+  if (wiggling[0] && wiggling[1]) {
+    w.StartArray();
+    for (Candy* candy : wiggling) {
+      w.StartArray();
+      w.Int(candy->row);
+      w.Int(candy->column);
+      w.EndArray();
+    }
+    w.EndArray();
+  } else {
+    w.Null();
+  }
+  std::vector<std::string> popups;
+  if (game) {
+    popupsOn(game->effectsLayer, popups);
+    popupsOn(game->panels ? game->panels->panelLayer.get() : nullptr, popups);
+  }
+  calls(w, "popups", popups);
+  w.Key("panel");
+  w.String(game ? game->panelShown.c_str() : "none");
+  w.Key("panelReady");
+  w.Bool(game && game->panelReady);
+  w.Key("finalBonus");
+  w.Bool(game && game->finalBonusRunning);
+  w.Key("resultShown");
+  w.Bool(game && game->resultShown);
+  w.Key("cascadePoints");
+  w.Int(game ? game->cascadePoints : 0);
+}
+
 }  // namespace
+
+std::string sceneName() {
+  if (runningLayer<Controller>()) return "game";
+  if (runningLayer<LevelPage>()) return "levelmap";
+  if (runningLayer<Loading>()) return "loading";
+  return "none";
+}
+
+bool sceneSettled() {
+  auto* director = eng::Director::get();
+  if (director->isInTransition() || !director->getEventDispatcher()->isEnabled()) return false;
+  if (runningLayer<Controller>()) return GameScene::isBoardSettled();
+  if (LevelPage* page = runningLayer<LevelPage>()) {
+    if (LevelPage::scrollView && LevelPage::scrollView->isScrolling()) return false;
+    for (eng::Node* button : {page->soundButton, page->rateButton})
+      if (button && button->getNumberOfRunningActions() > 0) return false;
+    return true;
+  }
+  return false;
+}
 
 std::string stateDump() {
   auto* director = eng::Director::get();
@@ -64,7 +145,22 @@ std::string stateDump() {
   w.Key("time");
   w.Double(director->getTime());
   w.Key("scene");
-  w.String(layer ? "game" : "none");
+  w.String(sceneName().c_str());
+  if (Loading* loading = runningLayer<Loading>()) {
+    w.Key("loadingPercent");
+    w.Int(loading->progressCount);
+  }
+  if (runningLayer<LevelPage>()) {
+    w.Key("map");
+    w.StartObject();
+    w.Key("unlocked");
+    w.Int(LevelPage::unlockLevelNumber);
+    w.Key("scrollPercent");
+    w.Double(LevelPage::scrollView ? LevelPage::scrollView->getScrolledPercentVertical() : 0.0);
+    w.Key("menuOpen");
+    w.Bool(runningLayer<LevelPage>()->menuOpen);
+    w.EndObject();
+  }
   w.Key("visible");
   w.StartObject();
   w.Key("width");
@@ -82,6 +178,8 @@ std::string stateDump() {
   w.Bool(game && GameScene::isBoardBusy());
   w.Key("level");
   w.Int(GameScene::currentLevelNumber);
+  w.Key("attemptSeed");
+  w.Uint(BoardState::current().attemptSeed);
   w.Key("moves");
   w.Int(LevelReadFromJson::moves);
   w.Key("score");
@@ -89,7 +187,8 @@ std::string stateDump() {
   w.Key("target");
   w.Int(LevelReadFromJson::target);
   w.Key("starBarPercent");
-  w.Double(game ? game->starBarPercent : 0.0);
+  // As the bar shows it: the raw value runs past 100 (and below 0 with an odd target).
+  w.Double(game ? std::clamp(double(game->starBarPercent), 0.0, 100.0) : 0.0);
   w.Key("swapMade");
   w.Bool(game && game->swapMade);
   w.Key("fillMatrix");
@@ -123,6 +222,8 @@ std::string stateDump() {
   grid(w, "stones", 8, [&](int r, int c) { return game ? GameScene::stones[r][c] : 0; });
   grid(w, "sprites", 16, [&](int r, int c) { return candy(r, c) && candy(r, c)->sprite ? 1 : 0; });
   grid(w, "markers", 8, [&](int r, int c) { return candy(r, c) && candy(r, c)->marker ? 1 : 0; });
+
+  endOfLevel(w, game);
 
   int level = GameScene::currentLevelNumber;
   w.Key("stars");

@@ -6,9 +6,14 @@
 
 namespace app {
 
-/// Sets up the services and opens the game screen of options.level. False (with one line on
-/// stderr) when the asset pack is missing.
+/// Sets up the services and opens the first screen: the loading screen, or with --level that
+/// level's game screen. False (with one line on stderr) when the asset pack is missing.
 bool startGame(const Options& options);
+/// True when the level named by --level could not be opened: its message shows for the time the
+/// game screen gives it (3 s), then the program ends, with status 4.
+bool startLevelRefused();
+/// The exit status of a run whose --level could not be opened.
+inline constexpr int kExitLevelRefused = 4;
 /// Saves what needs saving and tears the screens down.
 void stopGame();
 /// Window runs: SDL_mixer audio (recording what it plays for the dump) and the desktop host.

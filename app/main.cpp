@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     app::ScriptHooks hooks;
     hooks.frame = [] { eng::Director::get()->step(); };
     hooks.dump = printDump;
-    hooks.settled = GameScene::isBoardSettled;
+    hooks.settled = app::sceneSettled;
     hooks.quitting = [] { return eng::Director::get()->isEnding(); };
     if (options.interactive) {
       app::runInteractive(std::cin, hooks, [](const std::string& line) {
@@ -86,12 +86,13 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (options.script.empty()) {
-      // Nothing to play: show the level once it has settled.
+      // Nothing to play: show the first screen once it has settled.
       app::ScriptCommand settle{0, "settle", {}, ""}, dump{0, "dump", {}, ""};
       commands = {settle, dump};
     }
     int status = 0;
     app::runScript(commands, hooks, &status);
+    if (status == 0 && app::startLevelRefused()) status = app::kExitLevelRefused;
     app::stopGame();
     return status;
   }
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
     app::ScriptHooks hooks;
     hooks.frame = [&] { window.stepAndDraw(1); };
     hooks.dump = printDump;
-    hooks.settled = GameScene::isBoardSettled;
+    hooks.settled = app::sceneSettled;
     hooks.quitting = [&] { return window.quitRequested() || eng::Director::get()->isEnding(); };
     hooks.screenshot = [&](const std::string& file) {
       window.drawFrame();
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     bool quitCommand = app::runScript(commands, hooks, &status);
     if (status != 0 || quitCommand || window.quitRequested() || eng::Director::get()->isEnding()) {
       rememberSize();
+      if (status == 0 && app::startLevelRefused()) status = app::kExitLevelRefused;
       app::stopGame();
       return status;
     }
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
   window.run();
   rememberSize();
   app::stopGame();
-  return 0;
+  return app::startLevelRefused() ? app::kExitLevelRefused : 0;
 #else
   std::fprintf(stderr,
                "sweetswap: this build has no window support; play headless: sweetswap "

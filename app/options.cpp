@@ -30,7 +30,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--rewarded-video", o.rewardedVideo,
                  "What the host answers when asked for a rewarded video")
       ->check(CLI::IsMember({"available", "unavailable", "missing"}));
-  cli.add_option("--level", o.level, "Level to open (1-192)")->check(CLI::Range(1, 192));
+  cli.add_option("--level", o.level, "Open this level at once (1-192) instead of the loading screen")->check(CLI::Range(1, 192));
   std::string screen;
   cli.add_option("--screen", screen, "Headless screen size WxH in pixels (default 768x1136)");
   std::string window;

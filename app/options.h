@@ -16,7 +16,7 @@ struct Options {
   std::string overlayDir;      ///< searched before the asset root
   std::string settingsFile;    ///< "" = the user's data folder
   std::string rewardedVideo = "available";  ///< available | unavailable | missing
-  int level = 1;
+  int level = 0;  ///< --level N opens level N at once; 0 starts on the loading screen
   int screenWidth = 768, screenHeight = 1136;  ///< headless screen (design units = pixels)
   int windowWidth = 0, windowHeight = 0;  ///< --window start size (0 = not given)
 };

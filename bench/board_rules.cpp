@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backends/headless/headless.h"
+#include "board/BoardState.h"
 #include "board/Candy.h"
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
@@ -51,6 +52,7 @@ struct Board {
           eng::SpriteFrame::create(blank, eng::Rect(0, 0, 84, 84), false, {}, eng::Size(84, 84)),
           "simple" + std::to_string(k) + ".png");
 
+    BoardState::current().resetForLevel();
     Controller::levelNo = 5;
     GameScene::currentLevelNumber = 5;
     LevelReadFromJson::moves = 20;

@@ -33,6 +33,8 @@ class Candy : public eng::Ref {
   Candy(int kind, int row, int column);
   /// Releases the queued fall steps.
   ~Candy() override;
+  /// Candy records alive in the process (leak checks).
+  static size_t liveCount();
 
   int row;
   int column;

@@ -23,15 +23,17 @@ class CandyChain : public eng::Ref {
 
   ~CandyChain() override;
 
-  static std::vector<MatchGroup> candyhorizonatallist;
-  static std::vector<MatchGroup> candyverticalList;
-  static std::vector<MatchGroup> ColorBombList;
-  static std::vector<MatchGroup> row_Eliminator;
-  static std::vector<MatchGroup> column_Eliminator;
-  static std::vector<MatchGroup> T_LCandyList;
-  static std::vector<eng::RefPtr<Candy>> specialCandyPositions;
+  // Fields of the level attempt's owner (board/BoardState.h), reset when an attempt starts.
+  static std::vector<MatchGroup>& candyhorizonatallist;
+  static std::vector<MatchGroup>& candyverticalList;
+  static std::vector<MatchGroup>& ColorBombList;
+  static std::vector<MatchGroup>& row_Eliminator;
+  static std::vector<MatchGroup>& column_Eliminator;
+  static std::vector<MatchGroup>& T_LCandyList;
+  static std::vector<eng::RefPtr<Candy>>& specialCandyPositions;
 
   // ===== Progress (stars and best score per level; defined and maintained in progress/) =====
+  // These last across levels: they are the player's progress, not a level's state.
   static int no_of_stars[192];
   static int bestScores[192];
   // ===== end of progress block ==============================================================

@@ -2,8 +2,10 @@
 //
 // One header for the whole class; its method bodies are split over files in the folders of the
 // subsystems they belong to (board/ for the board rules, goals/ for goals and the HUD, ...).
-// The process-wide board and swap state are static members; per-level state is in fields.
-// Everything runs on the engine's main thread.
+// The board and swap state keep their static names, but each of them is a reference to a field
+// of the one owner of a level attempt's state (board/BoardState.h), which resets them all
+// together when an attempt starts. Per-screen state is in fields. Everything runs on the
+// engine's main thread.
 //
 // Each block below belongs to one subsystem; keep additions inside the block they belong to.
 #pragma once
@@ -16,6 +18,8 @@
 #include "engine/label.h"
 #include "engine/widgets.h"
 #include "engine/actions.h"
+#include "board/BoardCodes.h"
+#include "board/HintCandy.h"
 #include "goals/SpecialTargetSprite.h"
 
 class Candy;
@@ -31,17 +35,18 @@ class GameScene : public eng::Layer {
   ~GameScene() override;
 
   // ===== Board model and level start (board/board_model.cpp, screens/game_screen.cpp) =======
-  static Candy* candy_List[16][8];
-  static Tiles* tile_Array[16][8];
-  static int stones[8][8];
-  static eng::Layer* gamePlayLayer;
-  static int currentLevelNumber;
-  static bool moved;
-  static int* touchedRow;
-  static int* touchedColumn;
-  static bool _isVideoIsWatched_inthatLevel;
-  static int hintcounter;
-  static bool hintCheck;
+  // Fields of BoardState::current() (board/BoardState.cpp binds them).
+  static Candy* (&candy_List)[16][8];
+  static Tiles* (&tile_Array)[16][8];
+  static int (&stones)[8][8];
+  static eng::Layer*& gamePlayLayer;
+  static int& currentLevelNumber;
+  static bool& moved;
+  static int*& touchedRow;
+  static int*& touchedColumn;
+  static bool& _isVideoIsWatched_inthatLevel;
+  static int& hintcounter;
+  static bool& hintCheck;
 
   static void moveCandy(Candy* from, Candy* to);
   static int tileAtColumn(int row, int column);
@@ -128,20 +133,24 @@ class GameScene : public eng::Layer {
   /// a fall with the collection of objects, and the refill after a collection. A touch cancels
   /// every other action of the board layer (a waiting hint or shuffle), never these: cancelling
   /// them would lose a collected object or leave cells empty.
-  static constexpr int kBoardBookkeepingTag = 5000;
+  static constexpr int kBoardBookkeepingTag = board::kTagBookkeeping;
   /// The tick's busy test: some child of the game board layer runs an action, and none of its
   /// actions is tagged 2000 (goal icon flight) or 3000 (exit arrow).
   static bool isBoardBusy();
   /// The board is still and the player may move: input is on, nothing on the board layer is
-  /// busy and no refill is waiting to start (scripts' `settle`, tests and bots wait for this).
+  /// busy but a wiggling hint, and no refill is waiting to start (scripts' `settle`, tests and
+  /// bots wait for this).
   static bool isBoardSettled();
+  /// True when some child of the board layer runs an action that is neither exempt from the
+  /// busy test nor a hint's wiggle.
+  static bool isBoardMoving();
 
   // Swap (board/swap.cpp). The selected cell of the last swap that passed the board checks is
   // the to-cell; its neighbour the from-cell.
-  static int swapToRow;
-  static int swapToCol;
-  static int swapFromRow;
-  static int swapFromCol;
+  static int& swapToRow;
+  static int& swapToCol;
+  static int& swapFromRow;
+  static int& swapFromCol;
   /// One swap attempt of the selected candy with its neighbour (row + rowStep, column +
   /// columnStep); exactly one step is +-1. Refusals are silent and use no move.
   void swap(int rowStep, int columnStep);
@@ -160,7 +169,7 @@ class GameScene : public eng::Layer {
 
   // Clearing and scoring (board/clearing.cpp).
   /// Points a candy earns on top of 70 when it is not cleared by the player's own swap.
-  static int insceseScore;
+  static int& insceseScore;
   /// One clearing pass over the match lists of the last detection; starts gravity when
   /// Utility::fill_Matrix is up.
   void removeMatchedCandy();
@@ -225,7 +234,7 @@ class GameScene : public eng::Layer {
 
   // Blockers (board/blockers.cpp).
   /// Z-order the next new cover / floor picture gets (100 covers, 0 floor layers).
-  static int candyZorder;
+  static int& candyZorder;
   /// Draws stones (strength frames) and collectable markers (stone value 30) of the board.
   void stone();
   /// Draws / updates cover and floor-layer pictures of the board.
@@ -237,11 +246,70 @@ class GameScene : public eng::Layer {
   /// (clearing) is exactly one call of this.
   void applyBlockerHit(Candy* candy);
 
-  // ===== End of level, hints, result panels (later) =========================================
+  // ===== Hints and shuffle (board/hints.cpp) ================================================
+  /// Action tags of the two wiggles of a shown hint (first and second candy).
+  static constexpr int kHintTagA = board::kTagHintFirst;
+  static constexpr int kHintTagB = board::kTagHintSecond;
+  /// Tag of the wait on the board layer before a hint shows or the board is shuffled (a touch
+  /// cancels it like any other action of the layer that is not bookkeeping).
+  static constexpr int kHintWaitTag = 6000;
+  /// Random reshuffles tried before the shuffle arranges a swap on purpose (see board/hints.cpp).
+  static constexpr int kMaxReshuffles = 100;
+  /// The hint found by the last scan, or null (a new scan replaces and frees it).
+  eng::RefPtr<HintCandy> currentHint;
+  /// The hint scan: the first swap of the highest outer index that would make a line, fire two
+  /// specials or set off a colour bomb. Stores it in currentHint and returns it (null: none).
+  HintCandy* hints();
+  /// After a scan: the hint display 4 s later, or the shuffle 1 s later when there is no hint.
+  void hint_or_shuffle();
+  /// Exchanges the ordinary candies' colours until a swap exists and lets them fly to the centre
+  /// and back; `showBanner` shows "nomorematch.png" first.
+  void shuffle(bool showBanner);
+  /// Starts the two candies of currentHint wiggling (tags 100 and 200).
+  void showHint();
+  /// Reshuffles the last shuffle needed (0: the first random order had a swap); -1 when no
+  /// order of the board's colours can give a swap (the level then ends as lost).
+  int lastShuffleTries = 0;
+  /// Set when the last shuffle could find no order with a swap: the level ends as lost.
+  bool boardStuck = false;
+
+  // ===== End of level (goals/end_of_level.cpp) ==============================================
   /// True while the final bonus turns leftover moves into specials (read by generateSpecial).
-  bool finalBonusRunning = false;  // declared by specials
+  bool finalBonusRunning = false;
   /// The end check, run by the game tick on the 80th idle tick while endCheckArmed is set.
-  void check_level_completed_or_not();  // declared by rules
+  void check_level_completed_or_not();
+  /// Turns the moves left into bonus specials, then starts the special sweep.
+  void lvlComplteteFinal();
   /// Shows the "nice" popup and then the win panel; called by the special sweep.
-  void resultPannelCall();  // declared by specials
+  void resultPannelCall();
+  /// Asks the host whether a rewarded video can be shown (false when it cannot be asked).
+  bool isVideoAvailable();
+  /// Asks the host to show the rewarded video.
+  void WatchRewardVideo();
+  /// The extra-moves offer: watch (five more moves) or close (the loss panel).
+  void showExtraMovesOffer();
+  /// What the player sees of the level's end now: "none", "offer", "win" or "loss".
+  std::string panelShown = "none";
+  /// The panel's buttons answer touches (the panel has arrived).
+  bool panelReady = false;
+  /// The special sweep has asked for the win panel (it comes once).
+  bool resultPanelDue = false;
+  /// The offer's dimming layer while the offer is open.
+  eng::LayerColor* offerLayer = nullptr;
+
+  // ===== Result panels (goals/result_panels.cpp) ============================================
+  /// The win panel: saves the progress, shows the score, the stars and fireworks.
+  void ResultPanel();
+  /// The loss panel: the score only.
+  void ResultFailPanel();
+  /// Puts the three star places on the panel inside `layer` and pops in the level's stars.
+  void drawStar(eng::Node* layer, bool unused);
+  /// Asks the host to load an interstitial advertisement.
+  void loadInterstitialAdd();
+  /// Asks the host to show the interstitial (the sender is not used).
+  void callInterstitialAdd(eng::Ref* sender);
+  /// The buttons of the open panel (offer or result panel), in the order they were made.
+  std::vector<eng::ImageButton*> panelButtons;
+  /// Set when the win panel's save could not be written.
+  bool saveFailed = false;
 };

@@ -19,6 +19,8 @@ class Tiles : public eng::Ref {
   /// A record with both pictures null.
   Tiles(int code, int row, int column);
   ~Tiles() override;
+  /// Background records alive in the process (leak checks).
+  static size_t liveCount();
 
   int code;
   int row;

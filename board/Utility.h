@@ -4,7 +4,8 @@
 // (kinds 1..5) and sorts them into the match lists of CandyChain; it also fills all_CandyMatches
 // and, when anything was found, switches input off and raises fill_Matrix 0.32 s later (an
 // action on GameScene::gamePlayLayer, so the game tick sees the board as busy until then).
-// An instance is only the scan's working record: the two flat run lists.
+// An instance is only the scan's working record: the two flat run lists. The static lists and
+// flags are fields of the level attempt's owner (board/BoardState.h).
 #pragma once
 
 #include <vector>
@@ -25,9 +26,9 @@ class Utility : public eng::Ref {
   std::vector<eng::RefPtr<Candy>> verticalRuns;
 
   /// Members of every run of the last detection: vertical ones first, then horizontal ones.
-  static std::vector<eng::RefPtr<Candy>> all_CandyMatches;
+  static std::vector<eng::RefPtr<Candy>>& all_CandyMatches;
   /// A refill is due (raised 0.32 s after a detection that found runs).
-  static bool fill_Matrix;
+  static bool& fill_Matrix;
 
   /// Centre of cell (row, column) on screen, reservoir rows included; follows
   /// LevelReadFromJson::drawing_Gap.

@@ -18,13 +18,10 @@
 #include "engine/sprite.h"
 #include "goals/GoalKinds.h"
 
-int GameScene::candyZorder = 100;
 
 namespace {
 
-bool inPlayArea(int row, int column) {
-  return row >= 0 && row <= 7 && column >= 0 && column <= 7;
-}
+using board::inPlayArea;
 
 // A stone has gone: the cell becomes empty and gravity refills it.
 void breakStone(Candy* candy) {
@@ -146,7 +143,7 @@ void GameScene::applyBlockerHit(Candy* candy) {
       using namespace eng::act;
       eng::RefPtr<eng::Sprite> crack = eng::Sprite::createWithSpriteFrameName("defaultsprite.png");
       crack->setPosition(Utility::get_X_and_Y(r, c));
-      gamePlayLayer->addChild(crack, 5);
+      gamePlayLayer->addChild(crack, board::kZUnderCandy);
       eng::ActionPtr play;
       if (eng::Animation* a = eng::AnimationCache::get()->getAnimation("icebreak"))
         play = animate(a);

@@ -11,23 +11,18 @@
 #include "engine/director.h"
 #include "engine/files.h"
 
-// ----- GameScene's board statics --------------------------------------------------------------
-Candy* GameScene::candy_List[16][8] = {};
-Tiles* GameScene::tile_Array[16][8] = {};
-int GameScene::stones[8][8] = {};
-eng::Layer* GameScene::gamePlayLayer = nullptr;
-int GameScene::currentLevelNumber = 0;
-bool GameScene::moved = false;
-int* GameScene::touchedRow = nullptr;
-int* GameScene::touchedColumn = nullptr;
-bool GameScene::_isVideoIsWatched_inthatLevel = false;
-int GameScene::hintcounter = 0;
-bool GameScene::hintCheck = false;
+// GameScene's board statics are bound to the level attempt's owner in board/BoardState.cpp.
 
 // ----- Candy ----------------------------------------------------------------------------------
 std::string Candy::image_Name[5] = {"1.png", "2.png", "3.png", "4.png", "5.png"};
 
+namespace {
+size_t liveCandies = 0;
+size_t liveTiles = 0;
+}  // namespace
+
 Candy::Candy(int kind_, int row_, int column_) : row(row_), column(column_), kind(kind_) {
+  ++liveCandies;
   // Only the five colours have a picture; a hole (0) shows nothing. Anything else cannot be
   // drawn, so it is left without a sprite rather than guessing a frame.
   if (kind < 1 || kind > 5) return;
@@ -42,7 +37,12 @@ Candy::Candy(int kind_, int row_, int column_) : row(row_), column(column_), kin
   sprite->initOptions(kind, row, column);
 }
 
-Candy::~Candy() { pendingMoves.clear(); }
+Candy::~Candy() {
+  pendingMoves.clear();
+  --liveCandies;
+}
+
+size_t Candy::liveCount() { return liveCandies; }
 
 std::string Candy::get_NormalCandy_Name() {
   if (kind < 1 || kind > 5) return std::string();
@@ -54,9 +54,13 @@ bool Candy::isCandyEqual(Candy& other) {
 }
 
 // ----- Tiles ----------------------------------------------------------------------------------
-Tiles::Tiles(int code_, int row_, int column_) : code(code_), row(row_), column(column_) {}
+Tiles::Tiles(int code_, int row_, int column_) : code(code_), row(row_), column(column_) {
+  ++liveTiles;
+}
 
-Tiles::~Tiles() = default;
+Tiles::~Tiles() { --liveTiles; }
+
+size_t Tiles::liveCount() { return liveTiles; }
 
 // ----- GameScene board helpers ----------------------------------------------------------------
 void GameScene::moveCandy(Candy* from, Candy* to) {

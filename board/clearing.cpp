@@ -19,7 +19,6 @@
 #include "engine/sprite.h"
 #include "progress/LevelPage.h"
 
-int GameScene::insceseScore = 50;
 
 namespace {
 
@@ -62,10 +61,10 @@ void GameScene::removeMatchedCandy() {
       }
   };
 
-  // 1. Runs of five or more: colour bombs.
+  // Runs of five or more: colour bombs.
   runSpecialList(lists[0]);
 
-  // 2. T and L shapes: an area bomb on the crossing cell, whatever made the shape.
+  // T and L shapes: an area bomb on the crossing cell, whatever made the shape.
   auto& tl = CandyChain::T_LCandyList;
   for (size_t g = 0; g < tl.size(); ++g)
     for (size_t i = 0; i < tl[g].size(); ++i) {
@@ -83,12 +82,12 @@ void GameScene::removeMatchedCandy() {
       if (m->specialType == 0 && m->sprite) checkRemovingCandy(m);
     }
 
-  // 3.-4. Fours: a horizontal four makes a column-clearing special, a vertical one a
+  // Fours: a horizontal four makes a column-clearing special, a vertical one a
   // row-clearing special.
   runSpecialList(lists[1]);
   runSpecialList(lists[2]);
 
-  // 5. Plain threes.
+  // Plain threes.
   for (auto* plain : {&CandyChain::candyhorizonatallist, &CandyChain::candyverticalList})
     for (size_t g = 0; g < plain->size(); ++g)
       for (size_t i = 0; i < (*plain)[g].size(); ++i) {
@@ -97,7 +96,7 @@ void GameScene::removeMatchedCandy() {
         else if (m->sprite) checkRemovingCandy(m);
       }
 
-  // 6.-7.
+  // The next clearing is no longer the player's own; gravity starts when the refill is due.
   swapMade = false;
   if (Utility::fill_Matrix) {
     objectFilling(gamePlayLayer);
@@ -154,7 +153,7 @@ void GameScene::blast(int row, int column, int kind) {
   points->setScale(swapMade ? 0.8f : 0.6f);
   points->setAnchorPoint({0.5f, 0.5f});
   points->setPosition(p);
-  gamePlayLayer->addChild(points, 200);
+  gamePlayLayer->addChild(points, board::kZPoints);
   points->runAction(sequence({spawn({fadeOut(0.8f), moveBy(0.8f, {0.0f, 150.0f})}), removeSelf()}));
 
   if (LevelPage::soundVolume)
@@ -201,7 +200,7 @@ void GameScene::blast(int row, int column, int kind) {
     particles->setPosition(p);
     particles->setScale(0.7f);
     particles->setEmissionRate(2000.0f);
-    gamePlayLayer->addChild(particles, 400);
+    gamePlayLayer->addChild(particles, board::kZBurst);
   }
 }
 

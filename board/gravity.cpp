@@ -100,11 +100,11 @@ bool GameScene::checkValidright(int row, int column) { return slideAllowed(row, 
 bool GameScene::checkValidleft(int row, int column) { return slideAllowed(row, column, column - 1); }
 
 void GameScene::objectFilling(eng::Layer*) {
-  // 1.
+  // No fall steps are left over from the last run.
   for (int r = 0; r < 16; ++r)
     for (int c = 0; c < 8; ++c) candy_List[r][c]->pendingMoves.clear();
 
-  // 2. Fall passes until one moves nothing. A pass takes the candidates bottom row first, so a
+  // Fall passes until one moves nothing. A pass takes the candidates bottom row first, so a
   // whole column moves down one cell per pass.
   int candidates[15 * 8];
   for (;;) {
@@ -122,7 +122,7 @@ void GameScene::objectFilling(eng::Layer*) {
     if (!movedAny) break;
   }
 
-  // 3.-4. Every moved sprite walks its steps and lands.
+  // Every moved sprite walks its steps and lands.
   size_t longest = 0;
   for (int r = 0; r < 16; ++r)
     for (int c = 0; c < 8; ++c) {
@@ -141,7 +141,7 @@ void GameScene::objectFilling(eng::Layer*) {
   // leave its picture off its cell. The closing step switches it back on.
   if (longest > 0) eng::Director::get()->getEventDispatcher()->setEnabled(false);
 
-  // 5. Closing sequence: end of the falls, then the collection of objects in row 0.
+  // Closing sequence: end of the falls, then the collection of objects in row 0.
   using namespace eng::act;
   gamePlayLayer->runAction(tagged(sequence({delay(kWaitPerStep * float(longest)),
                                             call([this] { fallFinished(); }),
@@ -184,6 +184,6 @@ void GameScene::fillTopRow(int) {
       }
       sprite->initOptions(kind, r, c);
       candy->sprite = sprite;
-      gamePlayLayer->addChild(sprite, 11);
+      gamePlayLayer->addChild(sprite, board::kZCandy);
     }
 }

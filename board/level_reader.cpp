@@ -9,37 +9,32 @@
 #include <rapidjson/error/en.h>
 
 #include <array>
+#include <climits>
 #include <optional>
 #include <string>
 
+#include "board/BoardState.h"
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Tiles.h"
 #include "engine/files.h"
 #include "engine/random.h"
 
-int LevelReadFromJson::target = 0;
-int LevelReadFromJson::drawing_Gap = 0;
-int LevelReadFromJson::moves = 0;
-int LevelReadFromJson::target_Values[22] = {};
-int LevelReadFromJson::level_Array[16][8] = {};
-std::string LevelReadFromJson::lastError;
 
 LevelReadFromJson::~LevelReadFromJson() = default;
 
 namespace {
-
-// The background records the reader made. GameScene::tile_Array holds plain pointers; these keep
-// the records alive. The previous level's records are kept one more read, because the screen
-// being left may still be on show (fading out) while the next level is read.
-eng::RefPtr<Tiles> liveTiles[16][8];
-eng::RefPtr<Tiles> retiredTiles[16][8];
 
 constexpr int kRows = 16;
 constexpr int kColumns = 8;
 constexpr int kStoneRows = 8;
 constexpr int kGoalKinds = 22;
 constexpr int kMaxStoneValue = 30;
+// No real level comes near these; a file past them is a mistake or an attack, refused whole.
+constexpr size_t kMaxLevelFileBytes = size_t(4) << 20;
+constexpr int kMaxMoves = 9999;
+constexpr int kMaxGoalCount = 9999;
+constexpr int kMaxTarget = 100000000;
 
 // Everything a file gives, checked, before any of it is stored.
 struct ParsedLevel {
@@ -56,14 +51,21 @@ struct ParsedLevel {
 
 using Value = rapidjson::Value;
 
-bool readInt(const Value& doc, const char* key, std::optional<int>& out, std::string& error) {
+bool readInt(const Value& doc, const char* key, std::optional<int>& out, std::string& error,
+             int low = INT_MIN, int high = INT_MAX) {
   auto it = doc.FindMember(key);  // the first occurrence of a repeated key counts
   if (it == doc.MemberEnd()) return true;
   if (!it->value.IsInt()) {
     error = std::string("\"") + key + "\" must be a whole number";
     return false;
   }
-  out = it->value.GetInt();
+  const int v = it->value.GetInt();
+  if (v < low || v > high) {
+    error = std::string("\"") + key + "\" is " + std::to_string(v) + "; it must be " +
+            std::to_string(low) + " to " + std::to_string(high);
+    return false;
+  }
+  out = v;
   return true;
 }
 
@@ -135,7 +137,13 @@ bool readGoals(const Value& doc, ParsedLevel& out, std::string& error) {
       error = "\"target_2\" value " + at(i) + " must be a whole number";
       return false;
     }
-    out.goals[i] = g[i].GetInt();
+    const int v = g[i].GetInt();
+    if (v < 0 || v > kMaxGoalCount) {
+      error = "\"target_2\" value " + at(i) + " is " + at(v) + "; a goal count is 0 to " +
+              at(kMaxGoalCount);
+      return false;
+    }
+    out.goals[i] = v;
   }
   out.goalCount = static_cast<int>(g.Size());
   return true;
@@ -199,11 +207,14 @@ bool LevelReadFromJson::read_Json(const std::string& fileName) {
   eng::FileUtils* files = eng::FileUtils::get();
   const std::string path = files->fullPathForFilename(fileName);
   if (path.empty()) return refuse("level file not found");
-  const std::string text = files->getStringFromFile(path);
+  std::string text, readFault;
+  if (!eng::readFileCapped(path, kMaxLevelFileBytes, text, readFault))
+    return refuse("level file " + readFault);
   if (text.empty()) return refuse("level file is empty or cannot be read");
 
+  // The iterative parser: a file of nested brackets cannot run the stack out.
   rapidjson::Document doc;
-  doc.Parse(text.data(), text.size());
+  doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
   if (doc.HasParseError()) {
     return refuse(std::string("not valid JSON (") +
                   rapidjson::GetParseError_En(doc.GetParseError()) + " at byte " +
@@ -214,8 +225,9 @@ bool LevelReadFromJson::read_Json(const std::string& fileName) {
   const int level = GameScene::currentLevelNumber;
   ParsedLevel parsed;
   std::string fault;
-  if (!readInt(doc, "target", parsed.target, fault) || !readInt(doc, "gap", parsed.gap, fault) ||
-      !readInt(doc, "move", parsed.move, fault) || !readBoard(doc, level, parsed, fault) ||
+  if (!readInt(doc, "target", parsed.target, fault, 0, kMaxTarget) ||
+      !readInt(doc, "gap", parsed.gap, fault) ||
+      !readInt(doc, "move", parsed.move, fault, 0, kMaxMoves) || !readBoard(doc, level, parsed, fault) ||
       !readGoals(doc, parsed, fault) || !readStones(doc, parsed, fault)) {
     return refuse(fault);
   }
@@ -229,13 +241,15 @@ bool LevelReadFromJson::read_Json(const std::string& fileName) {
   if (parsed.move) moves = *parsed.move;
 
   if (parsed.hasBoard) {
+    // The owner keeps the previous level's records one read longer: the screen being left may
+    // still be on show (fading out) while the next level is read.
+    BoardState& board = BoardState::current();
+    board.retireTiles();
     for (int r = 0; r < kRows; ++r) {
       for (int c = 0; c < kColumns; ++c) {
-        retiredTiles[r][c] = std::move(liveTiles[r][c]);
         const int v = parsed.cells[r][c];
         level_Array[r][c] = v;
-        liveTiles[r][c] = eng::RefPtr<Tiles>(new Tiles(v, r, c));
-        GameScene::tile_Array[r][c] = liveTiles[r][c];
+        board.adoptTile(r, c, eng::RefPtr<Tiles>(new Tiles(v, r, c)));
         // Cells are filled bottom-up and left to right, so the starting colour can look at the
         // final cells to its left and below.
         if (v != 0 && (level >= 5 || r >= 8)) level_Array[r][c] = createIntialArray(r, c);

@@ -14,16 +14,6 @@
 #include "engine/actions.h"
 #include "engine/director.h"
 
-std::vector<eng::RefPtr<Candy>> Utility::all_CandyMatches;
-bool Utility::fill_Matrix = false;
-
-std::vector<CandyChain::MatchGroup> CandyChain::candyhorizonatallist;
-std::vector<CandyChain::MatchGroup> CandyChain::candyverticalList;
-std::vector<CandyChain::MatchGroup> CandyChain::ColorBombList;
-std::vector<CandyChain::MatchGroup> CandyChain::row_Eliminator;
-std::vector<CandyChain::MatchGroup> CandyChain::column_Eliminator;
-std::vector<CandyChain::MatchGroup> CandyChain::T_LCandyList;
-std::vector<eng::RefPtr<Candy>> CandyChain::specialCandyPositions;
 
 CandyChain::~CandyChain() = default;
 
@@ -39,7 +29,7 @@ inline int kindAt(int row, int column) {
   const Candy* c = cell(row, column);
   return c ? c->kind : -1;
 }
-inline bool isColour(int kind) { return kind >= 1 && kind <= 5; }
+using board::isColour;
 
 bool groupHas(const CandyChain::MatchGroup& group, const Candy* candy) {
   return std::find(group.begin(), group.end(), candy) != group.end();
@@ -210,7 +200,7 @@ void Utility::detectHorz_VertMatches() {
 }
 
 bool Utility::has_ChainatColumnRow(int row, int column, int kind) {
-  if (!isColour(kind) || row < 0 || row > 7 || column < 0 || column > 7) return false;
+  if (!isColour(kind) || !board::inPlayArea(row, column)) return false;
   int count = 1;
   for (int c = column - 1; c >= 0 && kindAt(row, c) == kind; --c) ++count;
   for (int c = column + 1; c <= 7 && kindAt(row, c) == kind; ++c) ++count;

@@ -32,9 +32,7 @@ namespace {
 constexpr float kRowRefillDelay = 0.54f;
 constexpr float kShortRefillDelay = 0.39999998f;
 
-bool inPlayArea(int row, int column) {
-  return row >= 0 && row <= 7 && column >= 0 && column <= 7;
-}
+using board::inPlayArea;
 
 // Lowers the refill flag now and raises it `seconds` later (an action on the board layer,
 // which does not make the board busy).
@@ -242,7 +240,7 @@ void GameScene::fivematchANimation(int i, int k, int bombRow, int bombColumn,
   beam->setRotation(beam->rotateNodeToPoint(to));
   const float d = std::hypot(to.x - from.x, to.y - from.y);
   beam->setScaleX(d / 816.0f * 100.0f * 2.0f / 100.0f);
-  gamePlayLayer->addChild(beam, 400);
+  gamePlayLayer->addChild(beam, board::kZBurst);
   beam->runAction(sequence({animationOrWait("match5"), removeSelf()}));
 
   // The glow timer: invisible, it only decides when the target goes.
@@ -250,7 +248,7 @@ void GameScene::fivematchANimation(int i, int k, int bombRow, int bombColumn,
   timer->setScale(0.5f);
   timer->setOpacity(0);
   timer->setPosition(to);
-  gamePlayLayer->addChild(timer, 400);
+  gamePlayLayer->addChild(timer, board::kZBurst);
   timer->runAction(sequence({animationOrWait("match5glow"), callback->clone(), removeSelf()}));
 
   // The pulse runs the callback again if the target is still there (a covered candy is hit a

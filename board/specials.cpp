@@ -106,7 +106,7 @@ void GameScene::generateSpecialCandy(Candy* candy, const std::string& prefix, in
     }
     fresh->initOptions(n, candy->row, candy->column);
     candy->sprite = fresh;
-    if (gamePlayLayer) gamePlayLayer->addChild(fresh, 5);
+    if (gamePlayLayer) gamePlayLayer->addChild(fresh, board::kZUnderCandy);
   } else {
     candy->sprite->setSpriteFrame(name);
     if (n == 12) {

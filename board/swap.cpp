@@ -13,14 +13,10 @@
 #include "engine/audio.h"
 #include "progress/LevelPage.h"
 
-int GameScene::swapToRow = 0;
-int GameScene::swapToCol = 0;
-int GameScene::swapFromRow = 0;
-int GameScene::swapFromCol = 0;
 
 namespace {
 
-bool isCollectable(int kind) { return kind >= 6 && kind <= 8; }
+using board::isCollectable;
 
 // The cell of the selected candy. The selection points into a candy sprite's own cell numbers;
 // it is read only when a sprite on the board really owns it, so a selection left over from a
@@ -42,19 +38,19 @@ bool selectedCell(int& row, int& column) {
 }  // namespace
 
 void GameScene::swap(int rowStep, int columnStep) {
-  // 1. A selected candy in the playing area.
+  // A selected candy in the playing area.
   if (!touchedRow || !touchedColumn) return;
   int r = 0, c = 0;
   if (!selectedCell(r, c)) return;
   if (r > 7 || r < 0 || c < 0 || c > 7) return;
 
-  // 2.-4. A live neighbour; no stone and no cover on either cell.
+  // A live neighbour; no stone and no cover on either cell.
   const int r2 = r + rowStep, c2 = c + columnStep;
   if (!Utility::check_valid_RowColumn_Swap(r2, c2)) return;
   if (stones[r][c] >= 1 || stones[r2][c2] >= 1) return;
   if (tileAtColumn(r, c) < 0 || tileAtColumn(r2, c2) < 0) return;
 
-  // 5. The attempt passed the board checks.
+  // The attempt passed the board checks.
   swapToRow = r;
   swapToCol = c;
   swapFromRow = r2;
@@ -66,7 +62,7 @@ void GameScene::swap(int rowStep, int columnStep) {
   eng::ActionPtr swapStep =
       eng::act::call([a, b] { CommonActions::animateSprite(a, b, /*inputBackOn=*/false); });
 
-  // 6. Which kind of move.
+  // Which kind of move.
   enum class Path { Refused, ColourBomb, SpecialPair, Ordinary } path;
   if (a->kind == 12 && isCollectable(b->kind)) path = Path::Refused;
   else if (a->kind == 12) path = Path::ColourBomb;

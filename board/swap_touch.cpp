@@ -33,7 +33,8 @@ bool Controller::onTouchBegan(eng::Touch* touch, eng::Event*) {
       Candy* candy = GameScene::candy_List[row][column];
       if (!candy || !candy->sprite) continue;
       MySprite* sprite = candy->sprite;
-      if (sprite->getActionByTag(100) || sprite->getActionByTag(200)) {
+      if (sprite->getActionByTag(board::kTagHintFirst) ||
+          sprite->getActionByTag(board::kTagHintSecond)) {
         sprite->stopAllActions();
         sprite->setRotation(0.0f);
         sprite->setScale(1.0f);

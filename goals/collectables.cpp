@@ -63,11 +63,11 @@ void GameScene::addExitArrow(int column) {
   eng::RefPtr<eng::Sprite> arrow = eng::Sprite::create("arrow.png");
   arrow->setPosition(cell.x, cell.y - 45.0f);
   arrow->setScale(0.75f);
-  gamePlayLayer->addChild(arrow, 190);
+  gamePlayLayer->addChild(arrow, board::kZExitArrow);
   arrow->runAction(eng::act::tagged(
       eng::act::repeatForever(eng::act::sequence({eng::act::moveBy(1.0f, eng::Vec2(0.0f, -10.0f)),
                                                   eng::act::moveBy(1.0f, eng::Vec2(0.0f, 10.0f))})),
-      3000));
+      board::kTagExitArrow));
 }
 
 void GameScene::specialcollect() {
@@ -145,6 +145,6 @@ void GameScene::specialGenerate(int goalKind) {
   }
   sprite->initOptions(candy->kind, row, column);
   sprite->setScale(1.0f);
-  gamePlayLayer->addChild(sprite, 10);
+  gamePlayLayer->addChild(sprite, board::kZObject);
   candy->sprite = sprite;
 }

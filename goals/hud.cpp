@@ -107,14 +107,14 @@ void GameScene::progressBar() {
 
   eng::RefPtr<eng::Sprite> back = eng::Sprite::create("res/lower.png");
   back->setPosition(400.0f, 0.88f * vs.height);
-  gamePlayLayer->addChild(back, 103);
+  gamePlayLayer->addChild(back, board::kZStarBar);
   starBarBack = back;
 
   eng::RefPtr<eng::LoadingBar> bar =
       eng::LoadingBar::create("res/upper.png", 0.0f, eng::TextureResType::Local);
   bar->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
   bar->setPosition(195.0f, 0.88f * vs.height);
-  gamePlayLayer->addChild(bar, 103);
+  gamePlayLayer->addChild(bar, board::kZStarBar);
   bar->setPercent(starBarPercent);
   starBar = bar;
 

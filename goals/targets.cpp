@@ -217,6 +217,6 @@ void GameScene::setTargetCandylabel(int goalKind, int row, int col) {
             arrival,
             eng::act::removeSelf(),
         }),
-        2000));
+        board::kTagGoalFlight));
   }
 }

@@ -19,8 +19,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/node.h"
+
+namespace eng {
+class Event;
+class ImageButton;
+class ScrollView;
+class TMXTiledMap;
+}  // namespace eng
 
 class LevelPage : public eng::Layer {
  public:
@@ -44,12 +52,71 @@ class LevelPage : public eng::Layer {
   /// "BestScores" (default ""). Called each time the level map is built.
   static void loadProgress();
   /// The save made when level `levelNumber` is won with `levelScore` (the win panel calls it):
-  /// unlocks the next level when this was the highest unlocked one, keeps the best score, writes
-  /// the three entries and flushes the store. Winning level 192 never changes "unlockValue".
-  static void saveWonLevel(int levelNumber, int levelScore);
+  /// unlocks the next level when this was the highest unlocked one, keeps the best score, and
+  /// writes the three entries under the store's lock, merged with what the file holds now (each
+  /// level keeps the better of this copy's and another running copy's progress). Winning level
+  /// 192 never changes "unlockValue". False when the save failed: the old file is untouched, the
+  /// store said why in one stderr line, and the caller tells the player (the win panel).
+  /// A number outside 1..192 has nothing to keep and answers true.
+  static bool saveWonLevel(int levelNumber, int levelScore);
   /// True once loadProgress has run in this process. A save made before that (a level opened
   /// straight from the command line) first merges the stored progress in, so it never wipes it.
   static bool progressLoaded;
 
-  // ===== The level map page itself (screens/, later) ========================================
+  // ===== The level map page itself (screens/level_map.cpp) ==================================
+  // A tall scroll view of 13 pictures that draw the path, the tiled map whose object group
+  // "Object Layer 1" places one button per level on it, and fixed buttons at the top of the
+  // screen (settings with its drop-down of sound and rate, privacy). Built from scratch each
+  // time it is shown; the build reloads the progress.
+
+  /// A new scene whose only child is a newly built page.
+  static eng::RefPtr<eng::Scene> createScene();
+  LevelPage();
+  ~LevelPage() override;
+  bool init() override;
+  /// The back key (code 6) asks the host to close the app; other keys are ignored.
+  void onKeyReleased(int keyCode, eng::Event* event);
+  /// One button per object of the map's group `groupName` (objects named "1", "2", ...; at most
+  /// kLevelCount): unlocked ones from `unlockedImage` with a star badge, locked ones from
+  /// `lockedImage`, each with its number.
+  void object_draw(const std::string& groupName, const std::string& unlockedImage,
+                   const std::string& lockedImage, eng::TMXTiledMap* map);
+  /// Starts `level` when it is unlocked: opens its game screen (no transition), then asks the
+  /// host to have a rewarded video ready. A locked level does nothing.
+  void bttntouch(int level);
+  /// Opens or closes the settings drop-down (sound switch and rate button).
+  void moveBtns();
+  /// The sound switch: pauses or resumes sound and music and shows the matching picture.
+  void soundToggle();
+  /// The scroll percentage that shows the button placed at height `y` of the map
+  /// kFirstViewHeight above the bottom of a view `viewHeight` tall (clamped to the ends).
+  static float firstViewPercent(int y, float viewHeight);
+  /// Per frame: hides the pictures and level buttons outside the view, so a frame draws only
+  /// what shows.
+  void update(float dt) override;
+
+  /// The page's scroll view (null when no page is running).
+  static eng::ScrollView* scrollView;
+  eng::TMXTiledMap* tiledMap = nullptr;
+  eng::ImageButton* rateButton = nullptr;
+  eng::ImageButton* soundButton = nullptr;
+  eng::ImageButton* settingsButton = nullptr;
+  eng::ImageButton* privacyButton = nullptr;
+  /// The drop-down is open (false at every build).
+  bool menuOpen = false;
+  /// The level buttons, entry i - 1 for level i.
+  std::vector<eng::ImageButton*> levelButtons;
+  /// The 13 pictures of the path, bottom first.
+  std::vector<eng::Node*> pictures;
+
+  static constexpr float kInnerWidth = 768.0f, kInnerHeight = 14729.0f;
+  static constexpr int kPictureCount = 13;
+  static constexpr float kPictureStep = 1133.0f;
+  /// The map's object group with the level buttons, and the map file.
+  static constexpr const char* kMapFile = "Sprites/untitled.tmx";
+  static constexpr const char* kLevelGroup = "Object Layer 1";
+  /// How far each step of the drop-down moves, and how long it takes.
+  static constexpr float kMenuStep = 100.0f, kMenuStepSeconds = 0.2f;
+  /// Height of the view above its bottom edge where the newest level opens.
+  static constexpr float kFirstViewHeight = 180.0f;
 };

@@ -86,8 +86,8 @@ void LevelPage::loadProgress() {
   progressLoaded = true;
 }
 
-void LevelPage::saveWonLevel(int n, int levelScore) {
-  if (n < 1 || n > kLevelCount) return;  // not a level of the map: nothing to keep
+bool LevelPage::saveWonLevel(int n, int levelScore) {
+  if (n < 1 || n > kLevelCount) return true;  // not a level of the map: nothing to keep
   eng::Settings* store = eng::Settings::get();
 
   if (!progressLoaded) {
@@ -103,13 +103,26 @@ void LevelPage::saveWonLevel(int n, int levelScore) {
 
   if (n == unlockLevelNumber) unlockLevelNumber = n + 1;
   if (levelScore > CandyChain::bestScores[n - 1]) CandyChain::bestScores[n - 1] = levelScore;
-  store->setStringForKey(kStarsKey,
-                         GameScene::starValueToString(CandyChain::no_of_stars, kLevelCount));
-  store->setStringForKey(kScoresKey,
-                         GameScene::starValueToString(CandyChain::bestScores, kLevelCount));
-  // The stored unlock level only ever moves up, and level 192 (the last) never moves it.
-  int stored = store->getIntegerForKey(kUnlockKey, 0);
-  if (stored <= n && n != kLevelCount && unlockLevelNumber > stored)
-    store->setIntegerForKey(kUnlockKey, unlockLevelNumber);
-  store->flush();
+
+  // Read, merge and write under the store's lock: another running copy may have saved since this
+  // one loaded, and progress only ever grows, so each level keeps the better of the two.
+  return store->update([n](eng::Settings& s) {
+    int stars[kLevelCount], best[kLevelCount];
+    std::copy(CandyChain::no_of_stars, CandyChain::no_of_stars + kLevelCount, stars);
+    std::copy(CandyChain::bestScores, CandyChain::bestScores + kLevelCount, best);
+    readNumberList(s.getStringForKey(kStarsKey, ""), stars, kLevelCount);
+    readNumberList(s.getStringForKey(kScoresKey, ""), best, kLevelCount);
+    for (int i = 0; i < kLevelCount; ++i) {
+      CandyChain::no_of_stars[i] = std::max(CandyChain::no_of_stars[i], stars[i]);
+      CandyChain::bestScores[i] = std::max(CandyChain::bestScores[i], best[i]);
+    }
+    s.setStringForKey(kStarsKey, GameScene::starValueToString(CandyChain::no_of_stars, kLevelCount));
+    s.setStringForKey(kScoresKey, GameScene::starValueToString(CandyChain::bestScores, kLevelCount));
+    // The stored unlock level only ever moves up, and level 192 (the last) never moves it.
+    int stored = s.getIntegerForKey(kUnlockKey, 0);
+    if (stored <= n && n != kLevelCount && unlockLevelNumber > stored)
+      s.setIntegerForKey(kUnlockKey, unlockLevelNumber);
+    else if (stored > unlockLevelNumber)
+      unlockLevelNumber = stored;  // another copy got further
+  });
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "board/BoardState.h"
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "engine/actions.h"
@@ -22,18 +23,18 @@ eng::RefPtr<eng::Scene> Controller::createScene() {
 }
 
 Controller::Controller() {
+  // A new level attempt: its own seed, every per-level field back at its start value.
+  BoardState::beginAttempt();
   char name[64];
   std::snprintf(name, sizeof name, "%s%d.json", "Level/", levelNo);
   GameScene::currentLevelNumber = levelNo;
   levelPlayable = LevelReadFromJson::read_Json(name);
   if (!levelPlayable) levelError = LevelReadFromJson::lastError;
-  GameScene::moved = false;
 }
 
-Controller::~Controller() {
-  removeAllChildren();
-  LevelReadFromJson::drawing_Gap = 0;
-}
+// The board gap is not reset here: this layer goes away only when the next screen has been
+// made, and that may be the next level's game layer, which has just read its own gap.
+Controller::~Controller() { removeAllChildren(); }
 
 bool Controller::init() {
   if (!Layer::init()) return false;

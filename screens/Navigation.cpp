@@ -1,19 +1,22 @@
 #include "screens/Navigation.h"
 
+#include "board/BoardState.h"
 #include "engine/director.h"
+#include "progress/LevelPage.h"
 
 namespace screens {
-namespace {
-bool left = false;
-}
 
+// The flag is part of the level attempt's state: a new attempt starts with it down.
 void goToLevelMap(float fadeSeconds) {
-  left = true;
-  // No level map yet: closing the game screen ends the run.
-  eng::Director::get()->end();
+  BoardState::current().leftGameScreen = true;
+  auto* director = eng::Director::get();
+  if (fadeSeconds > 0.0f)
+    director->replaceScene(LevelPage::createScene(), fadeSeconds);
+  else
+    director->replaceScene(LevelPage::createScene());
 }
 
-bool leftGameScreen() { return left; }
-void resetNavigation() { left = false; }
+bool leftGameScreen() { return BoardState::current().leftGameScreen; }
+void resetNavigation() { BoardState::current().leftGameScreen = false; }
 
 }  // namespace screens

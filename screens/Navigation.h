@@ -1,13 +1,14 @@
-// Where the game screen goes when the player leaves it. The level map is a later screen; until it
-// exists, leaving the game screen ends the program (a headless run reports it in the dump).
+// Moves between the screens that are not made by the screen itself: back to the level map from
+// the game screen (its back key, a result panel, a level that cannot be opened).
 #pragma once
 
 namespace screens {
 
-/// Leaves the game screen for the level map, through a fade of `fadeSeconds` (0 = plain).
+/// Replaces the running screen by a newly built level map, through a fade of `fadeSeconds`
+/// (0 = plain, on the next frame).
 void goToLevelMap(float fadeSeconds);
 
-/// True once goToLevelMap has been asked for (tests and the headless runner read it).
+/// True once goToLevelMap has been asked for since the last resetNavigation (tests read it).
 bool leftGameScreen();
 void resetNavigation();
 

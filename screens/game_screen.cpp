@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "board/BoardState.h"
 #include "board/Candy.h"
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
@@ -24,10 +25,6 @@ using eng::act::repeatForever;
 using eng::act::sequence;
 
 namespace {
-// Records of the level being played. The static arrays hold plain pointers; these keep the
-// records alive until the next level's screen replaces them.
-std::vector<eng::RefPtr<Candy>> liveCandies;
-
 bool activeCell(int row, int column) {
   if (row < 0 || row > 7 || column < 0 || column > 7) return false;
   Tiles* t = GameScene::tile_Array[row][column];
@@ -36,14 +33,14 @@ bool activeCell(int row, int column) {
 }  // namespace
 
 GameScene::GameScene(eng::Layer* root) : rootLayer(root) {
-  // 1. A new level may take the extra-moves offer again.
-  _isVideoIsWatched_inthatLevel = false;
-  hintcounter = 0;
-  hintCheck = false;
+  // The attempt's board state (the extra-moves offer, the hint counter, the swipe latch, ...)
+  // was reset when the game layer started the attempt (BoardState::beginAttempt). The screen
+  // that played the attempt before is gone by now, so its records can go too.
+  BoardState& board = BoardState::current();
+  board.releaseRetired();
   currentLevelNumber = Controller::levelNo;
-  moved = false;
 
-  // 2. The board, effects and introduction layers.
+  // The board, effects and introduction layers.
   boardLayer = eng::Layer::create();
   gamePlayLayer = boardLayer;
   effectsLayer = eng::Layer::create();
@@ -52,12 +49,12 @@ GameScene::GameScene(eng::Layer* root) : rootLayer(root) {
   root->addChild(effectsLayer, 2);
   root->addChild(introductionLayer, 4);
 
-  // 3. The heads-up panels.
+  // The heads-up panels.
   panels = new GamePlayPanels();
   panelsRef_ = panels;
   root->addChild(panels->panelLayer, 3);
 
-  // 4. Per-level state.
+  // This screen's own counters.
   endCheckArmed = true;
   resultShown = false;
   cascadePoints = 0;
@@ -67,39 +64,37 @@ GameScene::GameScene(eng::Layer* root) : rootLayer(root) {
   swapMade = false;
   matchColour = 0;
 
-  // 5. The goal introduction starts sliding in (it switches input off while it plays).
+  // The goal introduction starts sliding in (it switches input off while it plays).
   targetPanelLayer(introductionLayer);
 
-  // 6. One candy record per cell; the sprites are added to the board when it is first drawn.
-  liveCandies.clear();
-  liveCandies.reserve(128);
-  for (int row = 0; row < 16; ++row)
-    for (int column = 0; column < 8; ++column) {
-      eng::RefPtr<Candy> candy(new Candy(LevelReadFromJson::level_Array[row][column], row, column));
-      liveCandies.push_back(candy);
-      candy_List[row][column] = candy;
-    }
+  // One candy record per cell, owned by the attempt's board state; the sprites are added to the
+  // board when it is first drawn.
+  for (int row = 0; row < board::kRows; ++row)
+    for (int column = 0; column < board::kColumns; ++column)
+      board.adoptCandy(
+          eng::RefPtr<Candy>(new Candy(LevelReadFromJson::level_Array[row][column], row, column)));
 
-  // 7.
+  // No heads-up counters until the board is drawn; the star bar starts empty.
   hudTargets[0] = hudTargets[1] = hudTargets[2] = nullptr;
   starBarPercent = 0.0f;
 
-  // 8.
+  // Checker tiles, the background with the board cut out, the rim.
   createBackGroundTile(boardLayer);
 
-  // 9. The game tick.
+  // The game tick.
   boardLayer->schedule([this](float dt) { detectmatchschedular(dt); }, "detectmatchschedular",
                        0.02f, eng::Node::kRepeatForever, 0.02f);
 
-  // 10.
+  // The level's music.
   if (LevelPage::soundVolume)
     eng::Audio::get()->playBackgroundMusic("res/sound/menu.ogg", true);
 }
 
 GameScene::~GameScene() {
   // Stops the game tick. Uses this screen's own board layer: by now the static may already
-  // name the next level's.
+  // name the next level's. When it still names this one, it must not outlive the layer.
   if (boardLayer) boardLayer->unscheduleAllCallbacks();
+  if (gamePlayLayer == boardLayer.get()) gamePlayLayer = nullptr;
 }
 
 namespace {
@@ -142,7 +137,7 @@ void GameScene::createBackGroundTile(eng::Layer*) {
   const eng::Size visible = director->getVisibleSize();
   const eng::Vec2 origin = director->getVisibleOrigin();
 
-  // 1. The background covers the visible area.
+  // The background covers the visible area.
   char name[64];
   std::snprintf(name, sizeof name, "%s%d.jpg", "bgs/portrait/", 12);
   auto background = eng::Sprite::create(name);
@@ -154,14 +149,14 @@ void GameScene::createBackGroundTile(eng::Layer*) {
 
   dressWindowSides(rootLayer, background.get());
 
-  // 2. It shows only outside the board's cells.
+  // It shows only outside the board's cells.
   auto stencil = eng::Node::create();
   auto clipper = eng::ClippingNode::create(stencil);
   clipper->setInverted(true);
   clipper->setAlphaThreshold(0.3f);
   clipper->addChild(background);
 
-  // 3. Checker tiles on the board, and the matching holes in the background.
+  // Checker tiles on the board, and the matching holes in the background.
   for (int row = 0; row < 8; ++row)
     for (int column = 0; column < 8; ++column) {
       if (tileAtColumn(row, column) == 0) continue;
@@ -171,17 +166,17 @@ void GameScene::createBackGroundTile(eng::Layer*) {
       tile->setAnchorPoint({0.5f, 0.5f});
       tile->setPosition(centre);
       tile_Array[row][column]->tileSprite = tile;
-      gamePlayLayer->addChild(tile, 0);
+      gamePlayLayer->addChild(tile, board::kZTile);
       auto hole = eng::Sprite::createWithSpriteFrameName("tile.png");
       hole->setAnchorPoint({0.5f, 0.5f});
       hole->setPosition(centre);
       stencil->addChild(hole);
     }
 
-  // 4.
-  gamePlayLayer->addChild(clipper, 100);
+  // The cut-out background goes over the tiles' edges, under the candies' covers.
+  gamePlayLayer->addChild(clipper, board::kZCover);
 
-  // 5. The board's rim: one piece at every grid corner where active and inactive cells meet.
+  // The board's rim: one piece at every grid corner where active and inactive cells meet.
   for (int j = 0; j <= 8; ++j)
     for (int k = 0; k <= 8; ++k) {
       int mask = (activeCell(j, k - 1) ? 1 : 0) | (activeCell(j, k) ? 2 : 0) |
@@ -231,16 +226,16 @@ void GameScene::drawFirstPlayGuide() {
   auto place = [](eng::Sprite* arrow, const GuideArrow& g) {
     arrow->setPosition(Utility::get_X_and_Y(g.row, g.column) + eng::Vec2(g.xOffset, 0.0f));
     arrow->setRotation(g.rotation);
-    gamePlayLayer->addChild(arrow, 102);
+    gamePlayLayer->addChild(arrow, board::kZGuideArrow);
     arrow->runAction(repeatForever(
         sequence({moveBy(1.0f, {0.0f, g.firstMove}), moveBy(1.0f, {0.0f, g.secondMove})})));
   };
   place(arrowA, guide.a);
   place(arrowB, guide.b);
-  gamePlayLayer->addChild(shade, 99);
+  gamePlayLayer->addChild(shade, board::kZGuideShade);
   for (const GuideArrow* g : {&guide.a, &guide.b}) {
     Candy* candy = candy_List[g->row][g->column];
-    if (candy && candy->sprite) candy->sprite->setLocalZOrder(100);
+    if (candy && candy->sprite) candy->sprite->setLocalZOrder(board::kZCover);
   }
   auto picture = eng::Sprite::createWithSpriteFrameName(guide.picture);
   picture->setAnchorPoint({0.5f, 0.5f});
@@ -256,15 +251,15 @@ void GameScene::drawFirstPlayGuide() {
 }
 
 void GameScene::scene_draw() {
-  // 1. The heads-up goal counters (also tells whether the level has collectable objects).
+  // The heads-up goal counters (also tells whether the level has collectable objects).
   targetdrawongl(LevelReadFromJson::target_Values);
 
-  // 2. Every candy picture onto the board.
+  // Every candy picture onto the board.
   for (int row = 0; row < 16; ++row)
     for (int column = 0; column < 8; ++column) {
       Candy* candy = candy_List[row][column];
       if (!candy || !candy->sprite) continue;
-      gamePlayLayer->addChild(candy->sprite, 11);
+      gamePlayLayer->addChild(candy->sprite, board::kZCandy);
       if (row == 0 && hasCollectables) addExitArrow(column);
       if (currentLevelNumber <= 4) {
         // The first levels have no obstacles at all: no cover or floor code, and no stone
@@ -274,10 +269,10 @@ void GameScene::scene_draw() {
       }
     }
 
-  // 3. Score, moves and star bar.
+  // Score, moves and star bar.
   progressBar();
 
-  // 4./5. Blockers and collectables from level 5 on; the first-play guide before that.
+  // Blockers and collectables from level 5 on; the first-play guide before that.
   guideArrowA = guideArrowB = guideShade = guidePicture = nullptr;
   if (currentLevelNumber > 4) {
     stone();

@@ -358,6 +358,9 @@ class Animate : public Interval {
     auto frames = anim_->getFrames();
     std::reverse(frames.begin(), frames.end());
     auto r = Animation::create(frames, anim_->getDelayPerUnit(), anim_->getLoops());
+    auto units = anim_->getFrameDelayUnits();
+    std::reverse(units.begin(), units.end());
+    r->setFrameDelayUnits(std::move(units));
     r->setRestoreOriginalFrame(anim_->getRestoreOriginalFrame());
     return makeRef<Animate>(r.get());
   }
@@ -371,12 +374,30 @@ class Animate : public Interval {
     if (!target_ || !sprite_ || !anim_) return;
     const auto& frames = anim_->getFrames();
     if (frames.empty()) return;
-    long units = long(frames.size()) * std::max(1u, anim_->getLoops());
-    long idx = std::min(long(t * float(units)), units - 1) % long(frames.size());
+    long idx = frameAt(t, frames.size());
     if (idx != shown_) {
       shown_ = idx;
       sprite_->setSpriteFrame(frames[size_t(idx)].get());
     }
+  }
+  // The frame showing at progress t (0..1 over every loop).
+  long frameAt(float t, size_t count) const {
+    long loops = long(std::max(1u, anim_->getLoops()));
+    const auto& units = anim_->getFrameDelayUnits();
+    if (units.empty()) {  // one unit a frame
+      long all = long(count) * loops;
+      return std::min(long(t * float(all)), all - 1) % long(count);
+    }
+    double total = anim_->getTotalDelayUnits();
+    double pos = std::clamp(double(t), 0.0, 1.0) * total * double(loops);
+    double inLoop = std::fmod(pos, total);
+    if (pos >= total * double(loops)) return long(count) - 1;
+    double end = 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+      end += units[i];
+      if (inLoop < end) return long(i);
+    }
+    return long(count) - 1;
   }
   void stop() override {
     if (target_ && sprite_ && anim_ && anim_->getRestoreOriginalFrame() && original_)

@@ -25,6 +25,7 @@ namespace eng {
 
 class Node;
 class Animation;
+struct NodeActions;
 
 /// Base of every action. `tag` defaults to -1.
 class Action : public Ref {
@@ -68,6 +69,7 @@ class Action : public Ref {
   bool stopped_ = false;   // removed from its node; skipped until the manager drops it
   uint64_t addedInWalk_ = 0;  // the manager's walk it was added during (0 = between walks)
   friend class ActionManager;
+  friend struct NodeActions;
 };
 
 using ActionPtr = RefPtr<Action>;

@@ -36,6 +36,13 @@ class FileUtils {
   std::vector<std::string> searchPaths_;
 };
 
+/// Reads a whole regular file of at most `maxBytes` bytes into `out`. Never blocks: the file is
+/// opened non-blocking and anything but a regular file (a folder, a FIFO, a device) is refused.
+/// False with a short reason in `error` ("not found", "is not a regular file", "is larger than
+/// 4 MB", or the system's reason); `notFound` tells a missing file from the other faults.
+bool readFileCapped(const std::string& path, size_t maxBytes, std::string& out, std::string& error,
+                    bool* notFound = nullptr);
+
 /// Log lines: the game's own lines (log) and diagnostics (logError). Both go to stderr, since
 /// standard output carries only the headless runner's dump lines. A test can capture both
 /// (setLogSink), still told apart by their stream number.

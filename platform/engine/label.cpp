@@ -1,14 +1,19 @@
-// BMFont text-format reader and bitmap-font label layout.
+// BMFont reader (text and XML flavours) and bitmap-font label layout.
 //
-// Lines of "tag key=value key=\"quoted value\" ...": info, common (lineHeight, base), page (id,
-// file, relative to the .fnt), chars, char (id x y width height xoffset yoffset xadvance page),
-// kernings, kerning (first second amount). Glyph rectangles use the page's top-left origin;
-// yoffset is measured down from the top of the line.
+// Text: lines of "tag key=value key=\"quoted value\" ...": info, common (lineHeight, base), page
+// (id, file, relative to the .fnt), chars, char (id x y width height xoffset yoffset xadvance
+// page), kernings, kerning (first second amount). XML: the same tags as elements with the same
+// attributes (<font><common/><pages><page/></pages><chars><char/></chars><kernings>...), which
+// several font tools write; both become the same list of records. The binary flavour is refused.
+// Glyph rectangles use the page's top-left origin; yoffset is measured down from the top of the
+// line.
 #include "label.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+
+#include <pugixml.hpp>
 
 #include "files.h"
 #include "plist.h"
@@ -68,6 +73,36 @@ FntLine splitLine(const std::string& line) {
     if (!key.empty()) out.values[key] = value;
   }
   return out;
+}
+
+// The records of an XML font, in document order, as if they were text lines. False when the
+// text is not XML with a <font> root.
+bool xmlLines(const std::string& text, std::vector<FntLine>& out, std::string& why) {
+  pugi::xml_document doc;
+  pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
+  if (!r) {
+    why = "XML error at byte " + std::to_string(r.offset) + ": " + r.description();
+    return false;
+  }
+  pugi::xml_node font = doc.child("font");
+  if (!font) {
+    why = "no <font> element (not a BMFont XML file?)";
+    return false;
+  }
+  auto add = [&](pugi::xml_node n) {
+    FntLine l;
+    l.tag = n.name();
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+      l.values[a.name()] = a.value();
+    out.push_back(std::move(l));
+  };
+  for (pugi::xml_node n = font.first_child(); n; n = n.next_sibling()) {
+    if (n.type() != pugi::node_element) continue;
+    add(n);  // info, common, pages, chars, kernings
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element) add(c);  // page, char, kerning
+  }
+  return true;
 }
 
 // Decodes UTF-8; malformed bytes are dropped.
@@ -135,27 +170,40 @@ BitmapFont* BitmapFont::load(const std::string& fntFile) {
   };
   if (text.empty()) return fail("file is empty or unreadable");
 
+  // The three flavours: binary ("BMF" and a version byte), XML, text.
+  if (text.size() >= 4 && text.compare(0, 3, "BMF") == 0 && text[3] > 0 && text[3] < 32)
+    return fail("binary BMFont files are not supported; export the font as text or XML");
+  size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  bool xml = first != std::string::npos && text[first] == '<';
+  std::vector<FntLine> lines;
+  if (xml) {
+    std::string why;
+    if (!xmlLines(text, lines, why)) return fail(why);
+  } else {
+    std::istringstream in(text);
+    for (std::string raw; std::getline(in, raw);) lines.push_back(splitLine(raw));
+  }
+  // Where a record is named in messages: a line of a text font, an element of an XML one.
+  const char* unit = xml ? "element " : "line ";
+
   RefPtr<BitmapFont> font(new BitmapFont());
   bool haveCommon = false;
   int pageCount = 1;
   std::vector<std::string> pageFiles;
-  std::istringstream in(text);
-  std::string raw;
   int lineNo = 0;
-  while (std::getline(in, raw)) {
+  for (FntLine& l : lines) {
     ++lineNo;
-    FntLine l = splitLine(raw);
     if (l.tag == "common") {
       if (!l.getInt("lineHeight", font->lineHeight_) || font->lineHeight_ <= 0)
-        return fail("line " + std::to_string(lineNo) + ": missing or bad lineHeight");
+        return fail(unit + std::to_string(lineNo) + ": missing or bad lineHeight");
       l.getInt("base", font->base_);
       if (l.getInt("pages", pageCount) && (pageCount < 1 || pageCount > 64))
-        return fail("line " + std::to_string(lineNo) + ": bad page count");
+        return fail(unit + std::to_string(lineNo) + ": bad page count");
       haveCommon = true;
     } else if (l.tag == "page") {
       int id = -1;
       if (!l.getInt("id", id) || id < 0 || id >= 64 || !l.has("file") || l.values["file"].empty())
-        return fail("line " + std::to_string(lineNo) + ": bad page line");
+        return fail(unit + std::to_string(lineNo) + ": bad page line");
       if (pageFiles.size() <= size_t(id)) pageFiles.resize(id + 1);
       pageFiles[id] = l.values["file"];
     } else if (l.tag == "char") {
@@ -163,7 +211,7 @@ BitmapFont* BitmapFont::load(const std::string& fntFile) {
       if (!l.getInt("id", g.id) || g.id < 0 || !l.getInt("x", g.x) || !l.getInt("y", g.y) ||
           !l.getInt("width", g.width) || !l.getInt("height", g.height) || g.width < 0 ||
           g.height < 0 || !l.getInt("xadvance", g.xadvance))
-        return fail("line " + std::to_string(lineNo) + ": bad char line");
+        return fail(unit + std::to_string(lineNo) + ": bad char line");
       l.getInt("xoffset", g.xoffset);
       l.getInt("yoffset", g.yoffset);
       l.getInt("page", g.page);
@@ -171,12 +219,12 @@ BitmapFont* BitmapFont::load(const std::string& fntFile) {
     } else if (l.tag == "kerning") {
       int first = 0, second = 0, amount = 0;
       if (!l.getInt("first", first) || !l.getInt("second", second) || !l.getInt("amount", amount))
-        return fail("line " + std::to_string(lineNo) + ": bad kerning line");
+        return fail(unit + std::to_string(lineNo) + ": bad kerning line");
       font->kernings_[(uint64_t(uint32_t(first)) << 32) | uint32_t(second)] = amount;
     }
     // info, chars, kernings and unknown tags carry nothing we need.
   }
-  if (!haveCommon) return fail("no \"common\" line (not a BMFont text file?)");
+  if (!haveCommon) return fail("no \"common\" record (not a BMFont file?)");
   if (pageFiles.empty()) return fail("no \"page\" line");
   if (font->glyphs_.empty()) return fail("no glyphs");
   std::string dir = plist::dirName(full);

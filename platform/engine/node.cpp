@@ -255,18 +255,16 @@ Action* Node::runAction(Action* action) {
   return action;
 }
 Action* Node::getActionByTag(int tag) const {
-  return Director::get()->getActionManager()->getActionByTag(tag, this);
+  return actionList_ ? actionList_->byTag(tag) : nullptr;
 }
 void Node::stopActionByTag(int tag) {
   Director::get()->getActionManager()->removeActionByTag(tag, this);
 }
 void Node::stopAction(Action* action) { Director::get()->getActionManager()->removeAction(action); }
 void Node::stopAllActions() { Director::get()->getActionManager()->removeAllActionsFromTarget(this); }
-size_t Node::getNumberOfRunningActions() const {
-  return Director::get()->getActionManager()->getNumberOfRunningActionsInTarget(this);
-}
+size_t Node::getNumberOfRunningActions() const { return actionList_ ? actionList_->running() : 0; }
 std::vector<Action*> Node::getRunningActions() const {
-  return Director::get()->getActionManager()->getRunningActions(this);
+  return actionList_ ? actionList_->runningList() : std::vector<Action*>{};
 }
 
 // --- scheduling ----------------------------------------------------------------------------------

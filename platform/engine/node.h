@@ -24,6 +24,7 @@ namespace eng {
 class Action;
 class Renderer;
 class Scene;
+struct NodeActions;
 
 /// A node of the scene graph. Draws nothing itself; sprites, labels etc. derive from it.
 class Node : public Ref {
@@ -202,7 +203,10 @@ class Node : public Ref {
   mutable bool childrenDirty_ = false;
   uint64_t orderOfArrival_ = 0;
   uint32_t drawOrder_ = 0;
+  // This node's running actions, owned by the action manager (null when it has none).
+  NodeActions* actionList_ = nullptr;
   friend class Director;
+  friend class ActionManager;
   friend class EventDispatcher;
 };
 

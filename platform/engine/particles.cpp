@@ -14,6 +14,7 @@
 #include "plist.h"
 #include "random.h"
 #include "renderer.h"
+#include "tiff.h"
 
 namespace eng {
 
@@ -79,13 +80,24 @@ RefPtr<Texture> loadTexture(const plist::Value& root, const std::string& full,
   }
   const plist::Value* data = root.get("textureImageData");
   if (data && !data->asString().empty()) {
-    std::vector<uint8_t> packed, png;
+    // Base64 of a PNG, JPEG or TIFF picture, gzip- or zlib-compressed or not at all. PNG and
+    // JPEG give their size now and their pixels when first drawn; the small TIFFs that particle
+    // tools write are decoded at once.
+    std::vector<uint8_t> packed, image;
     if (!plist::decodeBase64(data->asString(), packed))
       logError("particles '" + full + "': textureImageData is not base64");
-    else if (!plist::inflateBytes(packed, png))
+    else if (!plist::inflateBytes(packed, image))
       logError("particles '" + full + "': textureImageData does not inflate");
-    else  // the size now, the pixels when first drawn
-      return Texture::createFromEncoded(std::move(png), full + "#textureImageData");
+    else if (!looksLikeTiff(image))
+      return Texture::createFromEncoded(std::move(image), full + "#textureImageData");
+    else {
+      int w = 0, h = 0;
+      std::vector<uint8_t> pixels;
+      std::string why;
+      if (decodeTiff(image, w, h, pixels, why))
+        return Texture::createFromPixels(w, h, std::move(pixels), full + "#textureImageData");
+      logError("particles '" + full + "': textureImageData is not an image (" + why + ")");
+    }
     return nullptr;
   }
   logError("particles '" + full + "': texture '" + textureFile +

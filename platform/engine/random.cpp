@@ -10,7 +10,23 @@ std::mt19937& rng() {
   return gen;
 }
 
-void seedRandom(uint32_t seed) { rng().seed(seed); }
+namespace {
+bool explicitSeedPending = false;
+uint32_t explicitSeed = 0;
+}  // namespace
+
+void seedRandom(uint32_t seed) {
+  rng().seed(seed);
+  explicitSeed = seed;
+  explicitSeedPending = true;
+}
+
+bool takeExplicitSeed(uint32_t& seed) {
+  if (!explicitSeedPending) return false;
+  explicitSeedPending = false;
+  seed = explicitSeed;
+  return true;
+}
 
 int randomInt(int lo, int hi) {
   if (lo > hi) std::swap(lo, hi);  // a reversed range would be undefined for the distribution

@@ -9,8 +9,12 @@ namespace eng {
 
 /// The shared generator.
 std::mt19937& rng();
-/// Reseeds it.
+/// Reseeds it. The seed is also kept as the explicit seed for takeExplicitSeed().
 void seedRandom(uint32_t seed);
+/// The seed given to seedRandom since the last call of this function, if any (then true, and
+/// it is forgotten). The game starts a level attempt with it, so the first attempt after
+/// `--seed S` or a test's seeding plays with exactly that seed.
+bool takeExplicitSeed(uint32_t& seed);
 /// A uniform integer in [lo, hi] (both inclusive), through std::uniform_int_distribution.
 int randomInt(int lo, int hi);
 /// A uniform float in [-1, 1] (particles' variances).

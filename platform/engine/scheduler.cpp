@@ -171,14 +171,22 @@ size_t Scheduler::timerCount() const {
 
 // --- ActionManager -------------------------------------------------------------------------------
 
+ActionManager::~ActionManager() {
+  // Nodes that outlive this manager (another owner holds them) must not point into it.
+  for (auto& [node, e] : targets_)
+    if (e.holder) e.holder->actionList_ = nullptr;
+}
+
+// The node's own pointer finds its entry; the manager check guards the moment a reset swaps
+// managers while the old one's entries still exist.
 ActionManager::Entry* ActionManager::find(const Node* target) {
-  auto it = targets_.find(target);
-  return it == targets_.end() ? nullptr : &it->second;
+  Entry* e = target ? target->actionList_ : nullptr;
+  return e && e->manager == this ? e : nullptr;
 }
 
 const ActionManager::Entry* ActionManager::find(const Node* target) const {
-  auto it = targets_.find(target);
-  return it == targets_.end() ? nullptr : &it->second;
+  const Entry* e = target ? target->actionList_ : nullptr;
+  return e && e->manager == this ? e : nullptr;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -209,6 +217,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (orderHoles_ && !updating_) compactOrder();
     e = &targets_[target];
     e->holder = target;
+    e->manager = this;
+    target->actionList_ = e;
     e->paused = paused;
     e->slot = order_.size();
     order_.push_back(e);
@@ -227,6 +237,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 void ActionManager::erase(const Node* target) {
   auto it = targets_.find(target);
   if (it == targets_.end()) return;
+  if (it->second.holder && it->second.holder->actionList_ == &it->second)
+    it->second.holder->actionList_ = nullptr;
   order_[it->second.slot] = nullptr;
   orderHoles_ = true;
   // Move what the entry owns out before letting go: releasing the holder may delete the node.
@@ -297,26 +309,18 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-  if (const Entry* e = find(target))
-    for (auto& a : e->actions)
-      if (!a->stopped_ && !a->done_ && a->getTag() == tag) return a;
-  return nullptr;
+  const Entry* e = find(target);
+  return e ? e->byTag(tag) : nullptr;
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-  size_t n = 0;
-  if (const Entry* e = find(target))
-    for (auto& a : e->actions)
-      if (!a->stopped_ && !a->done_) ++n;
-  return n;
+  const Entry* e = find(target);
+  return e ? e->running() : 0;
 }
 
 std::vector<Action*> ActionManager::getRunningActions(const Node* target) const {
-  std::vector<Action*> out;
-  if (const Entry* e = find(target))
-    for (auto& a : e->actions)
-      if (!a->stopped_ && !a->done_) out.push_back(a);
-  return out;
+  const Entry* e = find(target);
+  return e ? e->runningList() : std::vector<Action*>{};
 }
 
 void ActionManager::pauseTarget(Node* target) {

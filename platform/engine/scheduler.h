@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "actions.h"
+#include "node.h"
 #include "ref.h"
 
 namespace eng {
@@ -65,8 +66,46 @@ class Scheduler {
   void sweep();
 };
 
+class ActionManager;
+
+/// The running actions of one node. The action manager owns it; the node keeps a pointer to it
+/// (null while the node has no actions), so per-node queries and the busy tests that walk many
+/// children need neither the Director nor a hash lookup.
+struct NodeActions {
+  std::vector<RefPtr<Action>> actions;
+  RefPtr<Node> holder;  // keeps the target alive while it has running actions
+  const ActionManager* manager = nullptr;
+  bool paused = false;
+  size_t slot = 0;      // index in the manager's walk order
+
+  /// The first action that has not finished with this tag, or null.
+  Action* byTag(int tag) const {
+    for (auto& a : actions)
+      if (!a->stopped_ && !a->done_ && a->tag_ == tag) return a.get();
+    return nullptr;
+  }
+  /// The actions that have not finished, in start order.
+  std::vector<Action*> runningList() const {
+    std::vector<Action*> out;
+    for (auto& a : actions)
+      if (!a->stopped_ && !a->done_) out.push_back(a.get());
+    return out;
+  }
+  /// Actions that have not finished.
+  size_t running() const {
+    size_t n = 0;
+    for (auto& a : actions)
+      if (!a->stopped_ && !a->done_) ++n;
+    return n;
+  }
+};
+
 class ActionManager {
  public:
+  ActionManager() = default;
+  ~ActionManager();
+  ActionManager(const ActionManager&) = delete;
+  ActionManager& operator=(const ActionManager&) = delete;
   void addAction(Action* action, Node* target, bool paused);
   void removeAction(Action* action);
   void removeAllActionsFromTarget(Node* target);
@@ -82,12 +121,7 @@ class ActionManager {
   size_t totalActions() const;
 
  private:
-  struct Entry {
-    std::vector<RefPtr<Action>> actions;
-    RefPtr<Node> holder;  // keeps the target alive while it has running actions
-    bool paused = false;
-    size_t slot = 0;      // index in order_
-  };
+  using Entry = NodeActions;
   Entry* find(const Node* target);
   const Entry* find(const Node* target) const;
   void erase(const Node* target);

@@ -2,6 +2,8 @@
 #include "settings.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
@@ -26,11 +28,6 @@ namespace {
 std::unique_ptr<Settings>& instance() {
   static std::unique_ptr<Settings> s;
   return s;
-}
-
-bool exists(const std::string& p) {
-  std::error_code ec;
-  return std::filesystem::exists(p, ec);
 }
 
 // Writes all bytes to fd; false on a write error.
@@ -64,76 +61,126 @@ std::string Settings::defaultPath() {
   return "settings.json";
 }
 
+int Settings::lockWaitMs = 3000;
+
 Settings::Settings(std::string path) : path_(std::move(path)) { load(); }
 
-void Settings::load() {
-  values_.clear();
-  std::error_code dirEc;
-  if (std::filesystem::is_directory(path_, dirEc)) {
-    logError("settings '" + path_ + "' is a folder, not a file; starting with defaults");
-    return;
+int Settings::lock(std::string& why) const {
+  const std::string name = path_ + ".lock";
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = "cannot open the lock file " + name + ": " + std::strerror(errno);
+    return -1;
   }
-  keepFile_ = false;
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
-    // No file is a first run. A file that is there but cannot be read may hold the player's
-    // progress: keep it, and do not save over it.
-    std::error_code ec;
-    if (std::filesystem::symlink_status(path_, ec).type() != std::filesystem::file_type::not_found &&
-        !ec) {
-      keepFile_ = true;
-      logError("settings '" + path_ + "' cannot be read (" + std::strerror(errno) +
-               "); starting with defaults and leaving the file as it is (nothing will be saved)");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    why = "the lock file " + name + " is not a regular file";
+    return -1;
+  }
+  for (int waited = 0;; waited += 10) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    if (waited >= lockWaitMs) {
+      errno = EWOULDBLOCK;
+      break;
     }
-    return;
+    ::usleep(10 * 1000);
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
-  in.close();
+  why = std::string("another copy of the game holds the lock (") + std::strerror(errno) + ")";
+  ::close(fd);
+  return -1;
+}
 
-  std::string problem;
+int Settings::readFile(std::map<std::string, std::variant<int, std::string>>& into,
+                       std::string& problem, bool reportKeys) {
+  into.clear();
+  std::string text;
+  bool missing = false;
+  if (!readFileCapped(path_, kMaxFileBytes, text, problem, &missing)) {
+    if (missing) return 1;
+    return 3;
+  }
   rapidjson::Document doc;
   if (text.empty()) {
     problem = "the file is empty";
-  } else if (doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size()).HasParseError()) {
+    return 2;
+  }
+  if (doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size()).HasParseError()) {
     problem = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at byte " +
               std::to_string(doc.GetErrorOffset());
-  } else if (!doc.IsObject()) {
-    problem = "it is not a JSON object";
+    return 2;
   }
-  if (!problem.empty()) {
-    // Keep the damaged file for the player (and for us); start from defaults.
-    std::string aside;
-    for (int n = 1; n < 100000; ++n) {
-      std::string candidate = path_ + ".corrupt-" + std::to_string(n);
-      if (!exists(candidate)) {
-        aside = candidate;
-        break;
-      }
-    }
-    std::error_code ec;
-    if (!aside.empty()) std::filesystem::rename(path_, aside, ec);
-    if (aside.empty() || ec) {
-      keepFile_ = true;
-      logError("settings '" + path_ + "' is unreadable (" + problem +
-               "); could not move it aside, starting with defaults (nothing will be saved)");
-    }
-    else
-      logError("settings '" + path_ + "' is unreadable (" + problem + "); kept it as '" + aside +
-               "' and started with defaults");
-    return;
+  if (!doc.IsObject()) {
+    problem = "it is not a JSON object";
+    return 2;
   }
   for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
     std::string key(it->name.GetString(), it->name.GetStringLength());
     if (it->value.IsInt())
-      values_[key] = it->value.GetInt();
+      into[key] = it->value.GetInt();
     else if (it->value.IsString())
-      values_[key] = std::string(it->value.GetString(), it->value.GetStringLength());
-    else
+      into[key] = std::string(it->value.GetString(), it->value.GetStringLength());
+    else if (reportKeys)
       logError("settings '" + path_ + "': key '" + key +
                "' is neither an integer nor a string; ignored");
   }
+  return 0;
+}
+
+bool Settings::moveAside(const std::string& problem) {
+  // Keep the damaged file for the player (and for us).
+  std::string aside;
+  for (int n = 1; n < 100000; ++n) {
+    std::string candidate = path_ + ".corrupt-" + std::to_string(n);
+    std::error_code ec;
+    if (std::filesystem::symlink_status(candidate, ec).type() ==
+        std::filesystem::file_type::not_found) {
+      aside = candidate;
+      break;
+    }
+  }
+  if (!aside.empty() && ::rename(path_.c_str(), aside.c_str()) == 0) {
+    logError("settings '" + path_ + "' is unreadable (" + problem + "); kept it as '" + aside +
+             "' and started with defaults");
+    return true;
+  }
+  keepFile_ = true;
+  logError("settings '" + path_ + "' is unreadable (" + problem +
+           "); could not move it aside, starting with defaults (nothing will be saved)");
+  return false;
+}
+
+void Settings::load() {
+  values_.clear();
+  dirty_.clear();
+  keepFile_ = false;
+  // Read under the lock when it can be had soon; a damaged file is moved aside only then.
+  std::string lockWhy;
+  int fd = lock(lockWhy);
+  std::string problem;
+  switch (readFile(values_, problem, true)) {
+    case 0:
+    case 1:  // no file: a first run
+      break;
+    case 2:
+      values_.clear();
+      if (fd >= 0)
+        moveAside(problem);
+      else
+        // Another copy may be saving it right now: leave it alone; a later save, under the lock,
+        // reads it again.
+        logError("settings '" + path_ + "' is unreadable (" + problem + ") and " + lockWhy +
+                 "; starting with defaults and leaving the file as it is");
+      break;
+    default:
+      // There but not readable: it may hold the player's progress. Keep it, never save over it.
+      keepFile_ = true;
+      logError("settings '" + path_ + "' cannot be read (" + problem +
+               "); starting with defaults and leaving the file as it is (nothing will be saved)");
+      break;
+  }
+  if (fd >= 0) ::close(fd);
 }
 
 int Settings::getIntegerForKey(const std::string& key, int def) const {
@@ -143,7 +190,10 @@ int Settings::getIntegerForKey(const std::string& key, int def) const {
   return def;
 }
 
-void Settings::setIntegerForKey(const std::string& key, int value) { values_[key] = value; }
+void Settings::setIntegerForKey(const std::string& key, int value) {
+  values_[key] = value;
+  dirty_.insert(key);
+}
 
 std::string Settings::getStringForKey(const std::string& key, const std::string& def) const {
   auto it = values_.find(key);
@@ -154,10 +204,57 @@ std::string Settings::getStringForKey(const std::string& key, const std::string&
 
 void Settings::setStringForKey(const std::string& key, const std::string& value) {
   values_[key] = value;
+  dirty_.insert(key);
 }
 
 bool Settings::flush() {
-  if (keepFile_) return false;  // said once when the file was found unreadable
+  return update([](Settings&) {});
+}
+
+bool Settings::update(const std::function<void(Settings&)>& change) {
+  auto fail = [&](const std::string& what) {
+    logError("settings '" + path_ + "': cannot save (" + what + "); the values stay in memory");
+    return false;
+  };
+  if (keepFile_)
+    return fail("the file found at start could not be read, so it is left as it is");
+  std::filesystem::path p(path_);
+  std::error_code ec;
+  if (p.has_parent_path()) {
+    std::filesystem::create_directories(p.parent_path(), ec);
+    if (ec) return fail("creating its folder: " + ec.message());
+  }
+  std::string why;
+  int fd = lock(why);
+  if (fd < 0) return fail(why);
+  // What the file holds now (another copy may have saved since this one started), with the
+  // keys this copy set on top.
+  std::map<std::string, std::variant<int, std::string>> disk;
+  std::string problem;
+  int state = readFile(disk, problem, false);
+  if (state == 3) {
+    ::close(fd);
+    return fail("the file " + problem + ", so it is left as it is");
+  }
+  if (state == 2 && !moveAside(problem)) {
+    ::close(fd);
+    return fail("the damaged file could not be moved aside");
+  }
+  if (state == 0) {
+    for (const std::string& k : dirty_) {
+      auto it = values_.find(k);
+      if (it != values_.end()) disk[k] = it->second;
+    }
+    values_ = std::move(disk);
+  }
+  change(*this);
+  bool ok = write(fd);
+  ::close(fd);
+  return ok;
+}
+
+bool Settings::write(int lockFd) {
+  (void)lockFd;  // held by the caller for the whole write
   rapidjson::StringBuffer buf;
   rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
   w.StartObject();
@@ -179,18 +276,32 @@ bool Settings::flush() {
              "); the values stay in memory");
     return false;
   };
+  if (data.size() > kMaxFileBytes) {
+    errno = EFBIG;
+    return fail("the values are larger than the file may be");
+  }
   std::filesystem::path p(path_);
-  std::error_code ec;
-  if (p.has_parent_path()) {
-    std::filesystem::create_directories(p.parent_path(), ec);
-    if (ec) {
-      errno = ec.value();
-      return fail("creating its folder");
+  const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
+  // Only a lock holder writes temporaries, so any left now are from a copy that died mid-save.
+  {
+    std::error_code ec;
+    const std::string prefix = p.filename().string() + ".tmp-";
+    for (auto it = std::filesystem::directory_iterator(dir, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.compare(0, prefix.size(), prefix) == 0) ::unlink(it->path().c_str());
     }
   }
-  const std::string tmp = path_ + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("opening " + tmp);
+  // A name of this write's own, created exclusively: no other writer can open it.
+  static unsigned counter = 0;
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return fail("creating " + tmp);
   if (!writeAll(fd, data) || ::fsync(fd) != 0) {
     int e = errno;
     ::close(fd);
@@ -211,8 +322,8 @@ bool Settings::flush() {
     errno = e;
     return fail("replacing the old file");
   }
+  dirty_.clear();
   // Make the rename itself durable.
-  std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

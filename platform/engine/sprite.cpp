@@ -7,6 +7,7 @@
 // Page rectangles use the image's top-left origin; offsets are y up.
 #include "sprite.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "files.h"
@@ -221,8 +222,16 @@ void SpriteFrameCache::removeAll() {
 
 // --- Sprite --------------------------------------------------------------------------------
 
-Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
-Sprite::~Sprite() = default;
+namespace {
+size_t liveSprites = 0;
+}
+
+Sprite::Sprite() {
+  anchor_ = Vec2(0.5f, 0.5f);
+  ++liveSprites;
+}
+Sprite::~Sprite() { --liveSprites; }
+size_t Sprite::liveCount() { return liveSprites; }
 
 RefPtr<Sprite> Sprite::create(const std::string& fileName) {
   RefPtr<Sprite> s(new Sprite());
@@ -311,6 +320,14 @@ void Sprite::draw(Renderer& renderer, const Affine& nodeToWorld) {
   renderer.drawQuads(frame_->getTexture(), blend_, &q, 1);
 }
 
+std::vector<std::string> SpriteFrameCache::getFrameNames() const {
+  std::vector<std::string> names;
+  names.reserve(frames_.size());
+  for (const auto& [name, frame] : frames_) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // --- Animation -----------------------------------------------------------------------------
 
 RefPtr<Animation> Animation::create(const std::vector<RefPtr<SpriteFrame>>& frames,
@@ -320,6 +337,24 @@ RefPtr<Animation> Animation::create(const std::vector<RefPtr<SpriteFrame>>& fram
   a->delay_ = delayPerUnit;
   a->loops_ = loops;
   return a;
+}
+
+void Animation::setFrameDelayUnits(std::vector<float> units) {
+  bool allOne = true;
+  for (float& u : units) {
+    if (!(u > 0.0f) || !std::isfinite(u)) u = 1.0f;
+    allOne &= u == 1.0f;
+  }
+  units.resize(frames_.size(), 1.0f);
+  if (allOne) units.clear();
+  units_ = std::move(units);
+}
+
+float Animation::getTotalDelayUnits() const {
+  if (units_.empty()) return float(frames_.size());
+  float total = 0;
+  for (float u : units_) total += u;
+  return total;
 }
 
 AnimationCache* AnimationCache::get() {
@@ -353,6 +388,7 @@ bool AnimationCache::addAnimationsWithFile(const std::string& plistFile) {
       continue;
     }
     std::vector<RefPtr<SpriteFrame>> found;
+    std::vector<float> units;
     std::vector<std::string> missing;
     for (const plist::Value& item : list->array) {
       // Format 1: frame names; format 2: dicts with "spriteframe".
@@ -361,9 +397,12 @@ bool AnimationCache::addAnimationsWithFile(const std::string& plistFile) {
               ? (item.get("spriteframe") ? item.get("spriteframe")->asString() : std::string())
               : item.asString();
       SpriteFrame* f = fname.empty() ? nullptr : frames->getSpriteFrameByName(fname);
-      if (f)
+      if (f) {
         found.emplace_back(f);
-      else
+        // Format 2: a frame may show for several units of the delay.
+        const plist::Value* u = item.isDict() ? item.get("delayUnits") : nullptr;
+        units.push_back(u ? u->asFloat(1.0f) : 1.0f);
+      } else
         missing.push_back(fname.empty() ? "(unnamed)" : fname);
     }
     if (!missing.empty()) {
@@ -380,6 +419,7 @@ bool AnimationCache::addAnimationsWithFile(const std::string& plistFile) {
     if (!(delay > 0.0f)) delay = 0.1f;
     int loops = a.get("loops") ? a.get("loops")->asInt(1) : 1;
     RefPtr<Animation> anim = Animation::create(found, delay, unsigned(loops > 0 ? loops : 1));
+    anim->setFrameDelayUnits(std::move(units));
     if (const plist::Value* r = a.get("restoreOriginalFrame"))
       anim->setRestoreOriginalFrame(r->asBool());
     animations_[name] = anim;
@@ -394,6 +434,13 @@ void AnimationCache::addAnimation(Animation* a, const std::string& name) {
 Animation* AnimationCache::getAnimation(const std::string& name) const {
   auto it = animations_.find(name);
   return it == animations_.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> AnimationCache::getAnimationNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, a] : animations_) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void AnimationCache::removeAll() { animations_.clear(); }

@@ -61,6 +61,8 @@ class SpriteFrameCache {
   /// Forgets every frame (and which sheets were loaded).
   void removeAll();
   size_t count() const { return frames_.size(); }
+  /// The names of every frame in the cache, sorted (tools and tests).
+  std::vector<std::string> getFrameNames() const;
 
  private:
   std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
@@ -74,6 +76,8 @@ class Sprite : public Node {
  public:
   Sprite();
   ~Sprite() override;
+  /// Sprites alive in the process (leak checks in tests and benchmarks).
+  static size_t liveCount();
   /// From an image file (resolved through the search paths). Never null (see above).
   static RefPtr<Sprite> create(const std::string& fileName);
   /// From a sprite-sheet frame name. Never null (see above).
@@ -115,11 +119,18 @@ class Animation : public Ref {
   void setLoops(unsigned l) { loops_ = l; }
   void setRestoreOriginalFrame(bool r) { restore_ = r; }
   bool getRestoreOriginalFrame() const { return restore_; }
-  /// Total time: frames x delay x loops.
-  float getDuration() const { return frames_.size() * delay_ * loops_; }
+  /// How long each frame shows, in units of the delay (a frame's "delayUnits"); empty when
+  /// every frame shows for one unit. Values that are not positive count as one.
+  void setFrameDelayUnits(std::vector<float> units);
+  const std::vector<float>& getFrameDelayUnits() const { return units_; }
+  /// The sum of the frames' delay units (the frame count when every frame has one unit).
+  float getTotalDelayUnits() const;
+  /// Total time: delay units x delay x loops.
+  float getDuration() const { return getTotalDelayUnits() * delay_ * loops_; }
 
  private:
   std::vector<RefPtr<SpriteFrame>> frames_;
+  std::vector<float> units_;
   float delay_ = 0.1f;
   unsigned loops_ = 1;
   bool restore_ = false;
@@ -134,6 +145,8 @@ class AnimationCache {
   void addAnimation(Animation* a, const std::string& name);
   /// The animation, or null.
   Animation* getAnimation(const std::string& name) const;
+  /// The names of every cached animation, sorted (tools and tests).
+  std::vector<std::string> getAnimationNames() const;
   void removeAll();
 
  private:

@@ -1,17 +1,15 @@
-// TMX maps: the map's size and its object groups (tile layers are not used by the game).
-//
-// Tiled measures object y downwards from the top of the map; the map node is y up like the rest
-// of the scene, so an object's "y" property is turned into the distance of its bottom edge from
-// the bottom of the map (map height in pixels - y - height). Custom <property> values are kept as
-// written and win over the attributes of the same name.
+// TMX maps: the map's size and its object groups (tile layers are not used by the game). The
+// coordinate rules and what is read are in tmx.h.
 #include "tmx.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <pugixml.hpp>
 
 #include "files.h"
+#include "plist.h"
 
 namespace eng {
 
@@ -36,16 +34,17 @@ const TmxObject* TmxObjectGroup::getObject(const std::string& n) const {
   return nullptr;
 }
 
+std::string formatTmxNumber(double v) {
+  if (v == 0) return "0";  // also -0
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
 namespace {
 
-std::string formatNumber(double v) {
-  char buf[64];
-  if (v == std::floor(v) && std::fabs(v) < 1e15)
-    std::snprintf(buf, sizeof buf, "%.0f", v);
-  else
-    std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
+// Tiled keeps the flip and rotation flags in the top four bits of a gid.
+constexpr uint32_t kGidFlags = 0xF0000000u;
 
 bool positiveInt(const pugi::xml_node& n, const char* attr, int& out) {
   pugi::xml_attribute a = n.attribute(attr);
@@ -58,6 +57,243 @@ bool positiveInt(const pugi::xml_node& n, const char* attr, int& out) {
   return true;
 }
 
+// Properties as written; members of a class-typed property become "name.member".
+void readProperties(pugi::xml_node props, const std::string& prefix,
+                    std::map<std::string, std::string>& out, int depth) {
+  if (depth > TMXTiledMap::kMaxGroupDepth) return;
+  for (pugi::xml_node p = props.child("property"); p; p = p.next_sibling("property")) {
+    std::string key = p.attribute("name").value();
+    if (key.empty()) continue;
+    if (pugi::xml_node members = p.child("properties")) {
+      readProperties(members, prefix + key + ".", out, depth + 1);
+      continue;
+    }
+    // Multi-line values are written as the element's text.
+    pugi::xml_attribute v = p.attribute("value");
+    out[prefix + key] = v ? v.value() : p.child_value();
+  }
+}
+
+// An object's description merged from its template (if any) and its own element.
+struct Merged {
+  std::map<std::string, std::string> attrs;
+  std::map<std::string, std::string> props;
+  TmxObject::Shape shape = TmxObject::Shape::Rectangle;
+  bool shapeSet = false;
+  // Tile size of the tileset a template's gid refers to (0 when unknown).
+  double templTileW = 0, templTileH = 0;
+
+  void take(pugi::xml_node o) {
+    for (pugi::xml_attribute a = o.first_attribute(); a; a = a.next_attribute())
+      attrs[a.name()] = a.value();
+    using S = TmxObject::Shape;
+    struct { const char* tag; S shape; } kinds[] = {
+        {"point", S::Point},     {"ellipse", S::Ellipse}, {"polygon", S::Polygon},
+        {"polyline", S::Polyline}, {"text", S::Text}};
+    for (const auto& k : kinds)
+      if (o.child(k.tag)) {
+        shape = k.shape;
+        shapeSet = true;
+      }
+    readProperties(o.child("properties"), "", props, 0);
+  }
+};
+
+class MapReader {
+ public:
+  MapReader(const std::string& full) : full_(full), dir_(plist::dirName(full)) {}
+
+  RefPtr<TMXTiledMap> read(const std::string& text, std::vector<TmxObjectGroup>& groups,
+                           Size& mapSize, Size& tileSize) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
+    if (!r) return fail("XML error at byte " + std::to_string(r.offset) + ": " + r.description());
+    pugi::xml_node map = doc.child("map");
+    if (!map) return fail("no <map> element");
+    std::string orientation = map.attribute("orientation").value();
+    if (!orientation.empty() && orientation != "orthogonal")
+      return fail("'" + orientation + "' maps are not supported (only orthogonal ones)");
+    if (map.attribute("infinite").as_int(0) != 0)
+      return fail("infinite maps are not supported (save the map with a fixed size)");
+    int w = 0, h = 0, tw = 0, th = 0;
+    if (!positiveInt(map, "width", w) || !positiveInt(map, "height", h) ||
+        !positiveInt(map, "tilewidth", tw) || !positiveInt(map, "tileheight", th))
+      return fail("<map> needs positive width, height, tilewidth and tileheight");
+    mapNode_ = map;
+    mapHeightPx_ = double(h) * double(th);
+    if (!readLayers(map, 0, groups)) return nullptr;
+    RefPtr<TMXTiledMap> m(new TMXTiledMap());
+    mapSize = Size(float(w), float(h));
+    tileSize = Size(float(tw), float(th));
+    return m;
+  }
+
+ private:
+  RefPtr<TMXTiledMap> fail(const std::string& why) {
+    if (!failed_) logError("tiled map '" + full_ + "': " + why);
+    failed_ = true;
+    return nullptr;
+  }
+
+  bool readLayers(pugi::xml_node parent, int depth, std::vector<TmxObjectGroup>& groups) {
+    if (depth > TMXTiledMap::kMaxGroupDepth) {
+      fail("group layers nested deeper than " + std::to_string(TMXTiledMap::kMaxGroupDepth));
+      return false;
+    }
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
+      if (std::strcmp(n.name(), "group") == 0) {
+        if (!readLayers(n, depth + 1, groups)) return false;
+      } else if (std::strcmp(n.name(), "objectgroup") == 0) {
+        TmxObjectGroup group;
+        group.name = n.attribute("name").value();
+        for (pugi::xml_node o = n.child("object"); o; o = o.next_sibling("object")) {
+          TmxObject obj;
+          if (!readObject(o, obj)) return false;
+          group.objects.push_back(std::move(obj));
+        }
+        groups.push_back(std::move(group));
+      }
+    }
+    return true;
+  }
+
+  // Loads an XML file named relative to the map.
+  bool loadBeside(const std::string& name, pugi::xml_document& doc, std::string& why) {
+    FileUtils* fu = FileUtils::get();
+    std::string path = plist::joinPath(dir_, name);
+    std::string text = fu->isFileExist(path) ? fu->getStringFromFile(path) : std::string();
+    if (text.empty()) {
+      why = "'" + name + "' is missing or empty";
+      return false;
+    }
+    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
+    if (!r) {
+      why = "'" + name + "': XML error at byte " + std::to_string(r.offset);
+      return false;
+    }
+    return true;
+  }
+
+  // The tile size of a <tileset> element (inline, or its external .tsx file).
+  bool tilesetTileSize(pugi::xml_node ts, const std::string& baseDir, double& tw, double& th) {
+    if (ts.attribute("tilewidth")) {
+      tw = ts.attribute("tilewidth").as_double(0);
+      th = ts.attribute("tileheight").as_double(0);
+      return tw > 0 && th > 0;
+    }
+    std::string source = ts.attribute("source").value();
+    if (source.empty()) return false;
+    FileUtils* fu = FileUtils::get();
+    std::string path = plist::joinPath(baseDir, source);
+    std::string text = fu->isFileExist(path) ? fu->getStringFromFile(path) : std::string();
+    pugi::xml_document doc;
+    if (text.empty() || !doc.load_buffer(text.data(), text.size())) return false;
+    pugi::xml_node t = doc.child("tileset");
+    tw = t.attribute("tilewidth").as_double(0);
+    th = t.attribute("tileheight").as_double(0);
+    return tw > 0 && th > 0;
+  }
+
+  // The tile size of the map tileset a gid belongs to (the one with the largest firstgid <= gid).
+  bool mapTileSize(uint32_t gid, double& tw, double& th) {
+    pugi::xml_node best;
+    uint32_t bestFirst = 0;
+    for (pugi::xml_node ts = mapNode_.child("tileset"); ts; ts = ts.next_sibling("tileset")) {
+      uint32_t first = ts.attribute("firstgid").as_uint(0);
+      if (first >= 1 && first <= gid && first >= bestFirst) {
+        best = ts;
+        bestFirst = first;
+      }
+    }
+    return best && tilesetTileSize(best, dir_, tw, th);
+  }
+
+  bool readObject(pugi::xml_node o, TmxObject& obj) {
+    Merged m;
+    if (pugi::xml_attribute t = o.attribute("template")) {
+      std::string why;
+      pugi::xml_document tdoc;
+      if (!loadBeside(t.value(), tdoc, why)) {
+        fail("object template " + why);
+        return false;
+      }
+      pugi::xml_node to = tdoc.child("template").child("object");
+      if (!to) {
+        fail(std::string("object template '") + t.value() + "' has no <object>");
+        return false;
+      }
+      m.take(to);
+      if (to.attribute("gid"))
+        if (pugi::xml_node ts = tdoc.child("template").child("tileset")) {
+          std::string tdir = plist::dirName(plist::joinPath(dir_, t.value()));
+          tilesetTileSize(ts, tdir, m.templTileW, m.templTileH);
+        }
+      // The map's own attributes and properties win over the template's.
+      Merged own;
+      own.take(o);
+      for (auto& [k, v] : own.attrs) m.attrs[k] = v;
+      for (auto& [k, v] : own.props) m.props[k] = v;
+      if (own.shapeSet) m.shape = own.shape;
+    } else {
+      m.take(o);
+    }
+
+    auto num = [&](const char* key, double& out) {
+      auto it = m.attrs.find(key);
+      if (it == m.attrs.end()) return false;
+      char* end = nullptr;
+      double v = std::strtod(it->second.c_str(), &end);
+      if (end == it->second.c_str() || !std::isfinite(v)) return false;
+      out = v;
+      return true;
+    };
+    obj.name = m.attrs["name"];
+    obj.type = m.attrs.count("class") && !m.attrs["class"].empty() ? m.attrs["class"]
+                                                                   : m.attrs["type"];
+    double x = 0, yDown = 0, w = 0, h = 0, gidD = 0;
+    num("x", x);
+    num("y", yDown);
+    bool hasW = num("width", w), hasH = num("height", h);
+    obj.shape = m.shape;
+    if (num("gid", gidD) && gidD >= 1) {
+      obj.shape = TmxObject::Shape::Tile;
+      obj.gid = uint32_t(int64_t(gidD) & 0xFFFFFFFF) & ~kGidFlags;
+      double tw = m.templTileW, th = m.templTileH;
+      if ((!hasW || !hasH) && (tw > 0 || mapTileSize(obj.gid, tw, th))) {
+        if (!hasW) w = tw, hasW = true;
+        if (!hasH) h = th, hasH = true;
+      }
+    }
+    obj.x = x;
+    obj.width = w;
+    obj.height = h;
+    switch (obj.shape) {
+      case TmxObject::Shape::Tile:      // (x, y) is the bottom-left corner already
+      case TmxObject::Shape::Point:     // (x, y) is the point
+      case TmxObject::Shape::Polygon:   // (x, y) is the origin of the points
+      case TmxObject::Shape::Polyline:
+        obj.y = mapHeightPx_ - yDown;
+        break;
+      default:  // rectangles, ellipses and text boxes: (x, y) is the top-left corner
+        obj.y = mapHeightPx_ - yDown - h;
+        break;
+    }
+    obj.properties["x"] = formatTmxNumber(obj.x);
+    obj.properties["y"] = formatTmxNumber(obj.y);
+    if (hasW) obj.properties["width"] = formatTmxNumber(w);
+    if (hasH) obj.properties["height"] = formatTmxNumber(h);
+    if (!obj.type.empty()) obj.properties["type"] = obj.type;
+    // Custom properties win over the attributes of the same name.
+    for (auto& [k, v] : m.props) obj.properties[k] = v;
+    return true;
+  }
+
+  std::string full_, dir_;
+  pugi::xml_node mapNode_;
+  double mapHeightPx_ = 0;
+  bool failed_ = false;
+};
+
 }  // namespace
 
 RefPtr<TMXTiledMap> TMXTiledMap::create(const std::string& tmxFile) {
@@ -67,54 +303,24 @@ RefPtr<TMXTiledMap> TMXTiledMap::create(const std::string& tmxFile) {
     logError("tiled map '" + tmxFile + "': file not found");
     return nullptr;
   }
-  auto fail = [&](const std::string& why) -> RefPtr<TMXTiledMap> {
-    logError("tiled map '" + full + "': " + why);
-    return nullptr;
-  };
   std::string text = fu->getStringFromFile(full);
-  if (text.empty()) return fail("file is empty or unreadable");
-  pugi::xml_document doc;
-  pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
-  if (!r) return fail("XML error at byte " + std::to_string(r.offset) + ": " + r.description());
-  pugi::xml_node map = doc.child("map");
-  if (!map) return fail("no <map> element");
-  int w = 0, h = 0, tw = 0, th = 0;
-  if (!positiveInt(map, "width", w) || !positiveInt(map, "height", h) ||
-      !positiveInt(map, "tilewidth", tw) || !positiveInt(map, "tileheight", th))
-    return fail("<map> needs positive width, height, tilewidth and tileheight");
-
-  RefPtr<TMXTiledMap> m(new TMXTiledMap());
-  m->mapSize_ = Size(float(w), float(h));
-  m->tileSize_ = Size(float(tw), float(th));
-  const double mapHeightPx = double(h) * double(th);
-  for (pugi::xml_node g = map.child("objectgroup"); g; g = g.next_sibling("objectgroup")) {
-    TmxObjectGroup group;
-    group.name = g.attribute("name").value();
-    for (pugi::xml_node o = g.child("object"); o; o = o.next_sibling("object")) {
-      TmxObject obj;
-      obj.name = o.attribute("name").value();
-      double x = o.attribute("x").as_double(0.0);
-      double y = o.attribute("y").as_double(0.0);
-      double ow = o.attribute("width").as_double(0.0);
-      double oh = o.attribute("height").as_double(0.0);
-      obj.properties["x"] = formatNumber(x);
-      obj.properties["y"] = formatNumber(mapHeightPx - y - oh);
-      if (o.attribute("width")) obj.properties["width"] = formatNumber(ow);
-      if (o.attribute("height")) obj.properties["height"] = formatNumber(oh);
-      if (pugi::xml_attribute t = o.attribute("type")) obj.properties["type"] = t.value();
-      for (pugi::xml_node p = o.child("properties").child("property"); p;
-           p = p.next_sibling("property")) {
-        std::string key = p.attribute("name").value();
-        if (key.empty()) continue;
-        // Multi-line values are written as the element's text.
-        pugi::xml_attribute v = p.attribute("value");
-        obj.properties[key] = v ? v.value() : p.child_value();
-      }
-      group.objects.push_back(std::move(obj));
-    }
-    m->groups_.push_back(std::move(group));
+  if (text.empty()) {
+    logError("tiled map '" + full + "': file is empty or unreadable");
+    return nullptr;
   }
-  m->setContentSize(Size(float(w) * float(tw), float(h) * float(th)));
+  return createFromText(text, full);
+}
+
+RefPtr<TMXTiledMap> TMXTiledMap::createFromText(const std::string& text, const std::string& full) {
+  std::vector<TmxObjectGroup> groups;
+  Size mapSize, tileSize;
+  MapReader reader(full);
+  RefPtr<TMXTiledMap> m = reader.read(text, groups, mapSize, tileSize);
+  if (!m) return nullptr;
+  m->groups_ = std::move(groups);
+  m->mapSize_ = mapSize;
+  m->tileSize_ = tileSize;
+  m->setContentSize(Size(mapSize.width * tileSize.width, mapSize.height * tileSize.height));
   return m;
 }
 

@@ -73,6 +73,15 @@ RefPtr<ImageButton> ImageButton::create(const std::string& normalImage,
   return b;
 }
 
+void ImageButton::loadTextureNormal(const std::string& image, TextureResType type) {
+  RefPtr<Sprite> next = picture(image, type);
+  next->setPosition(contentSize_.width * 0.5f, contentSize_.height * 0.5f);
+  if (normal_) removeChild(normal_);
+  normal_ = next;
+  Node::addChild(normal_);
+  updateLook();
+}
+
 void ImageButton::updateLook() {
   if (!normal_) return;
   Sprite* shown = normal_;

@@ -26,6 +26,8 @@ class ImageButton : public Node {
                                     const std::string& disabledImage = "",
                                     TextureResType type = TextureResType::Local);
   void addClickEventListener(std::function<void(Node*)> cb) { onClick_ = std::move(cb); }
+  /// Replaces the normal picture (the button keeps its size, position and state).
+  void loadTextureNormal(const std::string& image, TextureResType type = TextureResType::Local);
   void setSwallowTouches(bool s);
   void setEnabled(bool e) {
     enabled_ = e;

@@ -205,21 +205,79 @@ TEST(Headless, PlaysTheFirstLevel) {
       int kind = after["kinds"][row][col].GetInt();
       EXPECT_TRUE((kind >= 1 && kind <= 5) || kind == 12) << row << "," << col << " " << kind;
     }
-  // The back key leaves the game screen (and, with no level map yet, ends the run).
-  EXPECT_EQ(r.dumps.size(), 2u);
+  // The back key leaves the game screen for the level map (after its 0.5 s fade).
+  ASSERT_EQ(r.dumps.size(), 3u);
+  EXPECT_STREQ(r.dumps[2]["scene"].GetString(), "levelmap");
 }
 
-TEST(Headless, UnplayableLevelIsRefusedWithAMessage) {
+// A start without --level: the loading screen, the map once the bar is full, and the back key
+// on the map ends the program.
+TEST(Headless, StartsOnTheLoadingScreenThenTheMap) {
+  fs::remove(scratch() / "settings.json");
+  Result r = run(headless("--script -"),
+                 "dump\nwait 1\ndump\nsettle\ndump\nkey back\nwait 1\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 3u) << r.out << r.err;
+  EXPECT_STREQ(r.dumps[0]["scene"].GetString(), "loading");
+  EXPECT_EQ(r.dumps[0]["loadingPercent"].GetInt(), 0);
+  EXPECT_STREQ(r.dumps[1]["scene"].GetString(), "loading");
+  EXPECT_GT(r.dumps[1]["loadingPercent"].GetInt(), 50);
+  const auto& map = r.dumps[2];
+  EXPECT_STREQ(map["scene"].GetString(), "levelmap");
+  EXPECT_TRUE(map["input"].GetBool());
+  EXPECT_EQ(map["map"]["unlocked"].GetInt(), 1);
+  EXPECT_DOUBLE_EQ(map["map"]["scrollPercent"].GetDouble(), 100.0);  // the bottom: level 1
+  EXPECT_FALSE(map["map"]["menuOpen"].GetBool());
+  EXPECT_FALSE(map.HasMember("loadingPercent"));
+  // The back key's "closeApp" ended the run before the last dump.
+  EXPECT_THAT(r.err, ::testing::Not(HasSubstr("warning")));
+}
+
+// A level named on the command line that cannot be opened shows its message, then the run ends
+// with status 4, so a script or bot can tell it from a level that played.
+TEST(Headless, UnplayableLevelIsRefusedWithAMessageAndStatusFour) {
   fs::path overlay = scratch() / "overlay";
   fs::create_directories(overlay / "Level");
   std::ofstream(overlay / "Level" / "3.json") << "{\"move\": 10, \"a\": [[1,2,3]";
-  Result r = run(headless("--level 3 --overlay " + overlay.string() + " --script -"),
-              "dump\nwait 4\ndump\n");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("Level/3.json"));
-  ASSERT_GE(r.dumps.size(), 1u);
-  EXPECT_STREQ(r.dumps[0]["scene"].GetString(), "game");
-  EXPECT_EQ(r.dumps[0]["kinds"][0][0].GetInt(), 0);
+  std::ofstream(overlay / "Level" / "4.json") << "[1, 2]";
+  std::ofstream(overlay / "Level" / "5.json") << "{\"move\": -5}";
+  struct Case {
+    int level;
+    const char* says;
+  } cases[] = {{3, "not valid JSON"}, {4, "JSON object"}, {5, "\"move\" is -5"}, {99, "not found"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    Result r = run(headless("--level " + std::to_string(c.level) + " --overlay " +
+                            overlay.string() + " --script -"),
+                   "dump\nwait 10\ndump\n");
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("Level/" + std::to_string(c.level) + ".json"));
+    EXPECT_THAT(r.err, HasSubstr(c.says));
+    ASSERT_EQ(r.dumps.size(), 1u) << "the run ends once the message has been shown";
+    EXPECT_STREQ(r.dumps[0]["scene"].GetString(), "game");
+    EXPECT_EQ(r.dumps[0]["kinds"][0][0].GetInt(), 0);
+  }
+}
+
+// The desktop host answers "privacy" in the game: a notice naming the progress file, closed by
+// its button or the back key (which then does not end the program).
+TEST(Headless, PrivacyShowsWhereTheProgressIsKept) {
+  fs::path settings = scratch() / "privacy-settings.json";
+  Result r = run("--headless --seed 5 --data " + std::string(SWEETSWAP_DATA_ROOT) +
+                     " --settings " + settings.string() + " --script -",
+                 "settle\npress privacy\nwait 0.1\ndump\nkey back\nwait 0.1\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 2u) << r.out << r.err;
+  auto names = [](const rapidjson::Document& d) {
+    std::vector<std::string> out;
+    for (const auto& b : d["buttons"].GetArray()) out.push_back(b["name"].GetString());
+    return out;
+  };
+  EXPECT_EQ(r.dumps[0]["host"][0].GetString(), std::string("privacy"));
+  EXPECT_THAT(names(r.dumps[0]), ::testing::Contains("close"));
+  EXPECT_THAT(names(r.dumps[1]), ::testing::Not(::testing::Contains("close")));
+  EXPECT_STREQ(r.dumps[1]["scene"].GetString(), "levelmap");
+  EXPECT_EQ(r.dumps[1]["host"].Size(), 0u);
 }
 
 // The same script and seed give the same game in a window as headless (the window's 432 x 640

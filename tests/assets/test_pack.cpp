@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,18 +19,13 @@
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "engine/tmx.h"
+#include "screens/asset_manifest.h"
 
 using namespace eng;
 
 namespace {
 
-const char* kSheets[] = {
-    "res/assests/gameplayimages.plist", "res/assests/levelpageElements.plist",
-    "res/assests/match.plist",          "res/assests/panelplist.plist",
-    "res/assests/panels.plist",         "res/assests/panelsnew.plist",
-    "res/assests/worlds.plist"};
-const char* kAnimationFiles[] = {"res/assests/myanimatio.plist",
-                                 "res/assests/levelpageanimation.plist"};
+const screens::AssetManifest& manifest() { return screens::assetManifest(); }
 
 std::string fmt(const char* f, int n) {
   char buf[64];
@@ -48,8 +44,10 @@ class AssetPack : public ::testing::Test {
     fu->addSearchPath("res/panelccs");
     SpriteFrameCache::get()->removeAll();
     AnimationCache::get()->removeAll();
-    for (const char* s : kSheets) sheetsOk_ &= SpriteFrameCache::get()->addSpriteFramesWithFile(s);
-    for (const char* a : kAnimationFiles) animsOk_ &= AnimationCache::get()->addAnimationsWithFile(a);
+    for (const std::string& s : manifest().sheets)
+      sheetsOk_ &= SpriteFrameCache::get()->addSpriteFramesWithFile(s);
+    for (const std::string& a : manifest().animationFiles)
+      animsOk_ &= AnimationCache::get()->addAnimationsWithFile(a);
   }
   static SpriteFrame* frame(const std::string& name) {
     return SpriteFrameCache::get()->getSpriteFrameByName(name);
@@ -59,38 +57,9 @@ class AssetPack : public ::testing::Test {
 bool AssetPack::sheetsOk_ = true;
 bool AssetPack::animsOk_ = true;
 
-// Every frame name the game builds, with the formats it uses.
-std::vector<std::string> gameFrames() {
-  std::vector<std::string> v;
-  const char* colours[] = {"green", "yellow", "purple", "blue", "red"};
-  for (int k = 1; k <= 5; ++k) {
-    v.push_back(fmt("simple%d.png", k));
-    v.push_back(fmt("row%d.png", k));
-    v.push_back(fmt("column%d.png", k));
-    v.push_back(fmt("tandl_%d.png", k));
-    v.push_back(std::string(colours[k - 1]) + ".png");
-  }
-  v.push_back("12.png");
-  for (int k = 6; k <= 8; ++k) v.push_back(fmt("special_%d.png", k));
-  for (int k = 1; k <= 22; ++k) v.push_back(fmt("target_%d.png", k));
-  for (int s = 1; s <= 29; ++s) v.push_back(fmt("stone_%d.png", s));
-  for (int c = -9; c <= -1; ++c) v.push_back(fmt("ice%d.png", c));
-  for (int c = 2; c <= 12; ++c) v.push_back(fmt("ice_%d.png", c));
-  for (int m = 1; m <= 14; ++m) v.push_back(fmt("tile_%d.png", m));
-  for (int e = 0; e <= 2; ++e) v.push_back(fmt("explosion%d.png", e));
-  for (const char* n :
-       {"tile.png", "tile2.png", "collect.png", "defaultsprite.png", "nomorematch.png",
-        "hint_3.png", "hint_4.png", "hint_5.png", "hint_tl.png", "movebonus.png", "good.png",
-        "perfect.png", "excellent.png", "whoops.png", "win_panel.png", "target_home.png",
-        "target_next.png", "target_retry.png", "newtarget.png", "newscoregl.png",
-        "newtargetgl.png"})
-    v.push_back(n);
-  return v;
-}
-
 TEST_F(AssetPack, EverySheetFrameTheGameNamesIsLoaded) {
   ASSERT_TRUE(sheetsOk_);
-  for (const std::string& name : gameFrames()) {
+  for (const std::string& name : manifest().frames) {
     SpriteFrame* f = frame(name);
     ASSERT_NE(f, nullptr) << name;
     EXPECT_NE(f->getTexture(), nullptr) << name;
@@ -103,7 +72,7 @@ TEST_F(AssetPack, EverySheetFrameTheGameNamesIsLoaded) {
 
 TEST_F(AssetPack, FrameAnimationsPlayFramesFromTheSheets) {
   ASSERT_TRUE(animsOk_);
-  for (const char* name : {"icebreak", "match5", "match5glow", "default"}) {
+  for (const std::string& name : manifest().animations) {
     Animation* a = AnimationCache::get()->getAnimation(name);
     ASSERT_NE(a, nullptr) << name;
     ASSERT_FALSE(a->getFrames().empty()) << name;
@@ -290,19 +259,7 @@ TEST_F(AssetPack, BoardRimPiecesFrameExactlyTheActiveCells) {
 }
 
 TEST_F(AssetPack, ImageFilesDecode) {
-  std::vector<std::string> files = {
-      "70.png", "120.png", "arrow.png", "arrw.png", "black.png", "ribbon.png", "lvlComp.png",
-      "lvlFail.png", "vdpanel.png", "watchvideo.png", "vdclose.png", "setting.png",
-      "privacypolicy.png", "loading_page_barfill.png", "res/loading_page.jpg", "res/title.png",
-      "res/loading_page_bar.png", "res/lower.png", "res/upper.png", "res/nice.png",
-      "res/targetpanel.png", "res/star_left.png", "res/star_mid.png", "res/star_right.png",
-      "res/soundon.png", "res/soundoff.png", "res/ratebtn1.png", "res/bgs/portrait/targetm.png",
-      "res/bgs/portrait/scorem.png", "bgs/portrait/12.jpg", "bgs/portrait/12left.jpg", "bgs/portrait/12right.jpg",
-      "bgs/lockedstar.png", "bgs/star.png",
-      "Sprites/btn.png", "Sprites/lockedbtn.png", "res/particle/effect1.png",
-      "res/particle/effect2.png", "res/particle/effect3.png"};
-  for (int k : {-2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 12}) files.push_back(fmt("res/sprite/%d.png", k));
-  for (int n = 0; n <= 3; ++n) files.push_back(fmt("Sprites/star%d.png", n));
+  const std::vector<std::string>& files = manifest().images;
   for (const std::string& f : files) {
     Texture* t = TextureCache::get()->addImage(f);
     ASSERT_NE(t, nullptr) << f;
@@ -321,14 +278,12 @@ TEST_F(AssetPack, ImageFilesDecode) {
 }
 
 TEST_F(AssetPack, FontsHaveTheGlyphsTheGameShows) {
-  struct FontCase { const char* file; const char* chars; };
-  for (const FontCase& c : {FontCase{"res/assests/score.fnt", "0123456789 +-%:/.,!?ABCXYZabcxyz"},
-                            FontCase{"Sprites/panelfont-export.fnt", "0123456789"}}) {
+  for (const screens::AssetManifest::Font& c : manifest().fonts) {
     BitmapFont* font = BitmapFont::load(c.file);
     ASSERT_NE(font, nullptr) << c.file;
     EXPECT_NE(font->page(0), nullptr) << c.file;
     EXPECT_GT(font->lineHeight(), 0) << c.file;
-    for (const char* p = c.chars; *p; ++p) {
+    for (const char* p = c.chars.c_str(); *p; ++p) {
       const BitmapFont::Glyph* g = font->glyph(uint32_t(*p));
       ASSERT_NE(g, nullptr) << c.file << " '" << *p << "'";
       EXPECT_GT(g->xadvance, 0) << c.file << " '" << *p << "'";
@@ -337,15 +292,13 @@ TEST_F(AssetPack, FontsHaveTheGlyphsTheGameShows) {
 }
 
 TEST_F(AssetPack, ParticleSystemsLoadAndBurstsEnd) {
-  struct PCase { const char* file; bool endless; };
-  const PCase cases[] = {
-      {"bgs/particle_texture.plist", false}, {"defaultParticle.plist", true},
-      {"res/particle/play_effect_hecheng.plist", false}, {"res/particle/special2.plist", false},
-      {"res/particle/green.plist", false}, {"res/particle/yellow.plist", false},
-      {"res/particle/purple.plist", false}, {"res/particle/blue.plist", false},
-      {"res/particle/red.plist", false}, {"res/particle2.plist", true},
-      {"res/particle/Toast_Firework.plist", false}, {"res/particle/Ceremony_Firework.plist", false}};
-  for (const PCase& c : cases) {
+  // The two background emitters run for ever; every other system is a short burst.
+  const std::set<std::string> endless = {"defaultParticle.plist", "res/particle2.plist"};
+  for (const std::string& file : manifest().particles) {
+    struct {
+      const char* file;
+      bool endless;
+    } c{file.c_str(), endless.count(file) != 0};
     auto ps = ParticleSystem::create(c.file);
     ASSERT_TRUE(ps) << c.file;
     EXPECT_GT(ps->getTotalParticles(), 0) << c.file;
@@ -376,12 +329,8 @@ double oggSeconds(const std::vector<uint8_t>& d) {
 }
 
 TEST_F(AssetPack, SoundsAreOggOrWave) {
-  const char* sounds[] = {"sound/no_match.ogg", "sound/match2.wav", "sound/bombexplode.ogg",
-                          "sound/icebreak.ogg", "sound/chainbreak.ogg", "sound/match5.ogg",
-                          "sound/objectcollect.ogg", "sound/specialgenrate.ogg",
-                          "res/sound/final star 1.ogg", "res/sound/final star 2.ogg",
-                          "res/sound/final star 3.ogg", "res/sound/menu.ogg"};
-  for (const char* s : sounds) {
+  for (const std::string& file : manifest().sounds) {
+    const char* s = file.c_str();
     std::vector<uint8_t> d = FileUtils::get()->getDataFromFile(s);
     ASSERT_GT(d.size(), 44u) << s;
     std::string name = s;
@@ -401,8 +350,10 @@ TEST_F(AssetPack, SoundsAreOggOrWave) {
 TEST_F(AssetPack, MapButtonsLieOnTheScrollContainerOnePathApart) {
   auto map = TMXTiledMap::create("Sprites/untitled.tmx");
   ASSERT_TRUE(map);
-  // The page anchors the map at (0.5, 0): a map with no width adds no offset to the buttons.
-  EXPECT_LE(map->getContentSize().width, 1.0f);
+  // The page hangs the map by its bottom centre (anchor 0.5, 0) at the container's origin, so
+  // a button's container x is its "x" less half the map's width.
+  EXPECT_EQ(map->getContentSize(), Size(768, 14729));
+  const int shift = int(map->getContentSize().width * 0.5f);
   const TmxObjectGroup* g = map->getObjectGroup("Object Layer 1");
   ASSERT_NE(g, nullptr);
   ASSERT_EQ(g->objects.size(), 192u);
@@ -412,7 +363,7 @@ TEST_F(AssetPack, MapButtonsLieOnTheScrollContainerOnePathApart) {
     const TmxObject* o = g->getObject(std::to_string(i));
     ASSERT_NE(o, nullptr) << i;
     ASSERT_TRUE(o->has("x") && o->has("y")) << i;
-    int x = o->getInt("x", -1), y = o->getInt("y", -1);
+    int x = o->getInt("x", -1) - shift, y = o->getInt("y", -1);
     EXPECT_GE(x, half) << i;
     EXPECT_LE(x, 768 - half) << i;
     EXPECT_GE(y, half) << i;

@@ -10,6 +10,7 @@
 #include "engine/events.h"
 #include "engine/node.h"
 #include "engine/scheduler.h"
+#include <functional>
 
 using namespace eng;
 
@@ -184,6 +185,9 @@ TEST(Director, ResetTearsEverythingDown) {
   n->schedule([](float) {}, "t", 0.1f);
   d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(TouchListener::create(), n);
   d->getEventDispatcher()->setEnabled(false);
+  // A node outside the scene, kept alive by us, with an action waiting for it to enter.
+  auto offstage = Node::create();
+  offstage->runAction(act::tagged(act::delay(1.0f), 7));
   headless::advanceFrames(3);
 
   headless::install(1080, 2340);
@@ -196,6 +200,12 @@ TEST(Director, ResetTearsEverythingDown) {
   EXPECT_TRUE(d->getEventDispatcher()->isEnabled());
   EXPECT_EQ(d->getVisibleSize(), Size(768, 1664));
   EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+  // Its actions went with the old engine; the node can run new ones on the new one.
+  EXPECT_EQ(offstage->getNumberOfRunningActions(), 0u);
+  EXPECT_EQ(offstage->getActionByTag(7), nullptr);
+  offstage->runAction(act::tagged(act::delay(1.0f), 8));
+  EXPECT_NE(offstage->getActionByTag(8), nullptr);
+  EXPECT_EQ(d->getActionManager()->totalActions(), 1u);
 }
 
 TEST(Director, StoppedAnimationFreezesTime) {
@@ -209,4 +219,36 @@ TEST(Director, StoppedAnimationFreezesTime) {
   headless::advanceSeconds(0.5);
   EXPECT_EQ(d->getFrameCount(), 30u);
   EXPECT_DOUBLE_EQ(d->getTime(), 0.5);
+}
+
+// ===== Timing corners the game's animations lean on =======================================
+namespace {
+
+RefPtr<Scene> runningScene() {
+  headless::install();
+  auto scene = Scene::create();
+  Director::get()->runWithScene(scene);
+  return scene;
+}
+
+}  // namespace
+
+// Fades of any length swap the scenes at their midpoint and end on the frame their length
+// says, however the frame times add up.
+TEST(FadeTiming, FadeEndsOnItsLastFrameForManyLengths) {
+  for (int frames : {12, 18, 30, 42, 60, 90, 120, 150, 180, 240}) {
+    SCOPED_TRACE(frames);
+    auto a = runningScene();
+    auto b = Scene::create();
+    auto* d = Director::get();
+    d->replaceScene(b, float(frames) / 60.0f);
+    headless::advanceFrames(frames / 2 - 1);
+    EXPECT_EQ(d->getRunningScene(), a.get());
+    headless::advanceFrames(1);
+    EXPECT_EQ(d->getRunningScene(), b.get());
+    headless::advanceFrames(frames - frames / 2 - 1);
+    EXPECT_TRUE(d->isInTransition());
+    headless::advanceFrames(1);
+    EXPECT_FALSE(d->isInTransition());
+  }
 }

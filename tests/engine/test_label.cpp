@@ -150,3 +150,48 @@ TEST(Label, BadFontsGiveAnEmptyLabel) {
   EXPECT_TRUE(log.oneErrorWith({"overhang.fnt", "glyph 66"}));
   EXPECT_EQ(l->glyphQuads().size(), 1u);
 }
+
+// The XML flavour reads into exactly the font the text flavour gives; binary fonts are refused.
+TEST(Label, XmlFontsReadLikeTextFontsAndBinaryOnesAreRefused) {
+  TempDir dir;
+  setUpFont(dir);
+  dir.copyFixture("font_xml.fnt", "fonts/font_xml.fnt");
+  BitmapFont* text = BitmapFont::load("fonts/font.fnt");
+  BitmapFont* xml = BitmapFont::load("fonts/font_xml.fnt");
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(xml, nullptr);
+  EXPECT_EQ(xml->lineHeight(), text->lineHeight());
+  EXPECT_EQ(xml->base(), text->base());
+  EXPECT_EQ(xml->kernings_, text->kernings_);
+  ASSERT_EQ(xml->glyphs_.size(), text->glyphs_.size());
+  for (const auto& [id, g] : text->glyphs_) {
+    const BitmapFont::Glyph* x = xml->glyph(id);
+    ASSERT_NE(x, nullptr) << id;
+    EXPECT_EQ(std::tie(x->x, x->y, x->width, x->height, x->xoffset, x->yoffset, x->xadvance),
+              std::tie(g.x, g.y, g.width, g.height, g.xoffset, g.yoffset, g.xadvance))
+        << id;
+  }
+  auto a = Label::createWithBMFont("fonts/font_xml.fnt", "AV");
+  auto b = Label::createWithBMFont("fonts/font.fnt", "AV");
+  EXPECT_EQ(a->getContentSize(), b->getContentSize());
+
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"fonts/bin.fnt", std::string("BMF\x03\x01\x10\x00\x00", 8), "binary BMFont"},
+      {"fonts/notfont.fnt", "<?xml version=\"1.0\"?><svg/>", "no <font>"},
+      {"fonts/badxml.fnt", "<font><common lineHeight=\"16\"", "XML error"},
+      {"fonts/badchar.fnt", "<font><common lineHeight=\"16\"/><pages><page id=\"0\" file=\"font.png\"/>"
+                            "</pages><chars><char id=\"65\" x=\"q\"/></chars></font>",
+       "bad char line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write(c.name, c.text);
+    LogCapture log;
+    EXPECT_EQ(BitmapFont::load(c.name), nullptr);
+    EXPECT_TRUE(log.oneErrorWith({c.says}));
+  }
+}

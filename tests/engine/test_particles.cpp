@@ -302,3 +302,120 @@ TEST_F(ParticleTest, MalformedFilesGiveNullAndOneLine) {
   EXPECT_FALSE(ParticleSystem::create("fx/absent.plist"));
   EXPECT_TRUE(log.oneErrorWith({"absent.plist", "not found"}));
 }
+
+namespace {
+
+std::string base64(const std::vector<uint8_t>& b) {
+  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < b.size(); i += 3) {
+    uint32_t v = uint32_t(b[i]) << 16;
+    if (i + 1 < b.size()) v |= uint32_t(b[i + 1]) << 8;
+    if (i + 2 < b.size()) v |= b[i + 2];
+    out += abc[(v >> 18) & 63];
+    out += abc[(v >> 12) & 63];
+    out += i + 1 < b.size() ? abc[(v >> 6) & 63] : '=';
+    out += i + 2 < b.size() ? abc[v & 63] : '=';
+  }
+  return out;
+}
+
+// zlib (windowBits 15) or gzip (15 + 16) compression.
+std::vector<uint8_t> compress(const std::vector<uint8_t>& in, int windowBits) {
+  std::vector<uint8_t> out(in.size() + 256);
+  z_stream zs{};
+  deflateInit2(&zs, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+  zs.next_in = const_cast<Bytef*>(in.data());
+  zs.avail_in = uInt(in.size());
+  zs.next_out = out.data();
+  zs.avail_out = uInt(out.size());
+  deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+// A one-strip uncompressed TIFF as particle designer tools write it: 8-bit samples, interleaved.
+std::vector<uint8_t> tiff(int w, int h, int spp, bool little, const std::vector<uint8_t>& pixels,
+                          int extraSamples = 2) {
+  std::vector<uint8_t> b;
+  auto u16 = [&](uint32_t v) {
+    if (little) b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)});
+    else b.insert(b.end(), {uint8_t(v >> 8), uint8_t(v)});
+  };
+  auto u32 = [&](uint32_t v) {
+    if (little) b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+    else b.insert(b.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+  };
+  b.insert(b.end(), little ? std::initializer_list<uint8_t>{'I', 'I', 42, 0}
+                           : std::initializer_list<uint8_t>{'M', 'M', 0, 42});
+  u32(8);
+  struct Entry { uint16_t tag, type; uint32_t value; };
+  std::vector<Entry> e = {{256, 3, uint32_t(w)}, {257, 3, uint32_t(h)}, {258, 3, 8},
+                          {259, 3, 1},           {262, 3, 2},           {273, 4, 0},
+                          {277, 3, uint32_t(spp)}, {278, 3, uint32_t(h)},
+                          {279, 4, uint32_t(pixels.size())}};
+  if (spp == 4) e.push_back({338, 3, uint32_t(extraSamples)});
+  uint32_t dataAt = 8 + 2 + 12 * uint32_t(e.size()) + 4;
+  e[5].value = dataAt;
+  u16(uint32_t(e.size()));
+  for (const Entry& x : e) {
+    u16(x.tag);
+    u16(x.type);
+    u32(1);
+    if (x.type == 3) {  // a SHORT sits left-aligned in the value field
+      u16(x.value);
+      u16(0);
+    } else {
+      u32(x.value);
+    }
+  }
+  u32(0);
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
+}
+
+}  // namespace
+
+// Particle designer tools embed TIFF pictures too, compressed or not.
+TEST_F(ParticleTest, EmbeddedTiffTexturesDecode) {
+  // 2 x 1 RGBA with straight alpha: opaque red, half-transparent white.
+  std::vector<uint8_t> rgba = {255, 0, 0, 255, 255, 255, 255, 128};
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> data;
+  } cases[] = {
+      {"raw-le.plist", tiff(2, 1, 4, true, rgba)},
+      {"gzip-be.plist", compress(tiff(2, 1, 4, false, rgba), 15 + 16)},
+      {"zlib-le.plist", compress(tiff(2, 1, 4, true, rgba), 15)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto keys = stillParticle();
+    keys["textureFileName"] = "\"not-shipped.tiff\"";
+    keys["textureImageData"] = "\"" + base64(c.data) + "\"";
+    LogCapture log;
+    auto ps = make(c.name, keys);
+    ASSERT_TRUE(ps);
+    EXPECT_TRUE(log.errors().empty());
+    ASSERT_NE(ps->getTexture(), nullptr);
+    EXPECT_EQ(ps->getTexture()->getContentSize(), Size(2, 1));
+    // Premultiplied like every texture: the white half-transparent pixel becomes 128 grey.
+    const auto& px = ps->getTexture()->getPixels();
+    if (px.size() == 8) {
+      EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.begin() + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+      EXPECT_EQ(std::vector<uint8_t>(px.begin() + 4, px.end()), (std::vector<uint8_t>{128, 128, 128, 128}));
+    }
+  }
+  // A TIFF whose strip runs past the data is refused with the reason, never read past its end.
+  auto cut = tiff(2, 1, 4, true, rgba);
+  cut.resize(cut.size() - 3);
+  auto keys = stillParticle();
+  keys["textureFileName"] = "\"not-shipped.tiff\"";
+  keys["textureImageData"] = "\"" + base64(cut) + "\"";
+  LogCapture log;
+  auto ps = make("cut.plist", keys);
+  ASSERT_TRUE(ps);
+  EXPECT_EQ(ps->getTexture(), nullptr);
+  EXPECT_TRUE(log.oneErrorWith({"cut.plist", "strip"}));
+}

@@ -2,6 +2,10 @@
 #include "content_util.h"
 #include "engine/settings.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -163,4 +167,127 @@ TEST(Settings, UnreadableFileIsNeverWrittenOver) {
   std::error_code ec;
   EXPECT_TRUE(std::filesystem::is_symlink(path, ec)) << "the unreadable save was replaced";
   EXPECT_EQ(s.getIntegerForKey("unlockValue"), 9) << "the values stay in memory";
+}
+
+// Paths that are not a regular file are refused without blocking (a FIFO would hang an open for
+// reading forever), and so is a file larger than any save: reported once, defaults served,
+// nothing written over them.
+TEST(Settings, NonRegularOrOversizedFilesAreRefusedWithoutBlocking) {
+  TempDir dir;
+  const std::string fifo = dir.file("fifo.json");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::filesystem::create_directories(dir.file("folder.json"));
+  const std::string big = dir.file("big.json");
+  dir.write("big.json", "{\"unlockValue\": 3, \"pad\": \"" + std::string(Settings::kMaxFileBytes, 'x') +
+                            "\"}");
+  const std::string bigBefore = readFile(big);
+  struct Case {
+    std::string path;
+    const char* says;
+  } cases[] = {{fifo, "not a regular file"},
+               {dir.file("folder.json"), "not a regular file"},
+               {big, "larger than 1 MB"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    LogCapture log;
+    Settings s(c.path);
+    EXPECT_TRUE(log.oneErrorWith({c.path, c.says}));
+    EXPECT_EQ(s.getIntegerForKey("unlockValue", 1), 1);
+    s.setIntegerForKey("unlockValue", 9);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(log.errors().size(), 2u) << "the failed save says so";
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(readFile(big), bigBefore);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("big.json.corrupt-1")));
+}
+
+// Each save has a temporary of its own, and saves merge: what another store (another running
+// copy) saved in between is kept, and only this store's own keys are written over it.
+TEST(Settings, SavesMergeWithWhatAnotherCopySaved) {
+  TempDir dir;
+  const std::string path = dir.file("settings.json");
+  Settings a(path), b(path);
+  a.setIntegerForKey("fromA", 1);
+  ASSERT_TRUE(a.flush());
+  b.setIntegerForKey("fromB", 2);
+  ASSERT_TRUE(b.flush());
+  ASSERT_TRUE(a.update([](Settings& s) {
+    EXPECT_EQ(s.getIntegerForKey("fromB"), 2);  // read again under the lock
+    s.setIntegerForKey("fromA", s.getIntegerForKey("fromA") + 1);
+  }));
+  Settings after(path);
+  EXPECT_EQ(after.getIntegerForKey("fromA"), 2);
+  EXPECT_EQ(after.getIntegerForKey("fromB"), 2);
+  for (auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// Two processes saving at once, many times, while a third keeps starting: no save is emptied or
+// torn, no count is lost, and no start moves the live save aside.
+TEST(Settings, TwoCopiesSavingAtOnceLoseNothing) {
+  TempDir dir;
+  const std::string path = dir.file("settings.json");
+  constexpr int kSaves = 150;
+  pid_t kids[2];
+  for (int k = 0; k < 2; ++k) {
+    kids[k] = ::fork();
+    ASSERT_GE(kids[k], 0);
+    if (kids[k] == 0) {
+      Settings s(path);
+      const std::string key = "copy" + std::to_string(k);
+      int failed = 0;
+      for (int i = 0; i < kSaves; ++i)
+        failed += !s.update([&](Settings& st) { st.setIntegerForKey(key, st.getIntegerForKey(key) + 1); });
+      ::_exit(failed == 0 ? 0 : 1);
+    }
+  }
+  int starts = 0, status[2] = {-1, -1};
+  for (bool running = true; running; ++starts) {
+    LogCapture log;
+    Settings third(path);
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+    running = false;
+    for (int k = 0; k < 2; ++k)
+      if (status[k] == -1 && ::waitpid(kids[k], &status[k], WNOHANG) == 0) {
+        status[k] = -1;
+        running = true;
+      }
+  }
+  for (int k = 0; k < 2; ++k)
+    EXPECT_TRUE(WIFEXITED(status[k]) && WEXITSTATUS(status[k]) == 0) << "a save failed";
+  Settings after(path);
+  EXPECT_EQ(after.getIntegerForKey("copy0"), kSaves);
+  EXPECT_EQ(after.getIntegerForKey("copy1"), kSaves);
+  EXPECT_FALSE(std::filesystem::exists(path + ".corrupt-1"));
+  EXPECT_GT(starts, 0);
+}
+
+// A start that cannot get the lock (another copy is in the middle of a save) never moves the
+// save aside, even when what it read looked damaged; once the lock is free, a damaged save is.
+TEST(Settings, AStartThatCannotLockNeverMovesTheSaveAside) {
+  TempDir dir;
+  const std::string path = dir.file("settings.json");
+  dir.write("settings.json", "{\"unlockValue\": 4,");
+  int held = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const int savedWait = Settings::lockWaitMs;
+  Settings::lockWaitMs = 50;
+  {
+    LogCapture log;
+    Settings s(path);
+    EXPECT_TRUE(log.oneErrorWith({path, "leaving the file as it is"}));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt-1"));
+    s.setIntegerForKey("unlockValue", 5);
+    EXPECT_FALSE(s.flush()) << "a save needs the lock";
+  }
+  ::close(held);
+  Settings::lockWaitMs = savedWait;
+  LogCapture log;
+  Settings s(path);
+  EXPECT_TRUE(log.oneErrorWith({path, "corrupt-1"}));
 }

@@ -308,3 +308,47 @@ TEST(Animation, PlaysOnASpriteFrameByFrame) {
   EXPECT_EQ(s->getSpriteFrame(), frame("rotated.png"));
   EXPECT_EQ(s->getNumberOfRunningActions(), 0u);
 }
+
+// A format-2 frame with "delayUnits" 3 shows three times as long as a frame with one unit.
+TEST(Animation, FramesShowForTheirDelayUnits) {
+  TempDir dir;
+  loadSheet(dir);
+  dir.write("res/units.plist", R"(<plist><dict>
+    <key>animations</key><dict><key>blink</key><dict>
+      <key>delayPerUnit</key><real>0.1</real>
+      <key>frames</key><array>
+        <dict><key>spriteframe</key><string>plain.png</string><key>delayUnits</key><integer>3</integer></dict>
+        <dict><key>spriteframe</key><string>trimmed.png</string><key>delayUnits</key><real>1</real></dict>
+        <dict><key>spriteframe</key><string>rotated.png</string><key>delayUnits</key><integer>0</integer></dict>
+      </array>
+    </dict></dict>
+    <key>properties</key><dict><key>format</key><integer>2</integer></dict>
+  </dict></plist>)");
+  {
+    LogCapture quiet;
+    ASSERT_TRUE(SpriteFrameCache::get()->addSpriteFramesWithFile("res/sheet.plist"));
+    ASSERT_TRUE(AnimationCache::get()->addAnimationsWithFile("res/units.plist"));
+  }
+  Animation* blink = AnimationCache::get()->getAnimation("blink");
+  ASSERT_NE(blink, nullptr);
+  // 3 + 1 + 1 (a unit of 0 counts as one) units of 0.1 s.
+  EXPECT_NEAR(blink->getDuration(), 0.5f, 1e-6);
+  auto scene = Scene::create();
+  Director::get()->runWithScene(scene);
+  auto s = Sprite::createWithSpriteFrameName("trimmed.png");
+  scene->addChild(s);
+  headless::advanceFrames(1);
+  s->runAction(act::animate(blink));
+  auto frame = [](const char* n) { return SpriteFrameCache::get()->getSpriteFrameByName(n); };
+  headless::advanceFrames(17);  // 0.27 s: still the first frame (shown 0.3 s)
+  EXPECT_EQ(s->getSpriteFrame(), frame("plain.png"));
+  headless::advanceFrames(4);   // 0.33 s
+  EXPECT_EQ(s->getSpriteFrame(), frame("trimmed.png"));
+  headless::advanceFrames(6);   // 0.43 s
+  EXPECT_EQ(s->getSpriteFrame(), frame("rotated.png"));
+  // Played backwards, the long frame is the last one and still shows three units.
+  s->stopAllActions();
+  s->runAction(act::animate(blink)->reverse());
+  headless::advanceFrames(13);  // 0.2 s: rotated (0.1), trimmed (0.1), then plain
+  EXPECT_EQ(s->getSpriteFrame(), frame("plain.png"));
+}

@@ -205,6 +205,38 @@ TEST_F(WindowTest, LoopStepsOnceEachSixtiethAndCapsTheCatchUp) {
   EXPECT_EQ(Director::get()->getFrameCount(), 8u);
 }
 
+TEST_F(WindowTest, LoopPresentsOnlyFramesTheGameSteppedOrTheWindowLost) {
+  Recorder rec;
+  app.runOnce();  // the first frame after opening is always drawn
+  EXPECT_EQ(app.framesPresented(), 1u);
+  // Let the display's own first expose arrive before counting.
+  SDL_Delay(50);
+  app.runOnce();
+  // A quarter of a second of real time: about 15 steps; every present follows a step (the
+  // display's own rate, or a driver that ignores the swap interval, adds none). One spare
+  // present allows for a late expose from a busy display server.
+  uint64_t steps0 = Director::get()->getFrameCount(), shown0 = app.framesPresented();
+  uint32_t start = SDL_GetTicks();
+  int loops = 0;
+  while (SDL_GetTicks() - start < 250) {
+    app.runOnce();
+    ++loops;
+  }
+  uint64_t steps = Director::get()->getFrameCount() - steps0;
+  uint64_t shown = app.framesPresented() - shown0;
+  EXPECT_GE(steps, 8u);
+  EXPECT_LE(shown, steps + 1);
+  // The loop sleeps between steps instead of spinning.
+  EXPECT_LE(loops, int(steps) * 3 + 3);
+
+  // A window that lost its picture is drawn again at once, step or not.
+  app.stepAndDraw(0);
+  uint64_t before = app.framesPresented();
+  app.handleEvent(windowEvent(SDL_WINDOWEVENT_EXPOSED));
+  app.runOnce();
+  EXPECT_EQ(app.framesPresented(), before + 1);
+}
+
 TEST_F(WindowTest, ClosingTheWindowOrDirectorEndStopsTheLoop) {
   Recorder rec;
   EXPECT_TRUE(app.runOnce());

@@ -266,21 +266,81 @@ def picture(i, items, pts, buttons):
     return to_image(surf).convert("RGB")
 
 
+# The TMX map. It is a Tiled map a designer can open: 768 x 14729 px (one column of 13 cells, one
+# per picture step), the 13 pictures as tile objects in the layer "Pictures" (locked: the game
+# draws them itself from Sprites/N.jpg, they are there to edit against) and the level buttons as
+# tile objects in "Object Layer 1", each showing btn.png at its on-screen size.
+#
+# Where the game puts a button: the page hangs the map node in the scroll container by its
+# bottom centre (anchor 0.5, 0) at the container's origin, so the map's own coordinates run half a
+# map width (384) to the right of the container's, and a button's centre at container (cx, cy)
+# is the map point (cx + 384, cy). That map point is what the game reads, as the integer
+# properties "x" and "y". The layer "Object Layer 1" carries the same shift as a layer offset
+# (offsetx = -384), so Tiled draws the buttons exactly where the game does, over the pictures.
+# Tiled places a tile object by its bottom-left corner with y down from the map's top: the
+# attributes of a 90 x 90 button centred on the map point (mx, my) are x = mx - 45,
+# y = 14729 - my + 45.
+MAP_OFFSET_X = WIDTH // 2          # the map node's anchor shift, 0.5 x the map width
+BUTTON_PX = 180                    # btn.png; shown at scale 0.5
+PICTURE_H = 2 * PIC_H              # 1134: a picture shown at scale 2.0
+
+
+def map_point(container_x, container_y):
+    """The map coordinates (the "x"/"y" properties) of a button centred at a container point."""
+    return container_x + MAP_OFFSET_X, container_y
+
+
 def tmx(buttons):
-    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
-             '<!-- Level buttons of the map. Each object holds its button position in the scroll',
-             '     container (768 x 14729, y up) as the integer properties "x" and "y"; the',
-             '     attributes carry the same numbers. The map itself is 1 x 1 px so that the map',
-             '     node adds no offset to the buttons, whatever its anchor. -->',
-             '<map version="1.2" orientation="orthogonal" renderorder="right-down" width="1" '
-             'height="1" tilewidth="1" tileheight="1" infinite="0" nextlayerid="2" '
-             'nextobjectid="%d">' % (len(buttons) + 1),
-             ' <objectgroup id="1" name="Object Layer 1">']
-    for i, (x, y) in enumerate(buttons, 1):
-        lines.append('  <object id="%d" name="%d" x="%d" y="%d">' % (i, i, x, y))
+    first_button_gid = PICS + 1
+    ids = iter(range(1, 10000))
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<!-- The level map for Tiled. "Object Layer 1": one tile object per level, named by its',
+        '     number; the game reads the integer properties "x" and "y", the button centre in map',
+        '     coordinates (the layer offset of -384 shows them where the game draws them). When',
+        '     you move a button, set its "x" and "y" to its new centre plus 384 in x. -->',
+        '<map version="1.10" orientation="orthogonal" renderorder="right-down" width="1" '
+        'height="%d" tilewidth="%d" tileheight="%d" infinite="0" nextlayerid="3" '
+        'nextobjectid="%d">' % (PICS, WIDTH, STEP, PICS + len(buttons) + 1),
+        ' <properties>',
+        '  <property name="about" value="Button centres: properties x, y = container x + %d, '
+        'container y (y up). Pictures: drawn by the game at (0, (i - 1) x %d), scale 2."/>'
+        % (MAP_OFFSET_X, STEP),
+        ' </properties>',
+        ' <tileset firstgid="1" name="map pictures" tilewidth="%d" tileheight="%d" '
+        'tilecount="%d" columns="0">' % (PIC_W, PIC_H, PICS),
+        '  <grid orientation="orthogonal" width="1" height="1"/>']
+    for i in range(1, PICS + 1):
+        lines.append('  <tile id="%d">' % (i - 1))
+        lines.append('   <image width="%d" height="%d" source="%d.jpg"/>' % (PIC_W, PIC_H, i))
+        lines.append('  </tile>')
+    lines += [' </tileset>',
+              ' <tileset firstgid="%d" name="level buttons" tilewidth="%d" tileheight="%d" '
+              'tilecount="2" columns="0">' % (first_button_gid, BUTTON_PX, BUTTON_PX),
+              '  <grid orientation="orthogonal" width="1" height="1"/>',
+              '  <tile id="0">',
+              '   <image width="%d" height="%d" source="btn.png"/>' % (BUTTON_PX, BUTTON_PX),
+              '  </tile>',
+              '  <tile id="1">',
+              '   <image width="%d" height="%d" source="lockedbtn.png"/>' % (BUTTON_PX, BUTTON_PX),
+              '  </tile>',
+              ' </tileset>',
+              ' <objectgroup id="1" name="Pictures" locked="1">']
+    for i in range(1, PICS + 1):
+        bottom = (i - 1) * STEP
+        lines.append('  <object id="%d" name="picture %d" gid="%d" x="0" y="%d" width="%d" '
+                     'height="%d"/>' % (next(ids), i, i, HEIGHT - bottom, WIDTH, PICTURE_H))
+    lines.append(' </objectgroup>')
+    lines.append(' <objectgroup id="2" name="Object Layer 1" offsetx="%d">' % -MAP_OFFSET_X)
+    half = int(BUTTON / 2)
+    for i, (cx, cy) in enumerate(buttons, 1):
+        mx, my = map_point(cx, cy)
+        lines.append('  <object id="%d" name="%d" gid="%d" x="%d" y="%d" width="%d" height="%d">'
+                     % (next(ids), i, first_button_gid, mx - half, HEIGHT - my + half,
+                        int(BUTTON), int(BUTTON)))
         lines.append('   <properties>')
-        lines.append('    <property name="x" type="int" value="%d"/>' % x)
-        lines.append('    <property name="y" type="int" value="%d"/>' % y)
+        lines.append('    <property name="x" type="int" value="%d"/>' % mx)
+        lines.append('    <property name="y" type="int" value="%d"/>' % my)
         lines.append('   </properties>')
         lines.append('  </object>')
     lines += [' </objectgroup>', '</map>', '']

@@ -418,6 +418,10 @@ def offer_panel(ctx, w, h):
                   fill2=hexrgb("#1f9e4f"), outline=PLUM)
 
 
+def notice_panel(ctx, w, h):
+    panel(ctx, 0, 0, w, h, r=36)
+
+
 def star_bar_back(ctx, w, h):
     rounded_rect(ctx, 1, 3, w - 2, h - 4, (h - 4) / 2)
     ctx.set_source_rgba(0, 0, 0, 0.3)
@@ -561,6 +565,8 @@ def frames():
     out["target_home"] = render(150, 150, round_button, hexrgb("#4fb7ff"), icon_home)
     out["target_next"] = render(150, 150, round_button, hexrgb("#4fdc6e"), icon_next)
     out["target_retry"] = render(150, 150, round_button, hexrgb("#ffa53d"), icon_retry)
+    # The notice the desktop host shows for "privacy" and "rateMe" (text drawn by the game).
+    out["notice_panel"] = render(600, 560, notice_panel)
     return out
 
 

@@ -138,6 +138,7 @@ bool SdlApp::init(const SdlAppConfig& config) {
   touchDown_ = false;
   accumulator_ = 0.0;
   lastCounter_ = SDL_GetPerformanceCounter();
+  needsRedraw_ = true;
   return true;
 }
 
@@ -226,6 +227,7 @@ void SdlApp::resume() {
   accumulator_ = 0.0;
   lastCounter_ = SDL_GetPerformanceCounter();
   updateSizes();
+  needsRedraw_ = true;
 }
 
 void SdlApp::handleEvent(const SDL_Event& e) {
@@ -247,6 +249,10 @@ void SdlApp::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
           updateSizes();
+          needsRedraw_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          needsRedraw_ = true;
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
           minimized_ = true;
@@ -255,12 +261,14 @@ void SdlApp::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_MAXIMIZED:
           minimized_ = false;
           updateSizes();
+          needsRedraw_ = true;
           break;
         case SDL_WINDOWEVENT_HIDDEN:
           hidden_ = true;
           break;
         case SDL_WINDOWEVENT_SHOWN:
           hidden_ = false;
+          needsRedraw_ = true;
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           cancelTouch();  // its release would go to another window
@@ -357,7 +365,9 @@ void SdlApp::drawFrame() {
 }
 
 void SdlApp::present() {
-  if (window_) SDL_GL_SwapWindow(window_);
+  if (!window_) return;
+  SDL_GL_SwapWindow(window_);
+  ++framesPresented_;
 }
 
 bool SdlApp::saveScreenshot(const std::string& path) {
@@ -385,14 +395,20 @@ bool SdlApp::runOnce() {
     ++steps;
   }
   if (accumulator_ >= kStep) accumulator_ = std::fmod(accumulator_, kStep);
-  drawFrame();
-  present();
-  if (!vsync_) {
-    // No vsync to pace us: sleep until the next step is due instead of spinning.
+  // A frame is drawn and presented only when it can differ from the last one: the game stepped,
+  // or the window lost its picture (exposed, resized, restored).
+  if (steps > 0 || needsRedraw_) {
+    drawFrame();
+    present();
+    needsRedraw_ = false;
+  }
+  // Sleep until the next step is due, waking at once for input. Vsync alone does not pace a loop
+  // that has nothing new to present, and some drivers accept a swap interval without keeping it.
+  if (!(quit_ || d->isEnding())) {
     double spent = double(SDL_GetPerformanceCounter() - lastCounter_) /
                    double(SDL_GetPerformanceFrequency());
     double wait = kStep - accumulator_ - spent;
-    if (wait > 0.001) SDL_Delay(Uint32(wait * 1000.0));
+    if (wait > 0.0) SDL_WaitEventTimeout(nullptr, int(std::ceil(wait * 1000.0)));
   }
   return !(quit_ || d->isEnding());
 }

@@ -11,7 +11,10 @@
 //      full-height column floor(h * 768 / 1024) wide, so the game always sees at least
 //      768 x 1024 design units (the HUD and the whole board) and the side bars show the scene's surround (black without one)
 //  [x] fixed-step loop: real time accumulates, Director::step() runs once per whole 1/60 s (at
-//      most 5 per loop, the rest of a long stall is dropped), then one drawFrame and a swap
+//      most 5 per loop, the rest of a long stall is dropped), then one drawFrame and a swap, but
+//      only when the game stepped or the window needs its picture again (exposed, resized,
+//      shown, restored); then the loop sleeps until the next step is due or an event comes, so
+//      an idle window presents 60 frames a second whatever the display's rate
 //  [x] minimized / hidden / app in background: no stepping and no drawing until restored
 //  [x] window close -> the loop ends (Director::end() does too)
 //  [x] mouse left button and touch fingers -> the engine's one touch, in design coordinates
@@ -77,8 +80,9 @@ class SdlApp {
 
   /// Runs the loop until the window is closed or Director::end() is called.
   void run();
-  /// One real-time loop iteration: events, the due fixed steps, one draw and a swap (nothing
-  /// but events while stopped). False once the program should quit.
+  /// One real-time loop iteration: events, the due fixed steps, one draw and a swap when a step
+  /// ran or the window needs a redraw, then a sleep until the next step is due (nothing but
+  /// events while stopped). False once the program should quit.
   bool runOnce();
   /// Events, then exactly `frames` fixed steps, then one draw and a swap (the virtual clock of
   /// tests and scripts). Steps and draws even while the window is minimized, so a replay does
@@ -105,6 +109,8 @@ class SdlApp {
   SDL_Window* window() const { return window_; }
   Gles2Renderer& renderer() { return renderer_; }
   bool hasVsync() const { return vsync_; }
+  /// Frames swapped to the screen since the window opened.
+  uint64_t framesPresented() const { return framesPresented_; }
 
   /// Handles one SDL event (public so tests can feed synthetic ones).
   void handleEvent(const SDL_Event& e);
@@ -130,6 +136,8 @@ class SdlApp {
   bool videoInit_ = false;
   Gles2Renderer renderer_;
   bool vsync_ = false;
+  bool needsRedraw_ = true;  // the window's picture is stale whether or not the game stepped
+  uint64_t framesPresented_ = 0;
   bool quit_ = false;
   bool suspended_ = false;
   bool minimized_ = false, hidden_ = false, background_ = false;

@@ -254,6 +254,17 @@ TEST_F(LevelFile, RefusesLevelsThatCannotBePlayed) {
       {"stone 31", 9, with("\"b\":[[0", "\"b\":[[31"), "0 to 30"},
       {"negative stone", 9, with("\"b\":[[0", "\"b\":[[-1"), "0 to 30"},
       {"no board on the first read", 9, "{\"move\":3}", "\"a\""},
+      // Hostile files: deep nesting must not run the stack out, counts must make sense, and a
+      // file no level comes near in size is not read at all.
+      {"300 KB of brackets", 9, std::string(300000, '['), "not valid JSON"},
+      {"300 KB of brackets in a", 9, with("\"a\":[", "\"a\":[" + std::string(300000, '[')),
+       "not valid JSON"},
+      {"negative moves", 9, with("\"move\":25", "\"move\":-5"), "\"move\" is -5"},
+      {"absurd moves", 9, with("\"move\":25", "\"move\":2000000000"), "\"move\""},
+      {"negative target", 9, with("\"target\":3000", "\"target\":-10"), "\"target\" is -10"},
+      {"negative goal count", 9, with("\"target_2\":[5", "\"target_2\":[-5"),
+       "\"target_2\" value 0 is -5"},
+      {"a 5 MB file", 9, full + std::string(5 << 20, ' '), "larger than 4 MB"},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -1,12 +1,14 @@
 // Saved progress: the number-list text both ways, the save rule on a win, and progress that
 // survives closing and reopening the settings store.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,57 @@ TEST_F(ProgressTest, DamagedSaveReadsAsZerosWithoutCrashing) {
   EXPECT_EQ(CandyChain::no_of_stars[1], 0);
   EXPECT_EQ(CandyChain::no_of_stars[2], 0);
   EXPECT_EQ(CandyChain::no_of_stars[4], 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Two copies of the game, started on the same save, each winning its own levels at the same
+// time: every win of both is kept (each save merges with what the other saved), and a failed
+// save answers false without touching the file.
+TEST_F(ProgressTest, TwoCopiesWinningAtOnceKeepEveryWin) {
+  constexpr int kWins = 40;
+  pid_t kids[2];
+  for (int k = 0; k < 2; ++k) {
+    kids[k] = ::fork();
+    ASSERT_GE(kids[k], 0);
+    if (kids[k] == 0) {
+      eng::Settings::open(path_);
+      LevelPage::loadProgress();
+      int failed = 0;
+      for (int i = 0; i < kWins; ++i) {
+        const int level = 1 + k * kWins + i;  // copy 0: levels 1..40, copy 1: 41..80
+        CandyChain::no_of_stars[level - 1] = 1 + (i % 3);
+        failed += !LevelPage::saveWonLevel(level, 1000 + level);
+      }
+      ::_exit(failed == 0 ? 0 : 1);
+    }
+  }
+  for (pid_t kid : kids) {
+    int status = -1;
+    ::waitpid(kid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+  }
+  eng::Settings::open(path_);
+  LevelPage::loadProgress();
+  for (int level = 1; level <= 2 * kWins; ++level) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(CandyChain::no_of_stars[level - 1], 1 + ((level - 1) % kWins) % 3);
+    EXPECT_EQ(CandyChain::bestScores[level - 1], 1000 + level);
+  }
+  EXPECT_GE(LevelPage::unlockLevelNumber, kWins + 1);  // copy 0 alone opened up to level 41
+
+  // A save that cannot be made (the store refused the file it found: too large for a save)
+  // answers false, and the file stays as it was.
+  const std::string huge = "{\"pad\": \"" + std::string(2 << 20, 'x') + "\"}";
+  std::ofstream(path_, std::ios::trunc) << huge;
+  eng::Settings::open(path_);
+  LevelPage::progressLoaded = true;
+  EXPECT_FALSE(LevelPage::saveWonLevel(3, 500));
+  std::ifstream in(path_);
+  EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) ==
+              huge);
 }
 
 }  // namespace

@@ -544,6 +544,7 @@ TEST_F(Specials, SweepPassesOverWhatCannotGoOff) {
     level.board = with(baseBoard(), {{3, 3, tc.object ? '6' : '1'}});
     level.goals = goalsOf({{6, 3}});
     ASSERT_TRUE(startLevel(level));
+    game()->endCheckArmed = false;  // no hint or shuffle in the middle of the sweep
     Candy* c = cell(3, 3);
     if (tc.object) {
       ASSERT_EQ(c->kind, 6);

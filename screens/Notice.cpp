@@ -1,0 +1,124 @@
+#include "screens/Notice.h"
+
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/label.h"
+#include "engine/sprite.h"
+#include "engine/widgets.h"
+
+namespace screens {
+
+namespace {
+constexpr const char* kFont = "res/assests/score.fnt";
+constexpr const char* kName = "notice";
+}  // namespace
+
+std::vector<std::string> wrapText(const std::string& text, size_t width) {
+  // Pieces that may end a line: words with their trailing space, path parts with their '/'.
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (char c : text) {
+    piece += c;
+    if (c == ' ' || c == '/') {
+      pieces.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) pieces.push_back(piece);
+
+  std::vector<std::string> lines;
+  std::string line;
+  auto flush = [&] {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+    line.clear();
+  };
+  for (std::string p : pieces) {
+    if (line.size() + p.size() > width + (p.back() == ' ' ? 1 : 0)) flush();
+    while (p.size() > width) {  // longer than a whole line: cut it
+      lines.push_back(p.substr(0, width));
+      p.erase(0, width);
+    }
+    line += p;
+  }
+  flush();
+  return lines;
+}
+
+std::vector<std::string> privacyLines(const std::string& settingsPath) {
+  std::vector<std::string> lines = {"Sweetswap keeps only your", "progress: stars, best scores",
+                                    "and the levels you opened,", "in this file:"};
+  for (const std::string& l : wrapText(settingsPath, Notice::kLineChars)) lines.push_back(l);
+  for (const char* l : {"", "It sends nothing anywhere:", "no account, no ads, no tracking."})
+    lines.push_back(l);
+  return lines;
+}
+
+Notice* Notice::show(const std::string& title, const std::vector<std::string>& lines) {
+  eng::Scene* scene = eng::Director::get()->getRunningScene();
+  if (!scene) return nullptr;
+  if (Notice* open = current()) open->close();
+  eng::RefPtr<Notice> notice(new Notice());
+  if (!notice->init()) return nullptr;
+  notice->setName(kName);
+  const eng::Size size = eng::Director::get()->getVisibleSize();
+  const eng::Vec2 origin = eng::Director::get()->getVisibleOrigin();
+  const eng::Vec2 centre(origin.x + size.width * 0.5f, origin.y + size.height * 0.5f);
+
+  notice->addChild(eng::LayerColor::create(eng::Color4B{20, 10, 40, 170}), 0);
+  auto panel = eng::Sprite::createWithSpriteFrameName("notice_panel.png");
+  panel->setPosition(centre);
+  notice->addChild(panel, 1);
+
+  auto heading = eng::Label::createWithBMFont(kFont, title, eng::TextAlign::Center);
+  heading->setPosition(centre.x, centre.y + 215.0f);
+  heading->setScale(0.62f);
+  notice->addChild(heading, 2);
+
+  // The text, centred in the panel's inner field, one label per line.
+  const float lineStep = 34.0f;
+  float y = centre.y - 10.0f + lineStep * float(lines.size() - 1) * 0.5f;
+  for (const std::string& line : lines) {
+    auto label = eng::Label::createWithBMFont(kFont, line, eng::TextAlign::Center);
+    label->setPosition(centre.x, y);
+    label->setScale(0.4f);
+    label->setColor(eng::Color3B{90, 40, 110});
+    notice->addChild(label, 2);
+    y -= lineStep;
+  }
+
+  auto closeButton = eng::ImageButton::create("res/vdclose.png");
+  closeButton->setName("close");
+  closeButton->setPosition(centre.x + 255.0f, centre.y + 235.0f);
+  Notice* raw = notice;
+  closeButton->addClickEventListener([raw](eng::Node*) { raw->close(); });
+  notice->addChild(closeButton, 3);
+
+  // Every touch that misses the close button stops here; so does the back key, which closes.
+  auto* events = eng::Director::get()->getEventDispatcher();
+  auto touches = eng::TouchListener::create();
+  touches->setSwallowTouches(true);
+  touches->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
+  events->addEventListenerWithSceneGraphPriority(touches, notice);
+  auto keys = eng::KeyboardListener::create();
+  keys->onKeyPressed = [](int, eng::Event* e) { e->stopPropagation(); };
+  keys->onKeyReleased = [raw](int code, eng::Event* e) {
+    e->stopPropagation();
+    if (code == eng::kKeyBack) raw->close();
+  };
+  events->addEventListenerWithSceneGraphPriority(keys, notice);
+
+  scene->addChild(notice, kZOrder);
+  return notice;
+}
+
+Notice* Notice::current() {
+  eng::Scene* scene = eng::Director::get()->getRunningScene();
+  return scene ? dynamic_cast<Notice*>(scene->getChildByName(kName)) : nullptr;
+}
+
+void Notice::close() {
+  if (getParent()) removeFromParent();
+}
+
+}  // namespace screens

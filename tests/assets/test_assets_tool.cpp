@@ -1,0 +1,178 @@
+// sweetswap-assets, as a designer runs it: `inspect` shows what the engine read from one file,
+// `check` names everything the game would miss in a pack.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/files.h"
+#include "engine/sprite.h"
+#include "screens/asset_manifest.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+};
+
+ToolRun tool(const std::string& args) {
+  fs::path out = fs::temp_directory_path() / ("assets-tool-" + std::to_string(::getpid()) + ".txt");
+  std::string cmd = std::string(SWEETSWAP_ASSETS_TOOL) + " " + args + " > " + out.string() +
+                    " 2>/dev/null";
+  int raw = std::system(cmd.c_str());
+  ToolRun r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::stringstream s;
+  s << std::ifstream(out).rdbuf();
+  r.out = s.str();
+  fs::remove(out);
+  return r;
+}
+
+rapidjson::Document json(const ToolRun& r) {
+  rapidjson::Document d;
+  d.Parse(r.out.c_str());
+  EXPECT_FALSE(d.HasParseError()) << r.out;
+  return d;
+}
+
+std::string pack(const std::string& rel) { return std::string(SWEETSWAP_DATA_ROOT) + "/" + rel; }
+
+}  // namespace
+
+TEST(AssetsTool, InspectShowsWhatTheEngineRead) {
+  // A Tiled map: objects by their bottom-left corner, y up.
+  auto map = json(tool("inspect " + std::string(SWEETSWAP_SOURCE_DIR) + "/tests/engine/fixtures/map.tmx"));
+  EXPECT_STREQ(map["format"].GetString(), "tmx");
+  ASSERT_EQ(map["groups"].Size(), 2u);
+  const auto& two = map["groups"][0]["objects"][1];
+  EXPECT_STREQ(two["name"].GetString(), "2");
+  EXPECT_STREQ(two["type"].GetString(), "button");
+  EXPECT_DOUBLE_EQ(two["x"].GetDouble(), 88.75);
+  EXPECT_DOUBLE_EQ(two["y"].GetDouble(), 110);
+  EXPECT_DOUBLE_EQ(two["width"].GetDouble(), 20);
+  EXPECT_STREQ(two["properties"]["world"].GetString(), "3");
+
+  auto font = json(tool("inspect " + pack("res/assests/score.fnt")));
+  EXPECT_STREQ(font["format"].GetString(), "fnt");
+  EXPECT_GE(font["glyphs"].GetInt(), 95);
+  EXPECT_GT(font["kernings"].GetInt(), 0);
+  EXPECT_GT(font["lineHeight"].GetInt(), 0);
+  EXPECT_EQ(font["pages"].GetInt(), 1);
+
+  auto particle = json(tool("inspect " + pack("res/particle/red.plist")));
+  EXPECT_STREQ(particle["format"].GetString(), "particle");
+  EXPECT_STREQ(particle["mode"].GetString(), "gravity");
+  EXPECT_GT(particle["maxParticles"].GetInt(), 0);
+  EXPECT_GT(particle["duration"].GetDouble(), 0);
+  EXPECT_GT(particle["texture"]["width"].GetInt(), 0);
+
+  auto sheet = json(tool("inspect " + pack("res/assests/worlds.plist")));
+  EXPECT_STREQ(sheet["format"].GetString(), "sheet");
+  ASSERT_TRUE(sheet["frames"].HasMember("tile.png"));
+  const auto& tile = sheet["frames"]["tile.png"];
+  for (const char* k : {"x", "y", "width", "height", "rotated", "offsetX", "offsetY",
+                        "originalWidth", "originalHeight"})
+    EXPECT_TRUE(tile.HasMember(k)) << k;
+  EXPECT_DOUBLE_EQ(tile["originalWidth"].GetDouble(), 84);
+
+  auto level = json(tool("inspect " + pack("Level/5.json")));
+  EXPECT_STREQ(level["format"].GetString(), "level");
+  EXPECT_GT(level["moves"].GetInt(), 0);
+}
+
+TEST(AssetsTool, RefusedFilesGiveAnErrorObjectAndStatusTwo) {
+  fs::path dir = fs::temp_directory_path() / ("assets-bad-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"cut.tmx", "<map width=\"2\"", "XML error"},
+      {"stag.tmx", "<map orientation=\"staggered\" width=\"2\" height=\"2\" tilewidth=\"8\" tileheight=\"8\"/>",
+       "staggered"},
+      {"font.fnt", "BMF\x03\x01", "binary BMFont"},
+      {"level.json", "[1, 2]", "level.json"},
+      {"notes.txt", "hello", "unknown kind of file"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / c.file) << c.text;
+    ToolRun r = tool("inspect " + (dir / c.file).string());
+    EXPECT_EQ(r.status, 2) << c.file;
+    auto d = json(r);
+    ASSERT_TRUE(d.IsObject() && d.HasMember("error")) << r.out;
+    EXPECT_THAT(d["error"].GetString(), HasSubstr(c.says)) << c.file;
+  }
+  EXPECT_EQ(tool("inspect " + (dir / "absent.png").string()).status, 2);
+  EXPECT_EQ(tool("frobnicate").status, 2);
+  fs::remove_all(dir);
+}
+
+TEST(AssetsTool, CheckOfTheShippedPackFindsNothingMissing) {
+  ToolRun r = tool("check " + std::string(SWEETSWAP_DATA_ROOT));
+  // Levels not yet written are the one thing a pack may lack while the map is being filled.
+  int unwritten = 0;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("missing", 0) != 0 && line.rfind("refused", 0) != 0) continue;
+    std::string level = line.substr(line.find("Level/") == std::string::npos ? 0 : line.find("Level/"));
+    level = level.substr(0, level.find(' '));
+    if (line.rfind("missing", 0) == 0 && line.find("  level  ") != std::string::npos &&
+        !fs::exists(fs::path(SWEETSWAP_SOURCE_DIR) / "data" / level)) {
+      ++unwritten;
+      continue;
+    }
+    ADD_FAILURE() << line;
+  }
+  if (unwritten == 0) {
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(": 0 missing, 0 refused"));
+  }
+}
+
+// A pack with one sheet taken out: every frame the game shows from it is named.
+TEST(AssetsTool, CheckNamesEveryFrameOfARemovedSheet) {
+  const std::string removed = "res/assests/gameplayimages.plist";
+  fs::path modded = fs::temp_directory_path() / ("assets-mod-" + std::to_string(::getpid()));
+  fs::remove_all(modded);
+  // The pack's folders, its files linked in.
+  for (const auto& e : fs::recursive_directory_iterator(SWEETSWAP_DATA_ROOT)) {
+    fs::path to = modded / fs::relative(e.path(), SWEETSWAP_DATA_ROOT);
+    if (e.is_directory())
+      fs::create_directories(to);
+    else
+      fs::create_symlink(e.path(), to);
+  }
+  fs::remove(modded / removed);
+
+  // The frames the game would miss: those of the manifest that only the removed sheet holds.
+  auto* fu = eng::FileUtils::get();
+  fu->setDataRoot(SWEETSWAP_DATA_ROOT);
+  fu->setOverlay("");
+  fu->clearSearchPaths();
+  for (const auto& p : screens::assetManifest().searchPaths) fu->addSearchPath(p);
+  auto* cache = eng::SpriteFrameCache::get();
+  cache->removeAll();
+  for (const auto& s : screens::assetManifest().sheets)
+    if (s != removed) cache->addSpriteFramesWithFile(s);
+  std::vector<std::string> lost;
+  for (const auto& f : screens::assetManifest().frames)
+    if (!cache->getSpriteFrameByName(f)) lost.push_back(f);
+  ASSERT_FALSE(lost.empty());
+
+  ToolRun r = tool("check " + modded.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, HasSubstr(removed));
+  for (const auto& f : lost) EXPECT_THAT(r.out, HasSubstr("frame       " + f + " ")) << f;
+  fs::remove_all(modded);
+}
