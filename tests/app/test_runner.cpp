@@ -279,6 +279,63 @@ TEST(Headless, PrivacyShowsWhereTheProgressIsKept) {
   EXPECT_EQ(r.dumps[1]["host"].Size(), 0u);
 }
 
+// A whole first session from a fresh settings file: loading screen, map, level 1 (a one-move
+// version of it in an overlay), the win panel's home button, and the map again with level 2 open
+// and level 1's stars kept.
+TEST(Headless, FirstSessionFromLoadingToAWinAndBackToTheMap) {
+  fs::path overlay = scratch() / "overlay-win";
+  fs::create_directories(overlay / "Level");
+  {
+    std::ifstream real(std::string(SWEETSWAP_SOURCE_DIR) + "/data/Level/1.json");
+    std::stringstream text;
+    text << real.rdbuf();
+    rapidjson::Document level;
+    level.Parse(text.str().c_str());
+    ASSERT_FALSE(level.HasParseError());
+    // The guide's swap (2,1) up lines up three candies of colour 1: that is the whole level.
+    level["move"].SetInt(1);
+    level["target"].SetInt(100);
+    for (auto& v : level["target_2"].GetArray()) v.SetInt(0);
+    level["target_2"][0].SetInt(3);
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> w(out);
+    level.Accept(w);
+    std::ofstream(overlay / "Level" / "1.json") << out.GetString();
+  }
+  fs::path settings = scratch() / "first-session.json";
+  fs::remove(settings);
+  Result r = run("--headless --seed 5 --data " + std::string(SWEETSWAP_DATA_ROOT) + " --settings " +
+                     settings.string() + " --overlay " + overlay.string() + " --script -",
+                 "dump\nsettle\ndump\npress level 1\nwait 4\nswipe 2 1 up\nwait 12\ndump\n"
+                 "press home\nwait 2\nsettle\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 4u) << r.out << r.err;
+  auto names = [](const rapidjson::Value& d) {
+    std::vector<std::string> out;
+    for (const auto& b : d["buttons"].GetArray()) out.push_back(b["name"].GetString());
+    return out;
+  };
+  EXPECT_STREQ(r.dumps[0]["scene"].GetString(), "loading");
+  const auto& map = r.dumps[1];
+  EXPECT_STREQ(map["scene"].GetString(), "levelmap");
+  EXPECT_EQ(map["map"]["unlocked"].GetInt(), 1);
+  EXPECT_THAT(names(map), ::testing::IsSupersetOf({"level 1", "level 2", "settings", "privacy"}));
+  const auto& won = r.dumps[2];
+  EXPECT_STREQ(won["scene"].GetString(), "game");
+  EXPECT_EQ(won["level"].GetInt(), 1);
+  EXPECT_GE(won["stars"].GetInt(), 1);
+  EXPECT_THAT(names(won), ::testing::Contains("home"));
+  const auto& back = r.dumps[3];
+  EXPECT_STREQ(back["scene"].GetString(), "levelmap");
+  EXPECT_EQ(back["map"]["unlocked"].GetInt(), 2);
+  EXPECT_EQ(back["stars"].GetInt(), won["stars"].GetInt());  // level 1's, as the map read them
+  EXPECT_THAT(names(back), ::testing::Contains("level 2"));
+  // The progress is on disk for the next start.
+  std::stringstream saved;
+  saved << std::ifstream(settings).rdbuf();
+  EXPECT_THAT(saved.str(), HasSubstr("\"unlockValue\": 2"));
+}
+
 // The same script and seed give the same game in a window as headless (the window's 432 x 640
 // frame is given to the headless run as its screen).
 TEST(Replay, WindowReplayMatchesHeadless) {

@@ -15,6 +15,10 @@
 #include "goals/SpecialTargetSprite.h"
 #include "host/host.h"
 #include "rules_boards.h"
+#include <tuple>
+#include <vector>
+#include "board/Utility.h"
+#include "engine/director.h"
 
 using namespace rules_test;
 
@@ -296,4 +300,141 @@ TEST_F(Swipe, TouchBeginEndsTheHint) {
   eng::headless::touchUp(cellCentre(5, 5));
   advance(0.5);
   EXPECT_FALSE(shown);
+}
+
+// ===== From the swipe to the settled board ===============================================
+class SwipeToSettle : public GameFixture {
+ protected:
+  TestLevel level() { return patternLevel(); }
+};
+
+struct SwipeCase {
+  const char* what;
+  std::vector<std::tuple<int, int>> fives;  // cells of the pattern board set to colour 5
+  int row, col;                             // the swiped candy
+  Dir dir;
+  int specialRow, specialCol;  // where the special stands once the board has settled
+  char special, kind;
+  int score;
+};
+
+class SwipeMadeSpecial : public SwipeToSettle, public testing::WithParamInterface<SwipeCase> {};
+
+TEST_P(SwipeMadeSpecial, LandsOnASwappedCell) {
+  const SwipeCase& c = GetParam();
+  TestLevel l = level();
+  for (auto [r, col] : c.fives) put(l.board, r, col, '5');
+  ASSERT_TRUE(startLevel(l));
+  swipe(c.row, c.col, c.dir);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(specials()[7 - c.specialRow][c.specialCol], c.special);
+  EXPECT_EQ(kinds()[7 - c.specialRow][c.specialCol], c.kind);
+  EXPECT_EQ(game()->score, c.score);  // 70 for each cleared candy, nothing for the special
+  EXPECT_EQ(LevelReadFromJson::moves, 19);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SwipeMadeSpecial,
+    testing::Values(
+        // The swiped candy drops into the gap of 5 5 _ 5 5: a colour bomb where it lands.
+        SwipeCase{"FiveAtTheNeighbourCell", {{3, 0}, {3, 1}, {3, 3}, {3, 4}, {4, 2}}, 4, 2,
+                  Dir::Down, 3, 2, '4', '*', 280},
+        // The swiped candy moves away and the 5 above takes its cell: the special stays there.
+        SwipeCase{"FourAtTheSelectedCell", {{3, 0}, {3, 1}, {3, 3}, {4, 2}}, 3, 2, Dir::Up, 3, 2,
+                  '2', '5', 210},
+        // A vertical four: the row-clearing special falls to the bottom with the column.
+        SwipeCase{"VerticalFour", {{0, 2}, {1, 2}, {3, 2}, {2, 3}}, 2, 3, Dir::Left, 0, 2, '1',
+                  '5', 210},
+        // An L whose corner arrives by the swap: the area bomb stays on the corner.
+        SwipeCase{"LCorner", {{0, 0}, {0, 1}, {1, 2}, {2, 2}, {0, 3}}, 0, 3, Dir::Left, 0, 2, '3',
+                  '5', 280}),
+    [](const testing::TestParamInfo<SwipeCase>& info) { return std::string(info.param.what); });
+
+// Two swap-made threes in a row: each scores 210 and uses one move.
+TEST_F(SwipeToSettle, TwoMovesInARow) {
+  TestLevel l = level();
+  l.board[7] = "55351234";
+  put(l.board, 5, 4, '5');
+  put(l.board, 5, 5, '5');
+  put(l.board, 5, 7, '5');
+  ASSERT_TRUE(startLevel(l));
+  swipe(0, 2, Dir::Right);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(game()->score, 210);
+  swipe(5, 6, Dir::Right);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(game()->score, 420);
+  EXPECT_EQ(LevelReadFromJson::moves, 18);
+}
+
+// A level left in the middle of a clear does not leak into the next one: its score, its moves
+// and the first swipe of the new level behave as on a fresh start.
+TEST_F(SwipeToSettle, NextLevelAfterLeavingMidClear) {
+  TestLevel l = level();
+  l.board[7] = "55351234";
+  ASSERT_TRUE(startLevel(l));
+  swipe(0, 2, Dir::Right);
+  frames(12);
+  l.number = 6;
+  ASSERT_TRUE(startLevel(l));
+  EXPECT_EQ(game()->score, 0);
+  EXPECT_EQ(LevelReadFromJson::moves, 20);
+  swipe(0, 2, Dir::Right);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(game()->score, 210);
+  EXPECT_EQ(LevelReadFromJson::moves, 19);
+}
+
+// ===== A touch during the board's bookkeeping ============================================
+namespace {
+
+int countIn(const std::vector<std::string>& rows, char c) {
+  int n = 0;
+  for (const std::string& r : rows) n += int(std::count(r.begin(), r.end(), c));
+  return n;
+}
+
+}  // namespace
+
+class TouchDuringBookkeeping : public GameFixture {};
+
+// Input comes back when the falls end, 0.4 s before objects in the bottom row are collected:
+// a tap in between used to cancel the collection.
+TEST_F(TouchDuringBookkeeping, TapBeforeTheCollectionStillCollectsTheObject) {
+  TestLevel level;
+  level.goals = std::vector<int>(22, 0);
+  level.goals[5] = 2;  // bring two objects of kind 6 down
+  level.board = {"43215435", "21452314", "15324152", "52143523",
+                 "34531241", "23425315", "46352134", "11213452"};
+  ASSERT_TRUE(startLevel(level));
+  swipe(0, 3, Dir::Left);  // 1 1 1 in the bottom row, under the object at (1, 1)
+  // Wait for the object to land in row 0 and input to come back, then tap at once.
+  bool tapped = false;
+  for (int i = 0; i < 600 && !tapped; ++i) {
+    frames(1);
+    if (inputEnabled() && !boardBusy() && GameScene::candy_List[0][1]->kind == 6) {
+      eng::Vec2 p = cellCentre(5, 5);
+      eng::Director::get()->getEventDispatcher()->dispatchTouchBegan(0, p);
+      eng::Director::get()->getEventDispatcher()->dispatchTouchEnded(0, p);
+      tapped = true;
+    }
+  }
+  ASSERT_TRUE(tapped) << "the object never stood in row 0 with input on";
+  advance(2.0);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(game()->hudTargets[0]->remaining, 1) << "the object was not collected";
+  EXPECT_EQ(countIn(kinds(), '-'), 0) << "cells left empty after the tap";
+}
+
+TEST_F(TouchDuringBookkeeping, BrokenStoneLeavesNoSpecialBehind) {
+  TestLevel level;
+  level.stones = std::vector<std::vector<int>>(8, std::vector<int>(8, 0));
+  level.stones[7 - 3][3] = 1;
+  ASSERT_TRUE(startLevel(level));
+  Candy* stone = GameScene::candy_List[3][3];
+  ASSERT_EQ(stone->kind, -2);
+  stone->specialType = 1;  // as the final bonus may mark any cell
+  game()->ice_remove(3, 4);  // a clear beside it breaks it
+  EXPECT_EQ(stone->kind, -1);
+  EXPECT_EQ(stone->specialType, 0);
 }

@@ -182,6 +182,20 @@ TEST_F(LevelMap, AfterAWinTheNextLevelIsOpenAndTheStarsShow) {
             "res/Sprites/star2.png");
 }
 
+TEST_F(LevelMap, ALevelThatCannotBeOpenedShowsItsMessageAndReturnsToTheMap) {
+  std::ofstream(overlayDir_ + "/Level/1.json") << "{\"move\": 10, \"a\": [[1, 2";
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  tap(page->levelButtons[0]);
+  frames(2);
+  Controller* game = runningLayer<Controller>();
+  ASSERT_NE(game, nullptr);
+  EXPECT_FALSE(game->levelPlayable);
+  advance(3.0 + 0.5 + 0.1);  // the message, then the fade
+  EXPECT_NE(runningLayer<LevelPage>(), nullptr);
+  EXPECT_FALSE(eng::Director::get()->isInTransition());
+}
+
 TEST_F(LevelMap, TheDropDownOpensAHundredAndTwoHundredBelowAndCloses) {
   LevelPage* page = openMap();
   ASSERT_NE(page, nullptr);

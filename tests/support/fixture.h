@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "board_judge.h"
 #include "engine/geometry.h"
 
 class GameScene;
@@ -52,8 +53,6 @@ struct TestLevel {
   bool playedBefore = true;
   unsigned seed = 7;
 };
-
-enum class Dir { Left, Right, Up, Down };
 
 class GameFixture : public ::testing::Test {
  protected:
