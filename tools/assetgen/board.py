@@ -567,7 +567,7 @@ def guide_arrow(ctx, w, h):
 
 
 def dimmer(ctx, w, h):
-    ctx.set_source_rgba(0.05, 0.0, 0.1, 0.62)
+    ctx.set_source_rgba(0.05, 0.0, 0.1, 0.78)
     ctx.paint()
 
 
