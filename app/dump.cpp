@@ -15,6 +15,7 @@
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/renderer.h"
 #include "goals/SpecialTargetSprite.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
@@ -194,6 +195,12 @@ std::string stateDump() {
     w.EndObject();
   }
   w.EndArray();
+  // What the last drawn frame cost the renderer (no renderer, as in headless runs: 0).
+  const eng::Renderer* renderer = eng::Director::get()->getRenderer();
+  w.Key("drawCalls");
+  w.Int(renderer ? renderer->lastFrameDrawCalls() : 0);
+  w.Key("quads");
+  w.Int(renderer ? renderer->lastFrameQuads() : 0);
   w.EndObject();
   return buf.GetString();
 }

@@ -47,8 +47,10 @@ class Renderer {
   virtual void endFrame() = 0;
   /// The texture's pixels are gone (texture destroyed): free its GPU copy. Default: nothing.
   virtual void releaseTexture(Texture*) {}
-  /// Draw calls issued in the last finished frame (for tests and benchmarks).
+  /// Draw calls issued in the last finished frame (for tests, benchmarks and the state dump).
   virtual int lastFrameDrawCalls() const { return 0; }
+  /// Quads drawn in the last finished frame (stencil shapes included).
+  virtual int lastFrameQuads() const { return 0; }
 };
 
 /// Packs a premultiplied colour for QuadVertex::rgba from a tint and an opacity.
