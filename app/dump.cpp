@@ -16,6 +16,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/renderer.h"
+#include "goals/GamePlayPanels.h"
 #include "goals/SpecialTargetSprite.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
@@ -58,6 +59,58 @@ void calls(Writer& w, const char* key, const std::vector<std::string>& list) {
   w.StartArray();
   for (const auto& s : list) w.String(s.c_str());
   w.EndArray();
+}
+
+// The pictures that come and go over the board: praise, banners, popups.
+const char* const kPopups[] = {"good.png",       "perfect.png", "excellent.png", "movebonus.png",
+                               "nomorematch.png", "nice.png",    "whoops.png"};
+
+void popupsOn(eng::Node* layer, std::vector<std::string>& out) {
+  if (!layer) return;
+  for (const auto& child : layer->getChildren())
+    for (const char* name : kPopups)
+      if (child->getName() == name && child->isVisible()) out.push_back(name);
+}
+
+// Hints, popups, the panel and the end-of-level flags.
+void endOfLevel(Writer& w, GameScene* game) {
+  w.Key("hint");
+  Candy* wiggling[2] = {nullptr, nullptr};
+  for (int r = 0; game && r < 8; ++r)
+    for (int c = 0; c < 8; ++c) {
+      Candy* candy = GameScene::candy_List[r][c];
+      if (!candy || !candy->sprite) continue;
+      if (candy->sprite->getActionByTag(GameScene::kHintTagA)) wiggling[0] = candy;
+      if (candy->sprite->getActionByTag(GameScene::kHintTagB)) wiggling[1] = candy;
+    }
+  if (wiggling[0] && wiggling[1]) {
+    w.StartArray();
+    for (Candy* candy : wiggling) {
+      w.StartArray();
+      w.Int(candy->row);
+      w.Int(candy->column);
+      w.EndArray();
+    }
+    w.EndArray();
+  } else {
+    w.Null();
+  }
+  std::vector<std::string> popups;
+  if (game) {
+    popupsOn(game->effectsLayer, popups);
+    popupsOn(game->panels ? game->panels->panelLayer.get() : nullptr, popups);
+  }
+  calls(w, "popups", popups);
+  w.Key("panel");
+  w.String(game ? game->panelShown.c_str() : "none");
+  w.Key("panelReady");
+  w.Bool(game && game->panelReady);
+  w.Key("finalBonus");
+  w.Bool(game && game->finalBonusRunning);
+  w.Key("resultShown");
+  w.Bool(game && game->resultShown);
+  w.Key("cascadePoints");
+  w.Int(game ? game->cascadePoints : 0);
 }
 
 }  // namespace
@@ -170,6 +223,8 @@ std::string stateDump() {
   grid(w, "stones", 8, [&](int r, int c) { return game ? GameScene::stones[r][c] : 0; });
   grid(w, "sprites", 16, [&](int r, int c) { return candy(r, c) && candy(r, c)->sprite ? 1 : 0; });
   grid(w, "markers", 8, [&](int r, int c) { return candy(r, c) && candy(r, c)->marker ? 1 : 0; });
+
+  endOfLevel(w, game);
 
   int level = GameScene::currentLevelNumber;
   w.Key("stars");

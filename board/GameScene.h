@@ -19,6 +19,7 @@
 #include "engine/widgets.h"
 #include "engine/actions.h"
 #include "board/BoardCodes.h"
+#include "board/HintCandy.h"
 #include "goals/SpecialTargetSprite.h"
 
 class Candy;
@@ -137,8 +138,12 @@ class GameScene : public eng::Layer {
   /// actions is tagged 2000 (goal icon flight) or 3000 (exit arrow).
   static bool isBoardBusy();
   /// The board is still and the player may move: input is on, nothing on the board layer is
-  /// busy and no refill is waiting to start (scripts' `settle`, tests and bots wait for this).
+  /// busy but a wiggling hint, and no refill is waiting to start (scripts' `settle`, tests and
+  /// bots wait for this).
   static bool isBoardSettled();
+  /// True when some child of the board layer runs an action that is neither exempt from the
+  /// busy test nor a hint's wiggle.
+  static bool isBoardMoving();
 
   // Swap (board/swap.cpp). The selected cell of the last swap that passed the board checks is
   // the to-cell; its neighbour the from-cell.
@@ -241,11 +246,70 @@ class GameScene : public eng::Layer {
   /// (clearing) is exactly one call of this.
   void applyBlockerHit(Candy* candy);
 
-  // ===== End of level, hints, result panels (later) =========================================
+  // ===== Hints and shuffle (board/hints.cpp) ================================================
+  /// Action tags of the two wiggles of a shown hint (first and second candy).
+  static constexpr int kHintTagA = board::kTagHintFirst;
+  static constexpr int kHintTagB = board::kTagHintSecond;
+  /// Tag of the wait on the board layer before a hint shows or the board is shuffled (a touch
+  /// cancels it like any other action of the layer that is not bookkeeping).
+  static constexpr int kHintWaitTag = 6000;
+  /// Random reshuffles tried before the shuffle arranges a swap on purpose (see board/hints.cpp).
+  static constexpr int kMaxReshuffles = 100;
+  /// The hint found by the last scan, or null (a new scan replaces and frees it).
+  eng::RefPtr<HintCandy> currentHint;
+  /// The hint scan: the first swap of the highest outer index that would make a line, fire two
+  /// specials or set off a colour bomb. Stores it in currentHint and returns it (null: none).
+  HintCandy* hints();
+  /// After a scan: the hint display 4 s later, or the shuffle 1 s later when there is no hint.
+  void hint_or_shuffle();
+  /// Exchanges the ordinary candies' colours until a swap exists and lets them fly to the centre
+  /// and back; `showBanner` shows "nomorematch.png" first.
+  void shuffle(bool showBanner);
+  /// Starts the two candies of currentHint wiggling (tags 100 and 200).
+  void showHint();
+  /// Reshuffles the last shuffle needed (0: the first random order had a swap); -1 when no
+  /// order of the board's colours can give a swap (the level then ends as lost).
+  int lastShuffleTries = 0;
+  /// Set when the last shuffle could find no order with a swap: the level ends as lost.
+  bool boardStuck = false;
+
+  // ===== End of level (goals/end_of_level.cpp) ==============================================
   /// True while the final bonus turns leftover moves into specials (read by generateSpecial).
-  bool finalBonusRunning = false;  // declared by specials
+  bool finalBonusRunning = false;
   /// The end check, run by the game tick on the 80th idle tick while endCheckArmed is set.
-  void check_level_completed_or_not();  // declared by rules
+  void check_level_completed_or_not();
+  /// Turns the moves left into bonus specials, then starts the special sweep.
+  void lvlComplteteFinal();
   /// Shows the "nice" popup and then the win panel; called by the special sweep.
-  void resultPannelCall();  // declared by specials
+  void resultPannelCall();
+  /// Asks the host whether a rewarded video can be shown (false when it cannot be asked).
+  bool isVideoAvailable();
+  /// Asks the host to show the rewarded video.
+  void WatchRewardVideo();
+  /// The extra-moves offer: watch (five more moves) or close (the loss panel).
+  void showExtraMovesOffer();
+  /// What the player sees of the level's end now: "none", "offer", "win" or "loss".
+  std::string panelShown = "none";
+  /// The panel's buttons answer touches (the panel has arrived).
+  bool panelReady = false;
+  /// The special sweep has asked for the win panel (it comes once).
+  bool resultPanelDue = false;
+  /// The offer's dimming layer while the offer is open.
+  eng::LayerColor* offerLayer = nullptr;
+
+  // ===== Result panels (goals/result_panels.cpp) ============================================
+  /// The win panel: saves the progress, shows the score, the stars and fireworks.
+  void ResultPanel();
+  /// The loss panel: the score only.
+  void ResultFailPanel();
+  /// Puts the three star places on the panel inside `layer` and pops in the level's stars.
+  void drawStar(eng::Node* layer, bool unused);
+  /// Asks the host to load an interstitial advertisement.
+  void loadInterstitialAdd();
+  /// Asks the host to show the interstitial (the sender is not used).
+  void callInterstitialAdd(eng::Ref* sender);
+  /// The buttons of the open panel (offer or result panel), in the order they were made.
+  std::vector<eng::ImageButton*> panelButtons;
+  /// Set when the win panel's save could not be written.
+  bool saveFailed = false;
 };

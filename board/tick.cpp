@@ -53,8 +53,22 @@ static bool bookkeepingPending() {
   return false;
 }
 
+bool GameScene::isBoardMoving() {
+  if (!gamePlayLayer) return false;
+  for (const auto& child : gamePlayLayer->getChildren()) {
+    const int running = int(child->getNumberOfRunningActions());
+    if (running == 0) continue;
+    if (child->getActionByTag(kExemptFlight) || child->getActionByTag(kExemptExitArrow)) continue;
+    // A hint wiggles until the next touch: the board is still waiting for the player.
+    if (running == 1 && (child->getActionByTag(kHintTagA) || child->getActionByTag(kHintTagB)))
+      continue;
+    return true;
+  }
+  return false;
+}
+
 bool GameScene::isBoardSettled() {
-  return eng::Director::get()->getEventDispatcher()->isEnabled() && !isBoardBusy() &&
+  return eng::Director::get()->getEventDispatcher()->isEnabled() && !isBoardMoving() &&
          !Utility::fill_Matrix;
 }
 
@@ -73,6 +87,13 @@ void GameScene::detectmatchschedular(float) {
   }
   removeMatchedCandy();
 
+  // The idle count also runs in the pauses of a cascade (the wait before a refill, the end of
+  // a fall). The end check must see the board at rest: a level whose last cascade is about to
+  // meet its goals is not lost, and a hint is not shown on a board about to change. So the 80th
+  // tick waits for a tick on which nothing is pending.
+  const bool atRest = !Utility::fill_Matrix && Utility::all_CandyMatches.empty() &&
+                      !bookkeepingPending();
+  if (hintcounter + 1 == kIdleTicksBeforeEndCheck && endCheckArmed && !atRest) return;
   if (++hintcounter == kIdleTicksBeforeEndCheck && endCheckArmed) {
     check_level_completed_or_not();
     hintcounter = 0;

@@ -421,3 +421,119 @@ TEST(Actions, AnimateShowsEachFrameInTurn) {
   s.node->runAction(act::animate(anim));
   headless::advanceFrames(40);
 }
+
+// ===== Timing corners the game's animations lean on =======================================
+namespace {
+
+RefPtr<Scene> runningScene() {
+  headless::install();
+  auto scene = Scene::create();
+  Director::get()->runWithScene(scene);
+  return scene;
+}
+
+RefPtr<Node> childOf(Scene* scene) {
+  auto n = Node::create();
+  scene->addChild(n);
+  return n;
+}
+
+}  // namespace
+
+// An action started from a callback takes its first step on the next frame, whichever node the
+// callback belongs to and whether or not the started node already has actions of its own.
+TEST(ActionTiming, ActionStartedFromAnotherNodesCallbackWaitsForTheNextFrame) {
+  for (bool targetBusy : {false, true}) {
+    SCOPED_TRACE(targetBusy ? "target already animating" : "target idle");
+    auto scene = runningScene();
+    auto caller = childOf(scene);
+    auto target = childOf(scene);
+    caller->runAction(act::delay(5.0f));  // the caller's actions are walked first
+    if (targetBusy) target->runAction(act::delay(5.0f));
+    caller->runAction(act::call([&] { target->runAction(act::moveBy(0.1f, Vec2(60, 0))); }));
+    headless::advanceFrames(1);
+    EXPECT_EQ(target->getPositionX(), 0.0f);
+    headless::advanceFrames(3);
+    EXPECT_NEAR(target->getPositionX(), 30.0f, 1e-3);
+    headless::advanceFrames(3);
+    EXPECT_EQ(target->getPositionX(), 60.0f);
+  }
+}
+
+// Back and elastic easings overshoot their end on the way and still land on it exactly.
+TEST(ActionTiming, OvershootingEasingsPassTheEndAndLandOnIt) {
+  using Get = std::function<float(Node*)>;
+  struct Case {
+    const char* what;
+    ActionPtr action;
+    Get get;
+    float from, to;
+    std::function<float(float)> curve;
+  };
+  Get x = [](Node* n) { return n->getPositionX(); };
+  Get scale = [](Node* n) { return n->getScale(); };
+  Get rot = [](Node* n) { return n->getRotation(); };
+  auto back = [](float t) { return ease::backInOut(t); };
+  auto elastic = [](float t) { return ease::elasticInOut(t, 0.3f); };
+  const std::vector<Case> cases = {
+      {"back moveTo", act::easeBackInOut(act::moveTo(1.0f, Vec2(100, 0))), x, 0, 100, back},
+      {"back moveBy", act::easeBackInOut(act::moveBy(1.0f, Vec2(100, 0))), x, 0, 100, back},
+      {"elastic scaleTo", act::easeElasticInOut(act::scaleTo(1.0f, 2.0f)), scale, 1, 2, elastic},
+      {"back rotateBy", act::easeBackInOut(act::rotateBy(1.0f, 90)), rot, 0, 90, back},
+      {"elastic rotateTo", act::easeElasticInOut(act::rotateTo(1.0f, 90)), rot, 0, 90, elastic},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto scene = runningScene();
+    auto node = childOf(scene);
+    node->runAction(c.action);
+    float peak = c.from;
+    for (int frame = 1; frame < 60; ++frame) {
+      headless::advanceFrames(1);
+      float expected = c.from + (c.to - c.from) * c.curve(frame / 60.0f);
+      EXPECT_NEAR(c.get(node), expected, 1e-2) << "frame " << frame;
+      peak = std::max(peak, c.get(node));
+    }
+    EXPECT_GT(peak, c.to);
+    headless::advanceFrames(1);
+    EXPECT_EQ(c.get(node), c.to);
+  }
+}
+
+// The same action object run again from a callback in the frame it finished (or was stopped)
+// plays once more, from the start, at its normal speed.
+TEST(ActionTiming, RerunningAnActionFromACallbackPlaysItOnce) {
+  enum class Who { FinishedOther, StoppedOther, StoppedItself };
+  for (Who who : {Who::FinishedOther, Who::StoppedOther, Who::StoppedItself}) {
+    SCOPED_TRACE(int(who));
+    auto scene = runningScene();
+    auto node = childOf(scene);
+    auto other = childOf(scene);
+    ActionPtr slide;
+    int reruns = 0;
+    auto again = [&] {
+      if (reruns++ > 0) return;
+      if (who != Who::FinishedOther) node->stopAction(slide);
+      node->setPosition(0, 0);
+      node->runAction(slide);
+    };
+    if (who == Who::StoppedItself) {
+      slide = act::sequence({act::moveBy(0.1f, Vec2(60, 0)), act::call(again)});
+      node->runAction(slide);
+    } else {
+      slide = act::moveBy(0.1f, Vec2(60, 0));
+      node->runAction(slide);
+      // Walked after the slide, on the frame the slide ends.
+      other->runAction(act::sequence({act::delay(0.1f), act::call(again)}));
+    }
+    headless::advanceFrames(6);
+    EXPECT_EQ(node->getPositionX(), 0.0f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    headless::advanceFrames(3);
+    EXPECT_NEAR(node->getPositionX(), 30.0f, 1e-3);
+    headless::advanceFrames(3);
+    EXPECT_EQ(node->getPositionX(), 60.0f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(reruns, who == Who::StoppedItself ? 2 : 1);
+  }
+}

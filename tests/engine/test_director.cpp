@@ -10,6 +10,7 @@
 #include "engine/events.h"
 #include "engine/node.h"
 #include "engine/scheduler.h"
+#include <functional>
 
 using namespace eng;
 
@@ -218,4 +219,36 @@ TEST(Director, StoppedAnimationFreezesTime) {
   headless::advanceSeconds(0.5);
   EXPECT_EQ(d->getFrameCount(), 30u);
   EXPECT_DOUBLE_EQ(d->getTime(), 0.5);
+}
+
+// ===== Timing corners the game's animations lean on =======================================
+namespace {
+
+RefPtr<Scene> runningScene() {
+  headless::install();
+  auto scene = Scene::create();
+  Director::get()->runWithScene(scene);
+  return scene;
+}
+
+}  // namespace
+
+// Fades of any length swap the scenes at their midpoint and end on the frame their length
+// says, however the frame times add up.
+TEST(FadeTiming, FadeEndsOnItsLastFrameForManyLengths) {
+  for (int frames : {12, 18, 30, 42, 60, 90, 120, 150, 180, 240}) {
+    SCOPED_TRACE(frames);
+    auto a = runningScene();
+    auto b = Scene::create();
+    auto* d = Director::get();
+    d->replaceScene(b, float(frames) / 60.0f);
+    headless::advanceFrames(frames / 2 - 1);
+    EXPECT_EQ(d->getRunningScene(), a.get());
+    headless::advanceFrames(1);
+    EXPECT_EQ(d->getRunningScene(), b.get());
+    headless::advanceFrames(frames - frames / 2 - 1);
+    EXPECT_TRUE(d->isInTransition());
+    headless::advanceFrames(1);
+    EXPECT_FALSE(d->isInTransition());
+  }
 }

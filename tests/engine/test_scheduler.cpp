@@ -8,6 +8,8 @@
 #include "engine/actions.h"
 #include "engine/node.h"
 #include "engine/scheduler.h"
+#include <cmath>
+#include <functional>
 
 using namespace eng;
 
@@ -174,4 +176,59 @@ TEST(Scheduler, NodeRemovedByItsOwnTimerIsSafe) {
   headless::advanceFrames(3);
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+// ===== Timing corners the game's animations lean on =======================================
+namespace {
+
+RefPtr<Scene> runningScene() {
+  headless::install();
+  auto scene = Scene::create();
+  Director::get()->runWithScene(scene);
+  return scene;
+}
+
+RefPtr<Node> childOf(Scene* scene) {
+  auto n = Node::create();
+  scene->addChild(n);
+  return n;
+}
+
+}  // namespace
+
+// A one-shot timer may arm itself again under its own key from its callback.
+TEST(TimerTiming, OneShotTimerRearmedFromItsOwnCallbackFiresAgain) {
+  auto scene = runningScene();
+  auto node = childOf(scene);
+  std::vector<uint64_t> frames;
+  std::function<void(float)> step = [&](float) {
+    frames.push_back(Director::get()->getFrameCount());
+    if (frames.size() < 3) node->scheduleOnce(step, "again", 0.1f);
+  };
+  node->scheduleOnce(step, "again", 0.1f);
+  headless::advanceFrames(60);
+  EXPECT_EQ(frames, (std::vector<uint64_t>{6, 12, 18}));
+  EXPECT_FALSE(node->isScheduled("again"));
+}
+
+// A delay counts from the frame the timer was asked for, whoever asks during that frame: an
+// action callback (which runs before the timers) gets the same wait as a timer callback.
+TEST(TimerTiming, TimerDelayCountsFromTheFrameItWasAskedFor) {
+  for (bool fromAction : {true, false}) {
+    SCOPED_TRACE(fromAction ? "from an action callback" : "from a timer callback");
+    auto scene = runningScene();
+    auto node = childOf(scene);
+    uint64_t asked = 0, fired = 0;
+    auto arm = [&] {
+      asked = Director::get()->getFrameCount();
+      node->scheduleOnce([&](float) { fired = Director::get()->getFrameCount(); }, "later", 0.1f);
+    };
+    if (fromAction)
+      node->runAction(act::call(arm));
+    else
+      node->scheduleOnce([&](float) { arm(); }, "arm", 0.0f);
+    headless::advanceFrames(30);
+    EXPECT_EQ(asked, 1u);
+    EXPECT_EQ(fired, 7u);  // six whole frames (0.1 s) after frame 1
+  }
 }

@@ -1,0 +1,462 @@
+// The level map page and the loading screen, headless on the real engine: what the player sees
+// (which buttons, which pictures, where the view opens), what a press does, the drop-down, the
+// sound switch, the back key, and the way in from the loading screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <pugixml.hpp>
+
+#include "board/CandyChain.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/files.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include "engine/widgets.h"
+#include "backends/headless/headless.h"
+#include "fixture.h"
+#include "host/host.h"
+#include "progress/LevelPage.h"
+#include "screens/Controller.h"
+#include "screens/Loading.h"
+#include "screens/Navigation.h"
+#include "screens/Notice.h"
+
+namespace {
+
+template <class T>
+T* runningLayer() {
+  eng::Scene* scene = eng::Director::get()->getRunningScene();
+  if (!scene || scene->getChildren().empty()) return nullptr;
+  return dynamic_cast<T*>(scene->getChildren()[0].get());
+}
+
+// The file a sprite's picture came from, from "res/" on ("res/Sprites/btn.png").
+std::string pictureOf(const eng::Sprite* sprite) {
+  if (!sprite || !sprite->getTexture()) return "";
+  std::string path = sprite->getTexture()->getPath();
+  auto at = path.rfind("/res/");
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+eng::Vec2 centreOf(const eng::Node* node) {
+  eng::Size s = node->getContentSize();
+  return node->convertToWorldSpace({s.width * 0.5f, s.height * 0.5f});
+}
+
+// The star badge on a level button, or null on a locked one.
+const eng::Sprite* badgeOf(const eng::ImageButton* button) {
+  for (const auto& child : button->getChildren()) {
+    auto* sprite = dynamic_cast<const eng::Sprite*>(child.get());
+    if (sprite && sprite != button->getRendererNormal()) return sprite;
+  }
+  return nullptr;
+}
+
+class LevelMap : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    LevelPage::soundVolume = true;
+    hostCalls();
+    audioCalls();
+  }
+
+  // Builds the page as the game does and lets its first scroll finish.
+  LevelPage* openMap() {
+    eng::Director::get()->replaceScene(LevelPage::createScene());
+    frames(1);
+    advance(0.3);
+    return runningLayer<LevelPage>();
+  }
+
+  // A finger put down on the node's centre and lifted on the next frame.
+  void tap(const eng::Node* node) {
+    eng::Vec2 p = centreOf(node);
+    auto* events = eng::Director::get()->getEventDispatcher();
+    events->dispatchTouchBegan(0, p);
+    frames(1);
+    events->dispatchTouchEnded(0, p);
+  }
+
+  void backKey() {
+    auto* events = eng::Director::get()->getEventDispatcher();
+    events->dispatchKey(eng::kKeyBack, true);
+    events->dispatchKey(eng::kKeyBack, false);
+  }
+
+  static std::vector<std::string> hostCalls() { return host::recorder()->takeCalls(); }
+  static std::vector<std::string> audioCalls() { return eng::Audio::recorder()->takeCalls(); }
+
+  static bool onScreen(eng::Vec2 p) {
+    eng::Size v = eng::Director::get()->getVisibleSize();
+    return p.x > 0 && p.x < v.width && p.y > 0 && p.y < v.height;
+  }
+
+  void writeMap(const std::string& tmx) {
+    std::filesystem::create_directories(overlayDir_ + "/Sprites");
+    std::ofstream(overlayDir_ + "/Sprites/untitled.tmx") << tmx;
+  }
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(LevelMap, FirstRunOpensOnlyLevelOneWithAnEmptyBadge) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(LevelPage::unlockLevelNumber, 1);
+  ASSERT_EQ(page->levelButtons.size(), 192u);
+  const eng::ImageButton* first = page->levelButtons[0];
+  EXPECT_EQ(pictureOf(first->getRendererNormal()), "res/Sprites/btn.png");
+  EXPECT_EQ(pictureOf(badgeOf(first)), "res/Sprites/star0.png");
+  EXPECT_EQ(first->getName(), "level 1");
+  for (int level : {2, 3, 100, 192}) {
+    const eng::ImageButton* b = page->levelButtons[level - 1];
+    EXPECT_EQ(pictureOf(b->getRendererNormal()), "res/Sprites/lockedbtn.png") << level;
+    EXPECT_EQ(badgeOf(b), nullptr) << level;
+  }
+  EXPECT_TRUE(onScreen(centreOf(first)));
+  EXPECT_FALSE(page->menuOpen);
+}
+
+TEST_F(LevelMap, ALockedPressDoesNothingAnUnlockedOneOpensTheLevel) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  // Level 2 sits on screen next to level 1 but is locked.
+  ASSERT_TRUE(onScreen(centreOf(page->levelButtons[1])));
+  tap(page->levelButtons[1]);
+  frames(2);
+  EXPECT_EQ(runningLayer<LevelPage>(), page);
+  EXPECT_EQ(hostCalls(), Strings{});
+
+  tap(page->levelButtons[0]);
+  // The host is asked for a video as the game screen is started, before it shows.
+  EXPECT_EQ(hostCalls(), Strings{"loadRewardedVideoAd"});
+  frames(1);
+  Controller* game = runningLayer<Controller>();
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(Controller::levelNo, 1);
+  EXPECT_EQ(GameScene::currentLevelNumber, 1);
+  EXPECT_FALSE(eng::Director::get()->isInTransition());
+}
+
+TEST_F(LevelMap, TheViewOpensAtTheNewestUnlockedLevel) {
+  for (int unlocked : {1, 2, 37, 100, 150, 191, 192}) {
+    eng::Settings::get()->setIntegerForKey("unlockValue", unlocked);
+    LevelPage* page = openMap();
+    ASSERT_NE(page, nullptr);
+    eng::Vec2 c = centreOf(page->levelButtons[unlocked - 1]);
+    EXPECT_TRUE(onScreen(c)) << "level " << unlocked << " at " << c.x << "," << c.y;
+    // Below the row of fixed buttons at the top.
+    EXPECT_LT(c.y, eng::Director::get()->getVisibleSize().height * 0.85f) << unlocked;
+  }
+}
+
+TEST_F(LevelMap, AfterAWinTheNextLevelIsOpenAndTheStarsShow) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  tap(page->levelButtons[0]);
+  frames(2);
+  ASSERT_NE(runningLayer<Controller>(), nullptr);
+  // What the win panel does: stars and score kept, the next level unlocked, back to the map.
+  CandyChain::no_of_stars[0] = 2;
+  LevelPage::saveWonLevel(1, 4200);
+  screens::goToLevelMap(0.0f);
+  frames(1);
+  page = runningLayer<LevelPage>();
+  ASSERT_NE(page, nullptr);
+  advance(0.3);
+  EXPECT_EQ(LevelPage::unlockLevelNumber, 2);
+  EXPECT_EQ(pictureOf(badgeOf(page->levelButtons[0])), "res/Sprites/star2.png");
+  EXPECT_EQ(pictureOf(page->levelButtons[1]->getRendererNormal()), "res/Sprites/btn.png");
+  EXPECT_EQ(pictureOf(badgeOf(page->levelButtons[1])), "res/Sprites/star0.png");
+  EXPECT_EQ(pictureOf(page->levelButtons[2]->getRendererNormal()), "res/Sprites/lockedbtn.png");
+  EXPECT_TRUE(onScreen(centreOf(page->levelButtons[1])));
+  // The page read what was saved, not what happened to be in memory.
+  for (int i = 0; i < 192; ++i) CandyChain::no_of_stars[i] = 0;
+  screens::goToLevelMap(0.0f);
+  frames(1);
+  EXPECT_EQ(pictureOf(badgeOf(runningLayer<LevelPage>()->levelButtons[0])),
+            "res/Sprites/star2.png");
+}
+
+TEST_F(LevelMap, ALevelThatCannotBeOpenedShowsItsMessageAndReturnsToTheMap) {
+  std::ofstream(overlayDir_ + "/Level/1.json") << "{\"move\": 10, \"a\": [[1, 2";
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  tap(page->levelButtons[0]);
+  frames(2);
+  Controller* game = runningLayer<Controller>();
+  ASSERT_NE(game, nullptr);
+  EXPECT_FALSE(game->levelPlayable);
+  advance(3.0 + 0.5 + 0.1);  // the message, then the fade
+  EXPECT_NE(runningLayer<LevelPage>(), nullptr);
+  EXPECT_FALSE(eng::Director::get()->isInTransition());
+}
+
+TEST_F(LevelMap, TheDropDownOpensAHundredAndTwoHundredBelowAndCloses) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  const eng::Vec2 home = page->settingsButton->getPosition();
+  EXPECT_FALSE(page->soundButton->isVisible());  // hidden under the settings button
+  tap(page->settingsButton);
+  EXPECT_TRUE(page->menuOpen);
+  advance(0.5);
+  EXPECT_EQ(page->soundButton->getPosition(), home + eng::Vec2(0, -100));
+  EXPECT_EQ(page->rateButton->getPosition(), home + eng::Vec2(0, -200));
+  EXPECT_TRUE(page->soundButton->isVisible() && page->rateButton->isVisible());
+
+  tap(page->rateButton);
+  EXPECT_EQ(hostCalls(), Strings{"rateMe"});
+
+  tap(page->settingsButton);
+  EXPECT_FALSE(page->menuOpen);
+  advance(0.5);
+  EXPECT_EQ(page->soundButton->getPosition(), home);
+  EXPECT_EQ(page->rateButton->getPosition(), home);
+  EXPECT_FALSE(page->soundButton->isVisible() || page->rateButton->isVisible());
+}
+
+TEST_F(LevelMap, TheSoundSwitchPausesAndResumesAndKeepsItsPictureAcrossBuilds) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundon.png");
+  tap(page->settingsButton);
+  advance(0.5);
+  audioCalls();
+  tap(page->soundButton);
+  EXPECT_FALSE(LevelPage::soundVolume);
+  EXPECT_EQ(audioCalls(), (Strings{"pauseEffects", "pauseMusic", "volume 0"}));
+  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundoff.png");
+
+  // A new page (after a level, or after the extra-moves offer turned the sound off) shows it.
+  screens::goToLevelMap(0.0f);
+  frames(1);
+  page = runningLayer<LevelPage>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundoff.png");
+  advance(0.3);
+  tap(page->settingsButton);
+  advance(0.5);
+  tap(page->soundButton);
+  EXPECT_TRUE(LevelPage::soundVolume);
+  EXPECT_EQ(audioCalls(), (Strings{"resumeEffects", "resumeMusic", "volume 1"}));
+  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundon.png");
+}
+
+TEST_F(LevelMap, PrivacyAndTheBackKeyCallTheHost) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  tap(page->privacyButton);
+  EXPECT_EQ(hostCalls(), Strings{"privacy"});
+  backKey();
+  EXPECT_EQ(hostCalls(), Strings{"closeApp"});
+}
+
+TEST_F(LevelMap, MapFilesOfOtherSizes) {
+  // A map with more objects than the game has levels, one with a level missing, one with no
+  // group: the page still opens with what makes sense.
+  auto mapWith = [](const std::vector<std::string>& names) {
+    std::string tmx =
+        "<map version=\"1.10\" orientation=\"orthogonal\" width=\"1\" height=\"13\" "
+        "tilewidth=\"768\" tileheight=\"1133\">\n<objectgroup name=\"Object Layer 1\">\n";
+    int n = 0;
+    for (const std::string& name : names) {
+      ++n;
+      tmx += "<object name=\"" + name + "\" x=\"1\" y=\"1\"><properties>"
+             "<property name=\"x\" type=\"int\" value=\"" + std::to_string(100 + n) + "\"/>"
+             "<property name=\"y\" type=\"int\" value=\"" + std::to_string(200 + n * 10) +
+             "\"/></properties></object>\n";
+    }
+    return tmx + "</objectgroup>\n</map>\n";
+  };
+  std::vector<std::string> many;
+  for (int i = 1; i <= 200; ++i) many.push_back(std::to_string(i));
+  writeMap(mapWith(many));
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->levelButtons.size(), 192u);
+  EXPECT_EQ(page->levelButtons[191]->getPosition(), eng::Vec2(100 + 192, 200 + 1920));
+
+  writeMap(mapWith({"1", "3"}));
+  page = openMap();
+  ASSERT_EQ(page->levelButtons.size(), 2u);
+  EXPECT_EQ(page->levelButtons[0]->getPosition(), eng::Vec2(101, 210));
+  EXPECT_EQ(page->levelButtons[1]->getPosition(), eng::Vec2(0, 0));  // no object "2"
+
+  writeMap("<map width=\"1\" height=\"1\" tilewidth=\"1\" tileheight=\"1\"></map>");
+  page = openMap();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->levelButtons.empty());
+  backKey();
+  EXPECT_EQ(hostCalls(), Strings{"closeApp"});
+}
+
+// The shipped map file, read as Tiled reads it (tile objects by their bottom-left corner, y down
+// from the top of the map, layer offsets added), shows every level button and every picture
+// where the game draws them in the scroll container.
+TEST_F(LevelMap, TiledShowsTheButtonsAndPicturesWhereTheGameDrawsThem) {
+  std::string path = eng::FileUtils::get()->fullPathForFilename("Sprites/untitled.tmx");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(path.c_str())) << path;
+  pugi::xml_node map = doc.child("map");
+  const double mapHeight = map.attribute("height").as_double() *
+                           map.attribute("tileheight").as_double();
+  ASSERT_EQ(mapHeight, LevelPage::kInnerHeight);
+  ASSERT_EQ(map.attribute("width").as_double() * map.attribute("tilewidth").as_double(),
+            LevelPage::kInnerWidth);
+  // Tiled's view of an object: its rectangle in container units, y up.
+  auto tiledRect = [&](pugi::xml_node layer, pugi::xml_node object) {
+    EXPECT_TRUE(object.attribute("gid")) << "a tile object";
+    double w = object.attribute("width").as_double(), h = object.attribute("height").as_double();
+    double left = object.attribute("x").as_double() + layer.attribute("offsetx").as_double();
+    double bottom = object.attribute("y").as_double() + layer.attribute("offsety").as_double();
+    return eng::Rect(float(left), float(mapHeight - bottom), float(w), float(h));
+  };
+
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  eng::Node* container = LevelPage::scrollView->getInnerContainer();
+  // The game's view of a node: its rectangle in container units.
+  auto gameRect = [&](const eng::Node* node) {
+    eng::Size s = node->getContentSize();
+    eng::Vec2 a = container->convertToNodeSpace(node->convertToWorldSpace({0, 0}));
+    eng::Vec2 b = container->convertToNodeSpace(node->convertToWorldSpace({s.width, s.height}));
+    return eng::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+  };
+  auto expectSame = [](const eng::Rect& tiled, const eng::Rect& game, const std::string& what) {
+    EXPECT_NEAR(tiled.origin.x, game.origin.x, 0.5) << what;
+    EXPECT_NEAR(tiled.origin.y, game.origin.y, 0.5) << what;
+    EXPECT_NEAR(tiled.size.width, game.size.width, 0.5) << what;
+    EXPECT_NEAR(tiled.size.height, game.size.height, 0.5) << what;
+  };
+
+  int buttons = 0, pictures = 0;
+  for (pugi::xml_node layer : map.children("objectgroup")) {
+    std::string group = layer.attribute("name").value();
+    for (pugi::xml_node object : layer.children("object")) {
+      std::string name = object.attribute("name").value();
+      if (group == "Object Layer 1") {
+        int level = std::stoi(name);
+        ASSERT_TRUE(level >= 1 && level <= 192) << name;
+        expectSame(tiledRect(layer, object), gameRect(page->levelButtons[level - 1]),
+                   "level " + name);
+        ++buttons;
+      } else if (group == "Pictures") {
+        int i = std::stoi(name.substr(name.find(' ') + 1));
+        ASSERT_TRUE(i >= 1 && i <= 13) << name;
+        expectSame(tiledRect(layer, object), gameRect(page->pictures[i - 1]), name);
+        ++pictures;
+      }
+    }
+  }
+  EXPECT_EQ(buttons, 192);
+  EXPECT_EQ(pictures, 13);
+}
+
+// Each frame hides what lies outside the view and shows the rest, however the view moves.
+TEST_F(LevelMap, EverythingInTheViewShowsAndNothingElseIsDrawn) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  eng::headless::NullRenderer renderer;
+  eng::Director::get()->setRenderer(&renderer);
+  auto* events = eng::Director::get()->getEventDispatcher();
+  const eng::Rect view = LevelPage::scrollView->getWorldBoundingBox();
+  // What the frame drawn now shows.
+  auto check = [&](const char* when) {
+    eng::Director::get()->drawFrame();
+    int shown = 0;
+    for (eng::Node* n : page->levelButtons) {
+      EXPECT_EQ(n->isVisible(), n->getWorldBoundingBox().intersectsRect(view)) << when << " " << n->getName();
+      shown += n->isVisible();
+    }
+    for (eng::Node* n : page->pictures)
+      EXPECT_EQ(n->isVisible(), n->getWorldBoundingBox().intersectsRect(view)) << when;
+    EXPECT_GT(shown, 5) << when;
+    EXPECT_LT(shown, 40) << when;
+  };
+  check("at the start");
+  // A long drag down the screen and a glide: the view moves up the map.
+  eng::Vec2 p(384, 1000);
+  events->dispatchTouchBegan(0, p);
+  for (int i = 0; i < 20; ++i) {
+    frames(1);
+    p.y -= 40;
+    events->dispatchTouchMoved(0, p);
+    if (i == 10) check("while dragging");
+  }
+  events->dispatchTouchEnded(0, p);
+  frames(20);
+  EXPECT_LT(LevelPage::scrollView->getScrolledPercentVertical(), 99.0f);
+  check("while gliding");
+  eng::Director::get()->setRenderer(nullptr);
+}
+
+TEST(NoticeText, LongPathsBreakBetweenFoldersAndWordsBetweenWords) {
+  struct Case {
+    std::string text;
+    size_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", 10, {}},
+      {"short", 10, {"short"}},
+      {"two words here", 9, {"two words", "here"}},
+      {"/home/player/.local/share/sweetswap/settings.json", 20,
+       {"/home/player/.local/", "share/sweetswap/", "settings.json"}},
+      {"/averyveryverylongfoldername/x", 10, {"/", "averyveryv", "erylongfol", "dername/x"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(screens::wrapText(c.text, c.width), c.lines) << c.text;
+}
+
+TEST_F(LevelMap, ANoticeKeepsTouchesAndTheBackKeyFromTheMapUntilClosed) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  screens::Notice* notice = screens::Notice::show("Your privacy", screens::privacyLines("/x/s.json"));
+  ASSERT_NE(notice, nullptr);
+  tap(page->levelButtons[0]);
+  backKey();
+  frames(2);
+  EXPECT_EQ(runningLayer<LevelPage>(), page);
+  EXPECT_EQ(hostCalls(), Strings{});
+  EXPECT_EQ(screens::Notice::current(), nullptr);  // the back key closed it
+  screens::Notice::show("Thank you!", {"one line"});
+  tap(screens::Notice::current()->getChildByName("close"));
+  EXPECT_EQ(screens::Notice::current(), nullptr);
+  backKey();
+  EXPECT_EQ(hostCalls(), Strings{"closeApp"});
+}
+
+// --- the loading screen --------------------------------------------------------------------
+
+TEST_F(LevelMap, TheLoadingBarWaitsForTheSheetsThenTheMapOpensOnce) {
+  eng::Director::get()->runWithScene(Loading::createScene());
+  Loading* loading = runningLayer<Loading>();
+  ASSERT_NE(loading, nullptr);
+  // The loading step runs 0.02 s in (on the second frame); until then the bar stays empty.
+  frames(1);
+  EXPECT_FALSE(loading->sheetsLoaded);
+  EXPECT_EQ(loading->progressCount, 0);
+  EXPECT_EQ(loading->loadingBar->getPercent(), 0.0f);
+  frames(1);
+  EXPECT_TRUE(loading->sheetsLoaded);
+  EXPECT_EQ(loading->progressCount, 0);
+  frames(50);
+  EXPECT_EQ(loading->progressCount, 50);
+  EXPECT_EQ(loading->loadingBar->getPercent(), 50.0f);
+  frames(50);
+  EXPECT_EQ(loading->progressCount, 100);
+  // Full: the map fades in over 0.2 s.
+  EXPECT_TRUE(eng::Director::get()->isInTransition());
+  advance(0.1);
+  LevelPage* page = runningLayer<LevelPage>();
+  ASSERT_NE(page, nullptr);
+  advance(0.1);
+  EXPECT_FALSE(eng::Director::get()->isInTransition());
+  advance(2.0);
+  EXPECT_EQ(runningLayer<LevelPage>(), page);
+}
+
+}  // namespace

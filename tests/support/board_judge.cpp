@@ -1,0 +1,154 @@
+#include "board_judge.h"
+
+#include <algorithm>
+#include <sstream>
+#include <utility>
+
+#include "board/Candy.h"
+#include "board/GameScene.h"
+#include "board/Tiles.h"
+#include "engine/sprite.h"
+
+namespace soak {
+
+const char* dirName(Dir d) {
+  switch (d) {
+    case Dir::Left: return "Left";
+    case Dir::Right: return "Right";
+    case Dir::Up: return "Up";
+    case Dir::Down: return "Down";
+  }
+  return "?";
+}
+
+void stepOf(Dir d, int& dr, int& dc) {
+  dr = dc = 0;
+  switch (d) {
+    case Dir::Left: dc = -1; break;
+    case Dir::Right: dc = 1; break;
+    case Dir::Up: dr = 1; break;
+    case Dir::Down: dr = -1; break;
+  }
+}
+
+std::string expectedFrame(const Candy& candy, int stone) {
+  const int k = candy.kind;
+  if (k == -2) return stone >= 1 ? "stone_" + std::to_string(stone) + ".png" : "";
+  // Objects placed at the start show "special_k"; replacements show the goal icon "target_k".
+  if (k >= 6 && k <= 8)
+    return "special_" + std::to_string(k) + ".png|target_" + std::to_string(k) + ".png";
+  if (k == 12) return "12.png";
+  if (!isColour(k)) return "";
+  switch (candy.specialType) {
+    case 0: return "simple" + std::to_string(k) + ".png";
+    case 1: return "row" + std::to_string(k) + ".png";
+    case 2: return "column" + std::to_string(k) + ".png";
+    case 3: return "tandl_" + std::to_string(k) + ".png";
+    default: return "";
+  }
+}
+
+int tileCode(int r, int c) {
+  Tiles* t = GameScene::tile_Array[r][c];
+  return t ? t->code : 0;
+}
+
+bool hasLine(const int kind[8][8], int* atRow, int* atCol) {
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) {
+      const int k = kind[r][c];
+      if (!isColour(k)) continue;
+      const bool across = c + 2 < 8 && kind[r][c + 1] == k && kind[r][c + 2] == k;
+      const bool up = r + 2 < 8 && kind[r + 1][c] == k && kind[r + 2][c] == k;
+      if (across || up) {
+        if (atRow) *atRow = r;
+        if (atCol) *atCol = c;
+        return true;
+      }
+    }
+  return false;
+}
+
+void boardKinds(int kind[8][8]) {
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) kind[r][c] = GameScene::candy_List[r][c]->kind;
+}
+
+int runThrough(const int kind[8][8], int r, int c) {
+  const int k = kind[r][c];
+  if (!isColour(k)) return 0;
+  int across = 1, up = 1;
+  for (int x = c - 1; x >= 0 && kind[r][x] == k; --x) ++across;
+  for (int x = c + 1; x < 8 && kind[r][x] == k; ++x) ++across;
+  for (int y = r - 1; y >= 0 && kind[y][c] == k; --y) ++up;
+  for (int y = r + 1; y < 8 && kind[y][c] == k; ++y) ++up;
+  return std::max(across, up) + (across >= 3 && up >= 3 ? 10 : 0);  // a T or L beats a line
+}
+
+SwapKind judgeSwap(int row, int col, Dir dir) {
+  if (!inPlay(row, col)) return SwapKind::Refused;
+  int dr, dc;
+  stepOf(dir, dr, dc);
+  const int r2 = row + dr, c2 = col + dc;
+  if (!inPlay(r2, c2)) return SwapKind::Refused;
+  Candy* a = GameScene::candy_List[row][col];
+  Candy* b = GameScene::candy_List[r2][c2];
+  if (!a->sprite || !b->sprite) return SwapKind::Refused;
+  if (GameScene::stones[row][col] >= 1 || GameScene::stones[r2][c2] >= 1) return SwapKind::Refused;
+  if (tileCode(row, col) < 0 || tileCode(r2, c2) < 0) return SwapKind::Refused;
+  auto object = [](int k) { return k >= 6 && k <= 8; };
+  if (a->kind == 12) return object(b->kind) ? SwapKind::Refused : SwapKind::ColourBomb;
+  if (b->kind == 12) return object(a->kind) ? SwapKind::Refused : SwapKind::ColourBomb;
+  if (a->specialType != 0 && b->specialType != 0) return SwapKind::SpecialPair;
+  int kind[8][8];
+  boardKinds(kind);
+  std::swap(kind[row][col], kind[r2][c2]);
+  return hasLine(kind) ? SwapKind::Ordinary : SwapKind::Refused;
+}
+
+int swapReward(int row, int col, Dir dir) {
+  int dr, dc;
+  stepOf(dir, dr, dc);
+  int kind[8][8];
+  boardKinds(kind);
+  std::swap(kind[row][col], kind[row + dr][col + dc]);
+  return std::max(runThrough(kind, row, col), runThrough(kind, row + dr, col + dc));
+}
+
+bool swapFiresSpecial(int row, int col, Dir dir) {
+  int dr, dc;
+  stepOf(dir, dr, dc);
+  int kind[8][8], special[8][8];
+  boardKinds(kind);
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) special[r][c] = GameScene::candy_List[r][c]->specialType;
+  std::swap(kind[row][col], kind[row + dr][col + dc]);
+  std::swap(special[row][col], special[row + dr][col + dc]);
+  for (auto [r, c] : {std::pair{row, col}, std::pair{row + dr, col + dc}}) {
+    const int k = kind[r][c];
+    if (!isColour(k)) continue;
+    int left = c, right = c, down = r, up = r;
+    while (left > 0 && kind[r][left - 1] == k) --left;
+    while (right < 7 && kind[r][right + 1] == k) ++right;
+    while (down > 0 && kind[down - 1][c] == k) --down;
+    while (up < 7 && kind[up + 1][c] == k) ++up;
+    if (right - left >= 2)
+      for (int x = left; x <= right; ++x)
+        if (special[r][x] != 0) return true;
+    if (up - down >= 2)
+      for (int y = down; y <= up; ++y)
+        if (special[y][c] != 0) return true;
+  }
+  return false;
+}
+
+bool showsOneOf(const eng::Sprite& sprite, const std::string& names) {
+  if (names.empty()) return true;
+  std::istringstream in(names);
+  for (std::string name; std::getline(in, name, '|');)
+    if (sprite.getSpriteFrame() == eng::SpriteFrameCache::get()->getSpriteFrameByName(name))
+      return true;
+  return false;
+}
+
+}  // namespace soak
