@@ -13,6 +13,24 @@
 
 // GameScene's board statics are bound to the level attempt's owner in board/BoardState.cpp.
 
+void (*GameScene::leaveForLevelMap)(float) = nullptr;
+
+// ----- The candy sprites' view of the board ---------------------------------------------------
+namespace {
+bool boardTakesTouches() { return LevelReadFromJson::moves != 0; }
+bool selectTouchedCell(int* row, int* column) {
+  if (GameScene::touchedColumn || GameScene::touchedRow) return false;
+  GameScene::touchedColumn = column;
+  GameScene::touchedRow = row;
+  return true;
+}
+// Installed before main(): this file is linked whenever candy records exist.
+const bool spriteHooksInstalled = [] {
+  MySprite::boardHooks = {&Utility::get_X_and_Y, &boardTakesTouches, &selectTouchedCell};
+  return true;
+}();
+}  // namespace
+
 // ----- Candy ----------------------------------------------------------------------------------
 std::string Candy::image_Name[5] = {"1.png", "2.png", "3.png", "4.png", "5.png"};
 

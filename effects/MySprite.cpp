@@ -2,10 +2,9 @@
 
 #include "effects/MySprite.h"
 
-#include "board/GameScene.h"
-#include "board/LevelReadFromJson.h"
-#include "board/Utility.h"
 #include "engine/director.h"
+
+MySprite::BoardHooks MySprite::boardHooks;
 
 MySprite::~MySprite() = default;
 
@@ -19,7 +18,7 @@ eng::RefPtr<MySprite> MySprite::createWithFrameCache(const std::string& frameNam
 }
 
 void MySprite::initOptions(int kind, int row, int column) {
-  setPosition(Utility::get_X_and_Y(row, column));
+  if (boardHooks.cellCentre) setPosition(boardHooks.cellCentre(row, column));
   cellRow = row;
   cellColumn = column;
   setTag(kind);
@@ -30,14 +29,12 @@ void MySprite::addEvents() {
   listener_ = eng::TouchListener::create();
   listener_->setSwallowTouches(false);
   listener_->onTouchBegan = [this](eng::Touch* touch, eng::Event*) {
-    if (LevelReadFromJson::moves == 0) return true;
+    if (boardHooks.takesTouches && !boardHooks.takesTouches()) return true;
     // The bounding box is in the parent's space; the touch is on the screen.
     eng::Vec2 p = touch->getLocation();
     if (getParent()) p = getParent()->convertToNodeSpace(p);
     if (!getBoundingBox().containsPoint(p)) return false;
-    if (GameScene::touchedColumn || GameScene::touchedRow) return true;
-    GameScene::touchedColumn = &cellColumn;
-    GameScene::touchedRow = &cellRow;
+    if (!boardHooks.selectCell || !boardHooks.selectCell(&cellRow, &cellColumn)) return true;
     setBlendFunc(eng::BlendFunc::additive());
     return true;
   };

@@ -5,6 +5,11 @@
 // swipe logic (GameScene::touchedRow / touchedColumn point at its two fields) and lights up with
 // additive blending until the finger moves or lifts. Clearing the touched-cell pointers is the
 // swipe logic's job.
+//
+// The sprite knows nothing of the board: where a cell is on screen, whether the board takes a
+// touch and how the touched cell is recorded come from the board through MySprite::boardHooks
+// (installed by board/board_model.cpp). With no hooks a sprite stays where it is and claims no
+// touch.
 #pragma once
 
 #include <string>
@@ -31,6 +36,19 @@ class MySprite : public eng::Sprite {
 
   int cellRow = 0;
   int cellColumn = 0;
+
+  /// What a candy sprite asks of the board it stands on.
+  struct BoardHooks {
+    /// Centre of cell (row, column) on screen.
+    eng::Vec2 (*cellCentre)(int row, int column) = nullptr;
+    /// False while the board takes no touch on its candies (no moves left): the touch is then
+    /// claimed and nothing is selected.
+    bool (*takesTouches)() = nullptr;
+    /// The finger went down on a sprite: records its cell fields as the touched cell, unless a
+    /// cell is already touched. True when the sprite became the touched one.
+    bool (*selectCell)(int* row, int* column) = nullptr;
+  };
+  static BoardHooks boardHooks;
 
  private:
   eng::RefPtr<eng::TouchListener> listener_;

@@ -22,7 +22,6 @@
 #include "goals/GamePlayPanels.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
-#include "screens/Navigation.h"
 
 namespace {
 
@@ -177,7 +176,7 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
                                  delay(0.5f), scaleTo(0.4f, 0.0f)})),
          call([resetGap] {
            if (resetGap) LevelReadFromJson::drawing_Gap = 0;
-           screens::goToLevelMap(0.0f);
+           if (GameScene::leaveForLevelMap) GameScene::leaveForLevelMap(0.0f);
          }),
          call([] { showInterstitial(); }), removeSelf()}));
   };
