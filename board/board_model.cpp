@@ -45,13 +45,8 @@ Candy::Candy(int kind_, int row_, int column_) : row(row_), column(column_), kin
   // drawn, so it is left without a sprite rather than guessing a frame.
   if (kind < 1 || kind > 5) return;
   const std::string frame = get_NormalCandy_Name();
-  sprite = MySprite::createWithFrameCache(frame);
-  if (!sprite) {
-    // A missing candy frame must not take the game down: play on with an invisible candy.
-    eng::logError("candy frame missing: " + frame);
-    sprite = eng::RefPtr<MySprite>(new MySprite());
-    sprite->addEvents();
-  }
+  // A missing candy frame must not take the game down: play on with an invisible candy.
+  sprite = MySprite::createOrEmpty(frame);
   sprite->initOptions(kind, row, column);
 }
 

@@ -156,8 +156,7 @@ void GameScene::blast(int row, int column, int kind) {
   gamePlayLayer->addChild(points, board::kZPoints);
   points->runAction(sequence({spawn({fadeOut(0.8f), moveBy(0.8f, {0.0f, 150.0f})}), removeSelf()}));
 
-  if (LevelPage::soundVolume)
-    eng::Audio::get()->playEffect("sound/match2.wav", false, 1.0f, 1.0f, 1.0f);
+  LevelPage::playSoundEffect("sound/match2.wav");
 
   // An area bomb going off: three growing, turning flashes and a short shake of the board.
   Candy* candy = candy_List[row][column];

@@ -177,11 +177,7 @@ void GameScene::fillTopRow(int) {
       if (tileCode(r, c) == 0 || candy->kind != -1) continue;
       const int kind = eng::randomInt(1, 5);
       candy->kind = kind;
-      auto sprite = MySprite::createWithFrameCache(candy->get_NormalCandy_Name());
-      if (!sprite) {  // no picture for it: the cell stays empty and is tried again next tick
-        candy->kind = -1;
-        continue;
-      }
+      auto sprite = MySprite::createOrEmpty(candy->get_NormalCandy_Name());
       sprite->initOptions(kind, r, c);
       candy->sprite = sprite;
       gamePlayLayer->addChild(sprite, board::kZCandy);

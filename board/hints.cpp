@@ -232,11 +232,7 @@ void GameScene::shuffle(bool showBanner) {
     Candy* candy = candy_List[cell.row][cell.column];
     if (!candy->sprite) continue;
     candy->sprite->removeFromParent();
-    auto sprite = MySprite::createWithFrameCache(candy->get_NormalCandy_Name());
-    if (!sprite) {
-      sprite = eng::makeRef<MySprite>();
-      sprite->addEvents();
-    }
+    auto sprite = MySprite::createOrEmpty(candy->get_NormalCandy_Name());
     sprite->initOptions(candy->kind, cell.row, cell.column);
     candy->sprite = sprite;
     gamePlayLayer->addChild(sprite, 201);

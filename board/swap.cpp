@@ -80,8 +80,7 @@ void GameScene::swap(int rowStep, int columnStep) {
         movesNbomb();
         CommonActions::animateSprite(a, b);
       } else {
-        if (LevelPage::soundVolume)
-          eng::Audio::get()->playEffect("sound/no_match.ogg", false, 1.0f, 1.0f, 1.0f);
+        LevelPage::playSoundEffect("sound/no_match.ogg");
         CommonActions::reverseAnimate(a, b);
       }
       return;

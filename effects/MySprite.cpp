@@ -2,7 +2,10 @@
 
 #include "effects/MySprite.h"
 
+#include <set>
+
 #include "engine/director.h"
+#include "engine/files.h"
 
 MySprite::BoardHooks MySprite::boardHooks;
 
@@ -15,6 +18,16 @@ eng::RefPtr<MySprite> MySprite::createWithFrameCache(const std::string& frameNam
   if (!sprite->initWithSpriteFrame(frame)) return nullptr;
   sprite->addEvents();
   return sprite;
+}
+
+eng::RefPtr<MySprite> MySprite::createOrEmpty(const std::string& frameName) {
+  if (eng::RefPtr<MySprite> sprite = createWithFrameCache(frameName)) return sprite;
+  static std::set<std::string> reported;
+  if (reported.insert(frameName).second)
+    eng::logError("candy frame missing: " + frameName + " (the candy plays on without a picture)");
+  eng::RefPtr<MySprite> empty(new MySprite());
+  empty->addEvents();
+  return empty;
 }
 
 void MySprite::initOptions(int kind, int row, int column) {

@@ -25,6 +25,14 @@ class MySprite : public eng::Sprite {
   /// A new candy sprite showing the named sprite-sheet frame, with its touch handling installed;
   /// null when the frame is not in the frame cache.
   static eng::RefPtr<MySprite> createWithFrameCache(const std::string& frameName);
+  /// The game's candy-sprite factory, with the game's one rule for a missing picture: never
+  /// null. A frame missing from the sheets is logged once per name (stderr) and gives an empty
+  /// sprite with its touch handling installed, so the candy record stays whole and playable.
+  /// The engine's own factories keep the same rule (Sprite::create and
+  /// createWithSpriteFrameName give an empty sprite, a label with a bad font an empty label);
+  /// a particle burst whose definition is missing is the one thing the game leaves out
+  /// (ParticleSystem::create is null and the caller skips the burst).
+  static eng::RefPtr<MySprite> createOrEmpty(const std::string& frameName);
 
   /// Places the sprite at the centre of cell (row, column), stores the cell and sets the tag to
   /// the candy kind.

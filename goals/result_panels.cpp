@@ -42,7 +42,7 @@ void playStarSound(int n) {
   // The star sounds play whatever the sound switch says.
   char file[64];
   std::snprintf(file, sizeof file, "res/sound/final star %d.ogg", n);
-  eng::Audio::get()->playEffect(file, false, 1.0f, 1.0f, 1.0f);
+  LevelPage::playSoundEffect(file, /*evenWhenSoundOff=*/true);
 }
 
 void showInterstitial() {

@@ -43,6 +43,10 @@ class LevelPage : public eng::Layer {
   static int unlockLevelNumber;
   /// The sound switch: true at start, never saved. Sounds play only while it is true.
   static bool soundVolume;
+  /// Plays a sound effect once, when the sound switch is on: every effect of the game goes
+  /// through here. `evenWhenSoundOff` is for the few sounds that play whatever the switch says
+  /// (the result panel's stars).
+  static void playSoundEffect(const std::string& file, bool evenWhenSoundOff = false);
 
   /// Reads `text` as a number list into CandyChain::no_of_stars.
   static void stringtoarrayforstars(const std::string& text);
