@@ -28,7 +28,9 @@
 #include "engine/node.h"
 
 namespace eng {
+struct Affine;
 class Event;
+class Renderer;
 class ImageButton;
 class ScrollView;
 class TMXTiledMap;
@@ -99,9 +101,9 @@ class LevelPage : public eng::Layer {
   /// The scroll percentage that shows the button placed at height `y` of the map
   /// kFirstViewHeight above the bottom of a view `viewHeight` tall (clamped to the ends).
   static float firstViewPercent(int y, float viewHeight);
-  /// Per frame: hides the pictures and level buttons outside the view, so a frame draws only
-  /// what shows.
-  void update(float dt) override;
+  /// Drawing: first hides the pictures and level buttons outside the view (where it is as this
+  /// frame is drawn), so a frame draws only what shows.
+  void visit(eng::Renderer& renderer, const eng::Affine& parentToWorld) override;
 
   /// The page's scroll view (null when no page is running).
   static eng::ScrollView* scrollView;
@@ -116,6 +118,8 @@ class LevelPage : public eng::Layer {
   std::vector<eng::ImageButton*> levelButtons;
   /// The 13 pictures of the path, bottom first.
   std::vector<eng::Node*> pictures;
+  /// Hide what lies outside the view when drawing (off only to measure what it saves).
+  bool hideOutsideView = true;
 
   static constexpr float kInnerWidth = 768.0f, kInnerHeight = 14729.0f;
   static constexpr int kPictureCount = 13;

@@ -47,6 +47,12 @@ class Renderer {
   virtual void endFrame() = 0;
   /// The texture's pixels are gone (texture destroyed): free its GPU copy. Default: nothing.
   virtual void releaseTexture(Texture*) {}
+  /// Starts drawing the surround (Scene::getSurround): quads until endSurround() may cover the
+  /// whole window, outside the visible area too, under what the frame draws next. False (and
+  /// nothing to end) when the window shows nothing but the visible area. Default: false.
+  virtual bool beginSurround() { return false; }
+  /// Back to drawing inside the visible area only.
+  virtual void endSurround() {}
   /// Draw calls issued in the last finished frame (for tests and benchmarks).
   virtual int lastFrameDrawCalls() const { return 0; }
 };

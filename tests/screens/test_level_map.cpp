@@ -16,6 +16,7 @@
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "engine/widgets.h"
+#include "backends/headless/headless.h"
 #include "fixture.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
@@ -354,6 +355,44 @@ TEST_F(LevelMap, TiledShowsTheButtonsAndPicturesWhereTheGameDrawsThem) {
   }
   EXPECT_EQ(buttons, 192);
   EXPECT_EQ(pictures, 13);
+}
+
+// Each frame hides what lies outside the view and shows the rest, however the view moves.
+TEST_F(LevelMap, EverythingInTheViewShowsAndNothingElseIsDrawn) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  eng::headless::NullRenderer renderer;
+  eng::Director::get()->setRenderer(&renderer);
+  auto* events = eng::Director::get()->getEventDispatcher();
+  const eng::Rect view = LevelPage::scrollView->getWorldBoundingBox();
+  // What the frame drawn now shows.
+  auto check = [&](const char* when) {
+    eng::Director::get()->drawFrame();
+    int shown = 0;
+    for (eng::Node* n : page->levelButtons) {
+      EXPECT_EQ(n->isVisible(), n->getWorldBoundingBox().intersectsRect(view)) << when << " " << n->getName();
+      shown += n->isVisible();
+    }
+    for (eng::Node* n : page->pictures)
+      EXPECT_EQ(n->isVisible(), n->getWorldBoundingBox().intersectsRect(view)) << when;
+    EXPECT_GT(shown, 5) << when;
+    EXPECT_LT(shown, 40) << when;
+  };
+  check("at the start");
+  // A long drag down the screen and a glide: the view moves up the map.
+  eng::Vec2 p(384, 1000);
+  events->dispatchTouchBegan(0, p);
+  for (int i = 0; i < 20; ++i) {
+    frames(1);
+    p.y -= 40;
+    events->dispatchTouchMoved(0, p);
+    if (i == 10) check("while dragging");
+  }
+  events->dispatchTouchEnded(0, p);
+  frames(20);
+  EXPECT_LT(LevelPage::scrollView->getScrolledPercentVertical(), 99.0f);
+  check("while gliding");
+  eng::Director::get()->setRenderer(nullptr);
 }
 
 TEST(NoticeText, LongPathsBreakBetweenFoldersAndWordsBetweenWords) {

@@ -23,6 +23,7 @@ import board  # noqa: E402
 import candies  # noqa: E402
 import common  # noqa: E402
 import fonts  # noqa: E402
+import hud  # noqa: E402
 import mapgen  # noqa: E402
 import panels  # noqa: E402
 import particles  # noqa: E402
@@ -89,6 +90,17 @@ def job_panel_files():
     return {"files": files}
 
 
+def job_hud_frames():
+    return {"frames": hud.frames()}
+
+
+def job_hud_files():
+    pngs, jpgs = hud.files()
+    files = dict(pngs)
+    files.update({k: common.jpg_bytes(v, 90) for k, v in jpgs.items()})
+    return {"files": files}
+
+
 def job_fonts():
     return {"files": fonts.make()}
 
@@ -129,7 +141,8 @@ def _run(job):
 JOBS = ([("job_music", ()), ("job_effects", ())] + [("job_map", (i,)) for i in range(1, 14)]
         + [("job_board_frames", ()), ("job_candies", ()), ("job_panel_frames", ()),
            ("job_panel_files", ()), ("job_board_files", ()), ("job_fonts", ()),
-           ("job_particles", ()), ("job_tmx", ())])
+           ("job_particles", ()), ("job_tmx", ()), ("job_hud_frames", ()),
+           ("job_hud_files", ())])
 
 
 def _encode_page(item):

@@ -233,21 +233,69 @@ void Gles2Renderer::setViewport(int drawableW, int drawableH, Viewport viewport)
   viewport_ = viewport;
 }
 
+// Column-major orthographic projection of the rectangle (x, y, w, h) onto clip space.
+static void orthographic(float* m, float x, float y, float w, float h) {
+  w = w > 0 ? w : 1.0f;
+  h = h > 0 ? h : 1.0f;
+  std::fill(m, m + 16, 0.0f);
+  m[0] = 2.0f / w;
+  m[5] = 2.0f / h;
+  m[10] = 1.0f;
+  m[12] = -1.0f - 2.0f * x / w;
+  m[13] = -1.0f - 2.0f * y / h;
+  m[15] = 1.0f;
+}
+
+void Gles2Renderer::loadProjection(const float* m) {
+  for (Program* p : {&plain_, &alphaTest_}) {
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->uProj, 1, GL_FALSE, m);
+  }
+  glUseProgram(0);
+  usedProgram_ = 0;
+}
+
+bool Gles2Renderer::beginSurround() {
+  if (!ready_ || surround_) return false;
+  const Viewport vp = viewport_;
+  if (vp.width <= 0 || vp.height <= 0 || drawW_ <= 0 || drawH_ <= 0) return false;
+  if (vp.x <= 0 && vp.y <= 0 && vp.x + vp.width >= drawW_ && vp.y + vp.height >= drawH_)
+    return false;  // nothing but the visible area to draw in
+  flush();
+  Director* d = Director::get();
+  const Size vis = d->getVisibleSize();
+  const Vec2 org = d->getVisibleOrigin();
+  // The same design units per pixel as inside the viewport, carried on to the drawable's edges.
+  const float kx = vis.width / float(vp.width), ky = vis.height / float(vp.height);
+  float m[16];
+  orthographic(m, org.x - float(vp.x) * kx, org.y - float(vp.y) * ky, float(drawW_) * kx,
+               float(drawH_) * ky);
+  loadProjection(m);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, drawW_, drawH_);
+  surround_ = true;
+  return true;
+}
+
+void Gles2Renderer::endSurround() {
+  if (!surround_) return;
+  flush();
+  surround_ = false;
+  const Viewport vp = viewport_;
+  glViewport(vp.x, vp.y, vp.width, vp.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vp.x, vp.y, vp.width, vp.height);
+  loadProjection(proj_);
+}
+
 void Gles2Renderer::beginFrame(Color4F clear) {
   if (!ready_) return;
   Director* d = Director::get();
   Size frame = d->getFrameSize();
   Size vis = d->getVisibleSize();
   Vec2 org = d->getVisibleOrigin();
-  float vw = vis.width > 0 ? vis.width : 1.0f, vh = vis.height > 0 ? vis.height : 1.0f;
-  // Column-major orthographic projection of (org, vis) onto clip space.
-  std::fill(std::begin(proj_), std::end(proj_), 0.0f);
-  proj_[0] = 2.0f / vw;
-  proj_[5] = 2.0f / vh;
-  proj_[10] = 1.0f;
-  proj_[12] = -1.0f - 2.0f * org.x / vw;
-  proj_[13] = -1.0f - 2.0f * org.y / vh;
-  proj_[15] = 1.0f;
+  orthographic(proj_, org.x, org.y, vis.width, vis.height);
+  surround_ = false;
 
   Viewport vp = viewport_;
   if (vp.width <= 0 || vp.height <= 0)
@@ -288,12 +336,7 @@ void Gles2Renderer::beginFrame(Color4F clear) {
                         reinterpret_cast<void*>(offsetof(QuadVertex, rgba)));
   glBlend_ = {0, 0};
   boundTex_ = 0;
-  usedProgram_ = 0;
-  for (Program* p : {&plain_, &alphaTest_}) {
-    glUseProgram(p->id);
-    glUniformMatrix4fv(p->uProj, 1, GL_FALSE, proj_);
-  }
-  glUseProgram(0);
+  loadProjection(proj_);
 
   stencil_.clear();
   drawingStencil_ = false;

@@ -3,7 +3,9 @@
 // Checklist:
 //  [x] orthographic projection of the visible rectangle (origin, visible size) onto the viewport:
 //      the whole drawable, or the part of it setViewport() names (a letterboxed window); the
-//      rest of the drawable is cleared to black and nothing is drawn there
+//      rest of the drawable is cleared to black; only the surround is drawn there
+//  [x] the surround (beginSurround / endSurround): in a letterboxed window, the same projection
+//      carried on to the drawable's edges, unscissored, so the bars can show pictures too
 //  [x] premultiplied alpha: fragment = vertex colour x texel; blend factors as the node gives them
 //  [x] null texture = solid colour (a 1 x 1 white texture)
 //  [x] textures uploaded lazily on first use from Texture::getPixels() into backendHandle;
@@ -69,6 +71,8 @@ class Gles2Renderer : public Renderer {
 
   void beginFrame(Color4F clear) override;
   void drawQuads(Texture* texture, BlendFunc blend, const Quad* quads, int count) override;
+  bool beginSurround() override;
+  void endSurround() override;
   void beginStencil(bool inverted, float alphaThreshold) override;
   void beginClippedContent() override;
   void endStencil() override;
@@ -91,6 +95,7 @@ class Gles2Renderer : public Renderer {
   void flush();
   void applyContentStencil();
   void ensureIndexCapacity(int quads);
+  void loadProjection(const float* m);
 
   bool ready_ = false;
   bool wideIndices_ = false;
@@ -101,6 +106,7 @@ class Gles2Renderer : public Renderer {
   float proj_[16] = {};
   int drawW_ = 0, drawH_ = 0;
   Viewport viewport_;
+  bool surround_ = false;  // between beginSurround() and endSurround()
 
   // The batch being gathered and its state.
   std::vector<Quad> pending_;
