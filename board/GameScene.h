@@ -261,7 +261,7 @@ class GameScene : public eng::Layer {
   static constexpr int kHintTagB = board::kTagHintSecond;
   /// Tag of the wait on the board layer before a hint shows or the board is shuffled (a touch
   /// cancels it like any other action of the layer that is not bookkeeping).
-  static constexpr int kHintWaitTag = 6000;
+  static constexpr int kHintWaitTag = board::kTagHintWait;
   /// Random reshuffles tried before the shuffle arranges a swap on purpose (see board/hints.cpp).
   static constexpr int kMaxReshuffles = 100;
   /// The hint found by the last scan, or null (a new scan replaces and frees it).

@@ -110,7 +110,7 @@ void GameScene::checkRemovingCandy(Candy* candy) {
 
 void GameScene::_resetCandyProprty(Candy* candy) {
   if (!candy || !candy->sprite) return;
-  if (candy->kind >= 6 && candy->kind <= 8) return;  // objects leave only through row 0
+  if (board::isCollectable(candy->kind)) return;  // objects leave only through row 0
   const int row = candy->row, column = candy->column;
 
   if (candy->marker) {
@@ -134,10 +134,10 @@ void GameScene::_resetCandyProprty(Candy* candy) {
   }
   updateStarBar();
 
-  if (candy->kind != 12) blast(row, column, candy->kind);
+  if (candy->kind != board::kColourBombKind) blast(row, column, candy->kind);
   setTargetCandylabel(candy->kind, row, column);
 
-  candy->kind = -1;
+  candy->kind = board::kEmpty;
   candy->sprite->removeFromParent();
   candy->sprite = nullptr;
   candy->specialType = 0;

@@ -79,7 +79,7 @@ void GameScene::specialcollect() {
         eng::act::sequence(
             {eng::act::delay(1.0f), eng::act::call([] { Utility::fill_Matrix = true; })}),
         kBoardBookkeepingTag));
-    candy->kind = -1;
+    candy->kind = board::kEmpty;
     if (candy->sprite) {
       forgetTouchOn(candy->sprite);
       candy->sprite->removeFromParent();
