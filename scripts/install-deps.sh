@@ -7,6 +7,7 @@ pkgs=(
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev
   rapidjson-dev libpugixml-dev libcli11-dev libstb-dev zlib1g-dev
   libspng-dev libturbojpeg0-dev
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-cairo python3-pil python3-numpy vorbis-tools fonts-dejavu-core
   xvfb xauth mesa-utils libgl1-mesa-dri libegl-mesa0 libgles2

@@ -115,12 +115,12 @@ int Settings::readFile(std::map<std::string, std::variant<int, std::string>>& in
     problem = "it is not a JSON object";
     return 2;
   }
-  for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
-    std::string key(it->name.GetString(), it->name.GetStringLength());
-    if (it->value.IsInt())
-      into[key] = it->value.GetInt();
-    else if (it->value.IsString())
-      into[key] = std::string(it->value.GetString(), it->value.GetStringLength());
+  for (const auto& m : doc.GetObject()) {
+    std::string key(m.name.GetString(), m.name.GetStringLength());
+    if (m.value.IsInt())
+      into[key] = m.value.GetInt();
+    else if (m.value.IsString())
+      into[key] = std::string(m.value.GetString(), m.value.GetStringLength());
     else if (reportKeys)
       logError("settings '" + path_ + "': key '" + key +
                "' is neither an integer nor a string; ignored");

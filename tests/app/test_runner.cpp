@@ -210,6 +210,29 @@ TEST(Headless, PlaysTheFirstLevel) {
   EXPECT_STREQ(r.dumps[2]["scene"].GetString(), "levelmap");
 }
 
+// The dump's star bar reads as the bar shows it, 0 to 100, even when the score is many times
+// the target (here 210 points against a target of 1: 10500 % unclamped).
+TEST(Headless, StarBarPercentStaysWithinTheBar) {
+  fs::path overlay = scratch() / "overlay-stars";
+  fs::create_directories(overlay / "Level");
+  std::ifstream real(std::string(SWEETSWAP_SOURCE_DIR) + "/data/Level/1.json");
+  std::stringstream text;
+  text << real.rdbuf();
+  rapidjson::Document level;
+  level.Parse(text.str().c_str());
+  ASSERT_FALSE(level.HasParseError());
+  level["target"].SetInt(1);
+  rapidjson::StringBuffer out;
+  rapidjson::Writer<rapidjson::StringBuffer> w(out);
+  level.Accept(w);
+  std::ofstream(overlay / "Level" / "1.json") << out.GetString();
+  Result r = run(headless("--level 1 --overlay " + overlay.string() + " --script -"),
+                 "wait 3.5\nswipe 2 1 up\nsettle\ndump\n");
+  ASSERT_GE(r.dumps.size(), 1u) << r.err;
+  ASSERT_GE(r.dumps[0]["score"].GetInt(), 210);
+  EXPECT_EQ(r.dumps[0]["starBarPercent"].GetDouble(), 100.0);
+}
+
 // A start without --level: the loading screen, the map once the bar is full, and the back key
 // on the map ends the program.
 TEST(Headless, StartsOnTheLoadingScreenThenTheMap) {

@@ -6,9 +6,12 @@ visible area is 768 wide and between 1024 (a square or landscape window, letterb
 1700 (a tall phone) high, and the positions follow the visible height.
 
 - The top panels are centred at 0.95 h: at h = 1024 a picture more than 102 px high is cut by
-  the window's top edge, so they are 108 high with 6 px of nothing at the top. Their values sit
-  at 0.93 h, lower in the panel on taller screens, so the value well reaches down to the
-  panels' bottom edge.
+  the window's top edge, so they are 120 high with 14 px of nothing at the top. Their values sit
+  at 0.93 h, lower in the panel on taller screens (down to 60 px under the panels' centre on a
+  1700-high screen), so the value well reaches down to the panels' bottom edge. On a 4:3 screen
+  that edge comes down to the star bar: the goal panel's lower left corner is rounded wide to
+  clear the third star.
+- The moves badge (0.94 h) is 108 high with 6 px of nothing at the top.
 - The star marks sit at 0.22 of the star bar's height: each star is drawn 7.5 px above its
   picture's centre, so it shows centred on the bar.
 - The guide banners are shown at 1.3 around (0.5 w, h / 2 + 210), level 4's at 0.75 w: its
@@ -31,15 +34,25 @@ WELL = hexrgb("#5a1846")
 
 # --- top panels -------------------------------------------------------------------------------
 
-PANEL_H = 108
-PANEL_TOP_GAP = 6  # nothing in the top rows: cut off on a 4:3 screen
+PANEL_H = 120
+PANEL_TOP_GAP = 14  # nothing in the top rows: cut off on a 4:3 screen
+BADGE_H, BADGE_TOP_GAP = 108, 6
 
 
-def _panel_body(ctx, x, y, w, h, r=22):
-    rounded_rect(ctx, x + 2, y + 5, w - 4, h - 5, r)
+def _body_path(ctx, x, y, w, h, r, r_bottom_left):
+    ctx.new_sub_path()
+    ctx.arc(x + w - r, y + r, r, -math.pi / 2, 0)
+    ctx.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
+    ctx.arc(x + r_bottom_left, y + h - r_bottom_left, r_bottom_left, math.pi / 2, math.pi)
+    ctx.arc(x + r, y + r, r, math.pi, 1.5 * math.pi)
+    ctx.close_path()
+
+
+def _panel_body(ctx, x, y, w, h, r=22, r_bottom_left=22):
+    _body_path(ctx, x + 2, y + 5, w - 4, h - 5, r, r_bottom_left)
     ctx.set_source_rgba(0, 0, 0, 0.28)
     ctx.fill()
-    rounded_rect(ctx, x + 3, y + 2, w - 6, h - 7, r)
+    _body_path(ctx, x + 3, y + 2, w - 6, h - 7, r, r_bottom_left)
     ctx.set_source(vgradient(ctx, y, y + h, [(0, lighten(PANEL_TOP, 0.2)), (0.5, PANEL_TOP),
                                             (1, PANEL_BOT)]))
     ctx.fill_preserve()
@@ -51,23 +64,24 @@ def _panel_body(ctx, x, y, w, h, r=22):
     ctx.fill()
 
 
-def caption_panel(ctx, w, h, caption, left=0):
+def caption_panel(ctx, w, h, caption, left=0, r_bottom_left=22):
     """A top panel: its caption in a slim band at the top and a dark well under it, where the
     game draws the value (and the goal counters). `left` px at the left stay empty."""
     y0 = PANEL_TOP_GAP
-    _panel_body(ctx, left, y0, w - left, h - y0)
-    rounded_rect(ctx, left + 12, y0 + 27, w - left - 24, h - y0 - 36, 14)
-    ctx.set_source(vgradient(ctx, y0 + 27, h, [(0, darken(WELL, 0.1)), (1, WELL)]))
+    _panel_body(ctx, left, y0, w - left, h - y0, r_bottom_left=r_bottom_left)
+    well_r = max(14, r_bottom_left - 10)
+    _body_path(ctx, left + 12, y0 + 24, w - left - 24, h - y0 - 33, 14, well_r)
+    ctx.set_source(vgradient(ctx, y0 + 24, h, [(0, darken(WELL, 0.1)), (1, WELL)]))
     ctx.fill_preserve()
     ctx.set_source_rgba(*darken(PANEL_BOT, 0.45), 0.9)
     ctx.set_line_width(2)
     ctx.stroke()
-    outlined_text(ctx, caption, left + (w - left) / 2, y0 + 14, 17, fill=WHITE, outline=PLUM,
+    outlined_text(ctx, caption, left + (w - left) / 2, y0 + 12, 15, fill=WHITE, outline=PLUM,
                   outline_w=3, shadow=False)
 
 
 def moves_badge(ctx, w, h):
-    y0 = PANEL_TOP_GAP
+    y0 = BADGE_TOP_GAP
     rounded_rect(ctx, 6, y0 + 5, w - 12, h - y0 - 6, 36)
     ctx.set_source_rgba(0, 0, 0, 0.25)
     ctx.fill()
@@ -323,7 +337,7 @@ def frames():
               "hint_tl": ("T or L shape!", "It makes a wrapped bomb", 148)}
     for name, (title, sub, shift) in guides.items():
         out[name] = render(GUIDE_W + 2 * shift, GUIDE_H + 4, guide_banner, title, sub, shift)
-    out["newtarget"] = render(150, PANEL_H, moves_badge)
+    out["newtarget"] = render(150, BADGE_H, moves_badge)
     out["newscoregl"] = render(200, 60, anchor_strip)
     out["newtargetgl"] = render(200, 60, anchor_strip)
     return out
@@ -335,7 +349,7 @@ def files():
         "res/bgs/portrait/scorem.png": render(210, PANEL_H, caption_panel, "SCORE"),
         # The goal counters centre at 0.857 w while the panel centres at 0.84 w: the panel's
         # body starts 16 px in, so it sits around the counters.
-        "res/bgs/portrait/targetm.png": render(222, PANEL_H, caption_panel, "GOALS", 16),
+        "res/bgs/portrait/targetm.png": render(222, PANEL_H, caption_panel, "GOALS", 16, 40),
         "res/bgs/lockedstar.png": render(46, 61, star_mark, False),
         "res/bgs/star.png": render(52, 67, star_mark, True),
         "res/70.png": render(88, 46, points, "+70"),
