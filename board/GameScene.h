@@ -255,6 +255,8 @@ class GameScene : public eng::Layer {
   static constexpr int kHintWaitTag = 6000;
   /// Random reshuffles tried before the shuffle arranges a swap on purpose (see board/hints.cpp).
   static constexpr int kMaxReshuffles = 100;
+  /// The bound this screen uses (tests lower it to reach the arranged swap at once).
+  int maxReshuffles = kMaxReshuffles;
   /// The hint found by the last scan, or null (a new scan replaces and frees it).
   eng::RefPtr<HintCandy> currentHint;
   /// The hint scan: the first swap of the highest outer index that would make a line, fire two

@@ -207,7 +207,7 @@ void GameScene::shuffle(bool showBanner) {
   const std::vector<int> original = kinds;
   lastShuffleTries = 0;
   bool found = false;
-  while (!found && lastShuffleTries < kMaxReshuffles) {
+  while (!found && lastShuffleTries < maxReshuffles) {
     std::shuffle(kinds.begin(), kinds.end(), eng::rng());
     deal(cells, kinds);
     found = hints() != nullptr;
