@@ -14,9 +14,9 @@
 namespace eng {
 
 namespace {
-// The start of a file that holds the header of any PNG and of nearly every JPEG (a JPEG with
+// The start of a file that holds the header of any PNG and of most JPEGs (a JPEG with
 // large metadata before its frame header is read whole).
-constexpr size_t kHeaderBytes = 64 * 1024;
+constexpr size_t kHeaderBytes = 4096;
 // No picture of a game comes near this; a bigger file is not read at all.
 constexpr uint64_t kMaxImageFileBytes = uint64_t(256) << 20;
 

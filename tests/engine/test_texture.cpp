@@ -36,6 +36,19 @@ TEST(Texture, DecodesJpeg) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->getContentSize(), Size(4, 4));
   EXPECT_EQ(t->getPixels()[3], 255);  // JPEG has no alpha: forced opaque
+
+  // Metadata of 20 KB before the frame header: the size is still found (the file is read whole).
+  std::ifstream in(dir.file("photo.jpg"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string app1 = "\xff\xe1";
+  app1 += char(20002 >> 8);
+  app1 += char(20002 & 0xff);
+  app1 += std::string(20000, 'm');
+  dir.write("tagged.jpg", bytes.substr(0, 2) + app1 + bytes.substr(2));
+  Texture* tagged = TextureCache::get()->addImage("tagged.jpg");
+  ASSERT_NE(tagged, nullptr);
+  EXPECT_EQ(tagged->getContentSize(), Size(4, 4));
+  EXPECT_EQ(tagged->getPixels().size(), 4u * 4u * 4u);
 }
 
 TEST(Texture, CacheIsKeyedByFullPath) {
