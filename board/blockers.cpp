@@ -27,7 +27,8 @@ using board::inPlayArea;
 void breakStone(Candy* candy) {
   if (!candy->sprite) return;
   candy->kind = board::kEmpty;
-  candy->specialType = 0;  // an empty cell carries no special on to the candy that falls in
+  // An empty cell carries no special on to the candy that falls in.
+  candy->specialType = board::kOrdinary;
   candy->marker = nullptr;
   candy->sprite->removeFromParent();
   candy->sprite = nullptr;
@@ -54,7 +55,7 @@ void GameScene::stone() {
       } else if (v > 0) {
         if (candy && candy->sprite) {
           candy->kind = -2;
-          candy->specialType = 0;
+          candy->specialType = board::kOrdinary;
           candy->sprite->setSpriteFrame("stone_" + std::to_string(v) + ".png");
         } else {
           // A stone value on a cell with nothing to show it (a hole in the level file) would

@@ -47,7 +47,7 @@ bool hintCell(int row, int column) {
 bool shuffleCell(int row, int column) {
   const Candy* candy = GameScene::candy_List[row][column];
   return candy && GameScene::tileAtColumn(row, column) > 0 && GameScene::stones[row][column] == 0 &&
-         isColour(candy->kind) && candy->specialType == 0 && !candy->marker;
+         isColour(candy->kind) && candy->specialType == board::kOrdinary && !candy->marker;
 }
 
 struct Cell {

@@ -68,7 +68,8 @@ void GameScene::swap(int rowStep, int columnStep) {
   else if (a->kind == board::kColourBombKind) path = Path::ColourBomb;
   else if (b->kind == board::kColourBombKind && isCollectable(a->kind)) path = Path::Refused;
   else if (b->kind == board::kColourBombKind) path = Path::ColourBomb;
-  else if (a->specialType != 0 && b->specialType != 0) path = Path::SpecialPair;
+  else if (a->specialType != board::kOrdinary && b->specialType != board::kOrdinary)
+    path = Path::SpecialPair;
   else path = Path::Ordinary;
 
   switch (path) {
@@ -93,7 +94,8 @@ void GameScene::swap(int rowStep, int columnStep) {
     }
     case Path::SpecialPair: {
       movesNbomb();
-      const bool areaBomb = a->specialType == 3 || b->specialType == 3;
+      const bool areaBomb =
+          a->specialType == board::kAreaBomb || b->specialType == board::kAreaBomb;
       auto fire = areaBomb ? eng::act::call([this] { areaBombPairAction(); })
                            : eng::act::call([this] { lineSpecialPairAction(); });
       gamePlayLayer->runAction(eng::act::tagged(
