@@ -177,7 +177,7 @@ void GameScene::applyBlockerHit(Candy* candy) {
   } else if (k >= 2) {
     // Floor layer: loses one layer and the candy is cleared as usual.
     tile->code -= 1;
-    if (tile->code == 1) setTargetCandylabel(goal::kFloor, r, c);
+    if (tile->code == board::kTilePlain) setTargetCandylabel(goal::kFloor, r, c);
     ice();
     _resetCandyProprty(candy);
     ice_remove(r, c);

@@ -81,7 +81,7 @@ void GameScene::generateSpecialCandy(Candy* candy, const std::string& prefix, in
                                      int colour) {
   if (!candy || !candy->sprite) return;
   Tiles* tile = tile_Array[candy->row][candy->column];
-  if (tile && tile->code < 0) return;  // no specials under ice or chains
+  if (tile && board::isCover(tile->code)) return;  // no specials under ice or chains
 
   const int n = std::abs(colour);
   const std::string name = specialfx::specialFrameName(prefix, colour);
