@@ -47,7 +47,8 @@ bool hintCell(int row, int column) {
 bool shuffleCell(int row, int column) {
   const Candy* candy = GameScene::candy_List[row][column];
   return candy && board::isOpenTile(GameScene::tileAtColumn(row, column)) &&
-         GameScene::stones[row][column] == 0 && isColour(candy->kind) && candy->specialType == board::kOrdinary && !candy->marker;
+         GameScene::stones[row][column] == 0 && isColour(candy->kind) &&
+         candy->specialType == board::kOrdinary && !candy->marker;
 }
 
 struct Cell {
