@@ -21,7 +21,7 @@ class NullRenderer : public Renderer {
   void endStencil() override;
   void endFrame() override;
   int lastFrameDrawCalls() const override { return lastCalls_; }
-  int lastFrameQuads() const { return lastQuads_; }
+  int lastFrameQuads() const override { return lastQuads_; }
 
  private:
   Texture* curTex_ = nullptr;
