@@ -26,7 +26,7 @@ using board::inPlayArea;
 // A stone has gone: the cell becomes empty and gravity refills it.
 void breakStone(Candy* candy) {
   if (!candy->sprite) return;
-  candy->kind = -1;
+  candy->kind = board::kEmpty;
   candy->specialType = 0;  // an empty cell carries no special on to the candy that falls in
   candy->marker = nullptr;
   candy->sprite->removeFromParent();

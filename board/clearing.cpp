@@ -110,7 +110,7 @@ void GameScene::checkRemovingCandy(Candy* candy) {
 
 void GameScene::_resetCandyProprty(Candy* candy) {
   if (!candy || !candy->sprite) return;
-  if (candy->kind >= 6 && candy->kind <= 8) return;  // objects leave only through row 0
+  if (board::isCollectable(candy->kind)) return;  // objects leave only through row 0
   const int row = candy->row, column = candy->column;
 
   if (candy->marker) {
@@ -134,10 +134,10 @@ void GameScene::_resetCandyProprty(Candy* candy) {
   }
   updateStarBar();
 
-  if (candy->kind != 12) blast(row, column, candy->kind);
+  if (candy->kind != board::kColourBombKind) blast(row, column, candy->kind);
   setTargetCandylabel(candy->kind, row, column);
 
-  candy->kind = -1;
+  candy->kind = board::kEmpty;
   candy->sprite->removeFromParent();
   candy->sprite = nullptr;
   candy->specialType = 0;
@@ -156,8 +156,7 @@ void GameScene::blast(int row, int column, int kind) {
   gamePlayLayer->addChild(points, board::kZPoints);
   points->runAction(sequence({spawn({fadeOut(0.8f), moveBy(0.8f, {0.0f, 150.0f})}), removeSelf()}));
 
-  if (LevelPage::soundVolume)
-    eng::Audio::get()->playEffect("sound/match2.wav", false, 1.0f, 1.0f, 1.0f);
+  LevelPage::playSoundEffect("sound/match2.wav");
 
   // An area bomb going off: three growing, turning flashes and a short shake of the board.
   Candy* candy = candy_List[row][column];

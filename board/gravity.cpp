@@ -49,7 +49,7 @@ bool moveOne(GameScene* scene, int r, int c) {
   Candy* self = GameScene::candy_List[r][c];
   Candy* below = GameScene::candy_List[r - 1][c];
 
-  if (below->kind == -1) {
+  if (below->kind == board::kEmpty) {
     fall(self, below, {moveBy(kStepSeconds, {0.0f, -kCell})});
     return true;
   }
@@ -174,14 +174,10 @@ void GameScene::fillTopRow(int) {
   for (int r = 8; r < 16; ++r)
     for (int c = 0; c < 8; ++c) {
       Candy* candy = candy_List[r][c];
-      if (tileCode(r, c) == 0 || candy->kind != -1) continue;
+      if (tileCode(r, c) == 0 || candy->kind != board::kEmpty) continue;
       const int kind = eng::randomInt(1, 5);
       candy->kind = kind;
-      auto sprite = MySprite::createWithFrameCache(candy->get_NormalCandy_Name());
-      if (!sprite) {  // no picture for it: the cell stays empty and is tried again next tick
-        candy->kind = -1;
-        continue;
-      }
+      auto sprite = MySprite::createOrEmpty(candy->get_NormalCandy_Name());
       sprite->initOptions(kind, r, c);
       candy->sprite = sprite;
       gamePlayLayer->addChild(sprite, board::kZCandy);

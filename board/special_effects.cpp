@@ -283,7 +283,7 @@ void GameScene::_TLLineGatherAction(int row, int column) {
     for (int c = column - 1; c <= column + 1; ++c) {
       if (!inPlayArea(r, c) || (r == row && c == column)) continue;
       Candy* candy = candy_List[r][c];
-      if (!candy->sprite || (candy->kind >= 6 && candy->kind <= 8)) continue;
+      if (!candy->sprite || board::isCollectable(candy->kind)) continue;
       // The list runs as one call: the first clear removes this very sprite, and its own
       // sequence must not be cut short by that.
       candy->sprite->runAction(sequence(
@@ -308,7 +308,7 @@ void GameScene::specialCandiesRemove() {
       // Only a candy that its own blast clears can go off here. A collectable object is never
       // cleared (it leaves through row 0) and an emptied cell has nothing to set off: firing
       // either would keep the sweep going for ever and the level would never end.
-      if (!candy->sprite || (candy->kind >= 6 && candy->kind <= 8)) continue;
+      if (!candy->sprite || board::isCollectable(candy->kind)) continue;
       _handleSpecialCandy(t, r, c);
       using namespace eng::act;
       if (gamePlayLayer)

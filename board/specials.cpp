@@ -67,7 +67,7 @@ void creationSparkle(eng::Sprite* sprite) {
 }
 
 void playSound(const std::string& file) {
-  if (LevelPage::soundVolume) eng::Audio::get()->playEffect(file, false, 1.0f, 1.0f, 1.0f);
+  LevelPage::playSoundEffect(file);
 }
 
 void pulse(eng::Node* node) {
@@ -97,13 +97,9 @@ void GameScene::generateSpecialCandy(Candy* candy, const std::string& prefix, in
       candy->sprite = nullptr;
     }
     candy->kind = n;
-    eng::RefPtr<MySprite> fresh = MySprite::createWithFrameCache(name);
-    if (!fresh) {
-      // Frame missing from the sheets: keep an invisible candy rather than a kind without a
-      // picture, so the board rules stay consistent.
-      fresh = eng::makeRef<MySprite>();
-      fresh->addEvents();
-    }
+    // A frame missing from the sheets gives an invisible candy rather than a kind without a
+    // picture, so the board rules stay consistent.
+    eng::RefPtr<MySprite> fresh = MySprite::createOrEmpty(name);
     fresh->initOptions(n, candy->row, candy->column);
     candy->sprite = fresh;
     if (gamePlayLayer) gamePlayLayer->addChild(fresh, board::kZUnderCandy);

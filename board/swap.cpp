@@ -64,10 +64,10 @@ void GameScene::swap(int rowStep, int columnStep) {
 
   // Which kind of move.
   enum class Path { Refused, ColourBomb, SpecialPair, Ordinary } path;
-  if (a->kind == 12 && isCollectable(b->kind)) path = Path::Refused;
-  else if (a->kind == 12) path = Path::ColourBomb;
-  else if (b->kind == 12 && isCollectable(a->kind)) path = Path::Refused;
-  else if (b->kind == 12) path = Path::ColourBomb;
+  if (a->kind == board::kColourBombKind && isCollectable(b->kind)) path = Path::Refused;
+  else if (a->kind == board::kColourBombKind) path = Path::ColourBomb;
+  else if (b->kind == board::kColourBombKind && isCollectable(a->kind)) path = Path::Refused;
+  else if (b->kind == board::kColourBombKind) path = Path::ColourBomb;
   else if (a->specialType != 0 && b->specialType != 0) path = Path::SpecialPair;
   else path = Path::Ordinary;
 
@@ -80,8 +80,7 @@ void GameScene::swap(int rowStep, int columnStep) {
         movesNbomb();
         CommonActions::animateSprite(a, b);
       } else {
-        if (LevelPage::soundVolume)
-          eng::Audio::get()->playEffect("sound/no_match.ogg", false, 1.0f, 1.0f, 1.0f);
+        LevelPage::playSoundEffect("sound/no_match.ogg");
         CommonActions::reverseAnimate(a, b);
       }
       return;
@@ -139,7 +138,7 @@ void GameScene::colorBombSwapAction() {
   else if (pairOf(4, 3)) setTargetCandylabel(21, swapToRow, swapToCol);
   else if (pairOf(4, 1) || pairOf(4, 2)) setTargetCandylabel(19, swapToRow, swapToCol);
 
-  if (to->kind == 12) {
+  if (to->kind == board::kColourBombKind) {
     matchColour = from->kind;
     _colorEliminatorAction(swapToRow, swapToCol, matchColour, from->specialType);
   } else {

@@ -79,7 +79,7 @@ void GameScene::specialcollect() {
         eng::act::sequence(
             {eng::act::delay(1.0f), eng::act::call([] { Utility::fill_Matrix = true; })}),
         kBoardBookkeepingTag));
-    candy->kind = -1;
+    candy->kind = board::kEmpty;
     if (candy->sprite) {
       forgetTouchOn(candy->sprite);
       candy->sprite->removeFromParent();
@@ -136,13 +136,9 @@ void GameScene::specialGenerate(int goalKind) {
   candy->kind = slot->targetKind;
 
   const std::string frame = "target_" + std::to_string(candy->kind) + ".png";
-  eng::RefPtr<MySprite> sprite = MySprite::createWithFrameCache(frame);
-  if (!sprite) {
-    // Missing picture: keep the record whole with an empty sprite so the object still falls,
-    // can be swapped and is collected.
-    sprite = eng::makeRef<MySprite>();
-    sprite->addEvents();
-  }
+  // A missing picture keeps the record whole with an empty sprite: the object still falls, can
+  // be swapped and is collected.
+  eng::RefPtr<MySprite> sprite = MySprite::createOrEmpty(frame);
   sprite->initOptions(candy->kind, row, column);
   sprite->setScale(1.0f);
   gamePlayLayer->addChild(sprite, board::kZObject);
