@@ -70,6 +70,8 @@ constexpr bool isCover(int code) { return code < 0; }
 constexpr bool isFloorLayer(int code) { return code >= 2 && !isCollectable(code); }
 /// A cell of the board (anything but a hole).
 constexpr bool isActiveTile(int code) { return code != kTileHole; }
+/// A cell of the board with no cover on it (plain, floor layer or collectable start).
+constexpr bool isOpenTile(int code) { return code >= kTilePlain; }
 
 // ----- Action tags ----------------------------------------------------------------------------
 /// The two swings of a shown hint (they keep the board busy until a touch ends them).

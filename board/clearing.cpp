@@ -56,7 +56,7 @@ void GameScene::removeMatchedCandy() {
         const bool position = swapMade ? onSwappedCell(m) : i == 0;
         if (position)
           generateSpecialCandy(m, list.prefix, list.type, list.colourBomb ? 12 : kind);
-        else if (m->specialType == 0 && m->sprite)
+        else if (m->specialType == board::kOrdinary && m->sprite)
           checkRemovingCandy(m);
       }
   };
@@ -70,7 +70,8 @@ void GameScene::removeMatchedCandy() {
     for (size_t i = 0; i < tl[g].size(); ++i) {
       Candy* m = tl[g][i];
       const int kind = m->kind;
-      if (m->specialType != 0) _handleSpecialCandy(m->specialType, m->row, m->column);
+      if (m->specialType != board::kOrdinary)
+        _handleSpecialCandy(m->specialType, m->row, m->column);
       auto& crossings = CandyChain::specialCandyPositions;
       for (size_t p = 0; p < crossings.size(); ++p) {
         if (crossings[p]->isCandyEqual(*m)) {
@@ -79,7 +80,7 @@ void GameScene::removeMatchedCandy() {
           break;
         }
       }
-      if (m->specialType == 0 && m->sprite) checkRemovingCandy(m);
+      if (m->specialType == board::kOrdinary && m->sprite) checkRemovingCandy(m);
     }
 
   // Fours: a horizontal four makes a column-clearing special, a vertical one a
@@ -92,7 +93,8 @@ void GameScene::removeMatchedCandy() {
     for (size_t g = 0; g < plain->size(); ++g)
       for (size_t i = 0; i < (*plain)[g].size(); ++i) {
         Candy* m = (*plain)[g][i];
-        if (m->specialType != 0) _handleSpecialCandy(m->specialType, m->row, m->column);
+        if (m->specialType != board::kOrdinary)
+        _handleSpecialCandy(m->specialType, m->row, m->column);
         else if (m->sprite) checkRemovingCandy(m);
       }
 
@@ -140,7 +142,7 @@ void GameScene::_resetCandyProprty(Candy* candy) {
   candy->kind = board::kEmpty;
   candy->sprite->removeFromParent();
   candy->sprite = nullptr;
-  candy->specialType = 0;
+  candy->specialType = board::kOrdinary;
 }
 
 void GameScene::blast(int row, int column, int kind) {
@@ -160,7 +162,7 @@ void GameScene::blast(int row, int column, int kind) {
 
   // An area bomb going off: three growing, turning flashes and a short shake of the board.
   Candy* candy = candy_List[row][column];
-  if (candy && candy->specialType == 3) {
+  if (candy && candy->specialType == board::kAreaBomb) {
     auto burst = [] {
       return spawn({scaleTo(0.15f, 1.0f), rotateBy(1.0f, 360.0f), fadeOut(0.25f)});
     };

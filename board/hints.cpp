@@ -38,16 +38,17 @@ using board::isColour;
 // A cell whose candy may take part in a hint: no stone, a plain tile, a picture to swap.
 bool hintCell(int row, int column) {
   const Candy* candy = GameScene::candy_List[row][column];
-  return GameScene::stones[row][column] == 0 && GameScene::tileAtColumn(row, column) == 1 &&
-         candy && candy->sprite;
+  return GameScene::stones[row][column] == 0 &&
+         GameScene::tileAtColumn(row, column) == board::kTilePlain && candy && candy->sprite;
 }
 
 // A candy the shuffle deals a new colour to: an ordinary colour on a plain cell or a floor
 // layer, with no stone and no special type.
 bool shuffleCell(int row, int column) {
   const Candy* candy = GameScene::candy_List[row][column];
-  return candy && GameScene::tileAtColumn(row, column) > 0 && GameScene::stones[row][column] == 0 &&
-         isColour(candy->kind) && candy->specialType == 0 && !candy->marker;
+  return candy && board::isOpenTile(GameScene::tileAtColumn(row, column)) &&
+         GameScene::stones[row][column] == 0 && isColour(candy->kind) &&
+         candy->specialType == board::kOrdinary && !candy->marker;
 }
 
 struct Cell {

@@ -116,7 +116,7 @@ void GameScene::_rowEliminatorAction(int row, int column) {
 
   for (int c = 0; c < 8; ++c) {
     Candy* hit = candy_List[row][c];
-    if (hit->specialType == 0 || hit->isCandyEqual(*a)) {
+    if (hit->specialType == board::kOrdinary || hit->isCandyEqual(*a)) {
       checkRemovingCandy(hit);
     } else {
       const int t = hit->specialType;
@@ -151,7 +151,7 @@ void GameScene::_columnEliminatorAction(int row, int column) {
 
   for (int r = 0; r < 8; ++r) {
     Candy* hit = candy_List[r][column];
-    if (hit->specialType == 0 || hit->isCandyEqual(*a)) {
+    if (hit->specialType == board::kOrdinary || hit->isCandyEqual(*a)) {
       checkRemovingCandy(hit);
     } else {
       const int t = hit->specialType;
@@ -191,7 +191,7 @@ void GameScene::_colorEliminatorAction(int row, int column, int colour, int part
         if (target->kind != colour) continue;
         atTarget = [this, i, k] {
           Candy* c = candy_List[i][k];
-          if (c->specialType != 0)
+          if (c->specialType != board::kOrdinary)
             _handleSpecialCandy(c->specialType, i, k);
           else
             checkRemovingCandy(c);

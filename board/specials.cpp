@@ -81,12 +81,12 @@ void GameScene::generateSpecialCandy(Candy* candy, const std::string& prefix, in
                                      int colour) {
   if (!candy || !candy->sprite) return;
   Tiles* tile = tile_Array[candy->row][candy->column];
-  if (tile && tile->code < 0) return;  // no specials under ice or chains
+  if (tile && board::isCover(tile->code)) return;  // no specials under ice or chains
 
   const int n = std::abs(colour);
   const std::string name = specialfx::specialFrameName(prefix, colour);
 
-  if (candy->specialType != 0) {
+  if (candy->specialType != board::kOrdinary) {
     // The old special goes off first; its own blast clears this candy.
     _handleSpecialCandy(candy->specialType, candy->row, candy->column);
     if (candy->sprite) {
@@ -127,7 +127,8 @@ void GameScene::generateSpecial(Candy* candy, const std::string& prefix, int typ
   if (LevelReadFromJson::moves > 0 && finalBonusRunning) {
     LevelReadFromJson::moves -= 1;
     if (movesLabel) movesLabel->setString(std::to_string(LevelReadFromJson::moves));
-    if (candy->specialType != 0) return;  // an existing special keeps its type and picture
+    // An existing special keeps its type and picture.
+    if (candy->specialType != board::kOrdinary) return;
     specialfx::playSound("sound/specialgenrate.ogg");
     if (movesLabel) {
       using namespace eng::act;

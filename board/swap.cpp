@@ -48,7 +48,7 @@ void GameScene::swap(int rowStep, int columnStep) {
   const int r2 = r + rowStep, c2 = c + columnStep;
   if (!Utility::check_valid_RowColumn_Swap(r2, c2)) return;
   if (stones[r][c] >= 1 || stones[r2][c2] >= 1) return;
-  if (tileAtColumn(r, c) < 0 || tileAtColumn(r2, c2) < 0) return;
+  if (board::isCover(tileAtColumn(r, c)) || board::isCover(tileAtColumn(r2, c2))) return;
 
   // The attempt passed the board checks.
   swapToRow = r;
@@ -68,7 +68,8 @@ void GameScene::swap(int rowStep, int columnStep) {
   else if (a->kind == board::kColourBombKind) path = Path::ColourBomb;
   else if (b->kind == board::kColourBombKind && isCollectable(a->kind)) path = Path::Refused;
   else if (b->kind == board::kColourBombKind) path = Path::ColourBomb;
-  else if (a->specialType != 0 && b->specialType != 0) path = Path::SpecialPair;
+  else if (a->specialType != board::kOrdinary && b->specialType != board::kOrdinary)
+    path = Path::SpecialPair;
   else path = Path::Ordinary;
 
   switch (path) {
@@ -93,7 +94,8 @@ void GameScene::swap(int rowStep, int columnStep) {
     }
     case Path::SpecialPair: {
       movesNbomb();
-      const bool areaBomb = a->specialType == 3 || b->specialType == 3;
+      const bool areaBomb =
+          a->specialType == board::kAreaBomb || b->specialType == board::kAreaBomb;
       auto fire = areaBomb ? eng::act::call([this] { areaBombPairAction(); })
                            : eng::act::call([this] { lineSpecialPairAction(); });
       gamePlayLayer->runAction(eng::act::tagged(

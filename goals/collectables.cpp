@@ -86,7 +86,7 @@ void GameScene::specialcollect() {
       candy->sprite = nullptr;
     }
     candy->marker = nullptr;  // it was a child of the sprite
-    candy->specialType = 0;
+    candy->specialType = board::kOrdinary;
   }
 
   // Replacements owed from earlier passes, now that the board has been refilled.
@@ -132,7 +132,7 @@ void GameScene::specialGenerate(int goalKind) {
   candy->sprite->removeFromParent();
   candy->sprite = nullptr;
   candy->marker = nullptr;  // went with the old sprite
-  candy->specialType = 0;
+  candy->specialType = board::kOrdinary;
   candy->kind = slot->targetKind;
 
   const std::string frame = "target_" + std::to_string(candy->kind) + ".png";

@@ -31,7 +31,7 @@ namespace {
 constexpr int kMaxCellDraws = 1000;
 
 bool bonusCell(const Candy* candy) {
-  return candy && board::isColour(candy->kind) && candy->specialType == 0;
+  return candy && board::isColour(candy->kind) && candy->specialType == board::kOrdinary;
 }
 
 struct Screen {

@@ -41,6 +41,8 @@ class LevelPage : public eng::Layer {
   /// The number of levels the game has room for (and of fields in every stored list).
   static constexpr int kLevelCount = 192;
 
+  // Progress and the sound switch last across levels: they are not part of a level attempt's
+  // state (board/BoardState.h) and no new attempt resets them.
   /// The highest level the player may start; 0 until the level map loads it.
   static int unlockLevelNumber;
   /// The sound switch: true at start, never saved. Sounds play only while it is true.

@@ -229,22 +229,21 @@ TEST_F(InProcess, EachAttemptStartsLikeAFreshRunWithItsSeed) {
 }
 
 TEST_F(InProcess, FiftyAttemptsKeepOneLevelsRecords) {
-  const size_t baseSprites = eng::Sprite::liveCount();
-  size_t firstSprites = 0;
+  // Level 5 is on show: its pictures are one level's worth.
+  const size_t oneLevelsSprites = eng::Sprite::liveCount();
   const int levels[] = {5, 6, 7, 8, 10, 11, 12};
   for (int i = 0; i < 50; ++i) {
     if (i > 0) openLevel(levels[i % 7]);
     play(i % 2 ? "settle\nswipe 3 3 up\nsettle\nkey back\nwait 0.5\n" : "settle\nkey back\n");
-    if (i == 0) firstSprites = eng::Sprite::liveCount();
   }
-  // One more attempt, settled: the last screen is gone and its records with it.
+  // One more attempt, settled: every screen before it is gone and its records with it.
   openLevel(5);
   play("settle\n");
   EXPECT_LE(Candy::liveCount(), size_t(board::kCells));
   EXPECT_LE(Tiles::liveCount(), size_t(board::kCells));
   EXPECT_LE(BoardState::current().ownedCandyCount(), size_t(board::kCells));
-  // Level 5 again: no more pictures than the first time it was on show (the frame cache's own
-  // sprites were there before the first level).
-  EXPECT_LE(eng::Sprite::liveCount(), firstSprites) << "before any level: " << baseSprites;
+  // Level 5 again, with other colours: about as many pictures as the first time (a level left
+  // behind would add some three hundred).
+  EXPECT_LE(eng::Sprite::liveCount(), oneLevelsSprites + 32);
   EXPECT_GE(BoardState::current().attemptNumber, 51);
 }
