@@ -32,22 +32,23 @@
 
 namespace {
 
-bool isCollectable(int kind) { return kind >= 6 && kind <= 8; }
-bool isColour(int kind) { return kind >= 1 && kind <= 5; }
+using board::isCollectable;
+using board::isColour;
 
 // A cell whose candy may take part in a hint: no stone, a plain tile, a picture to swap.
 bool hintCell(int row, int column) {
   const Candy* candy = GameScene::candy_List[row][column];
-  return GameScene::stones[row][column] == 0 && GameScene::tileAtColumn(row, column) == 1 &&
-         candy && candy->sprite;
+  return GameScene::stones[row][column] == 0 &&
+         GameScene::tileAtColumn(row, column) == board::kTilePlain && candy && candy->sprite;
 }
 
 // A candy the shuffle deals a new colour to: an ordinary colour on a plain cell or a floor
 // layer, with no stone and no special type.
 bool shuffleCell(int row, int column) {
   const Candy* candy = GameScene::candy_List[row][column];
-  return candy && GameScene::tileAtColumn(row, column) > 0 && GameScene::stones[row][column] == 0 &&
-         isColour(candy->kind) && candy->specialType == 0 && !candy->marker;
+  return candy && board::isOpenTile(GameScene::tileAtColumn(row, column)) &&
+         GameScene::stones[row][column] == 0 && isColour(candy->kind) &&
+         candy->specialType == board::kOrdinary && !candy->marker;
 }
 
 struct Cell {
@@ -133,7 +134,8 @@ HintCandy* GameScene::hints() {
     if (!hintCell(r1, c1) || !hintCell(r2, c2)) return false;
     Candy* a = candy_List[r1][c1];
     Candy* b = candy_List[r2][c2];
-    if (a->kind == 12 || b->kind == 12) return !isCollectable(a->kind) && !isCollectable(b->kind);
+    if (a->kind == board::kColourBombKind || b->kind == board::kColourBombKind)
+      return !isCollectable(a->kind) && !isCollectable(b->kind);
     if (a->specialType > 0 && b->specialType > 0) return true;
     swapCandyForChainDetection(r1, c1, r2, c2, false);
     const bool line = Utility::has_ChainatColumnRow(r1, c1, a->kind) ||
@@ -207,7 +209,7 @@ void GameScene::shuffle(bool showBanner) {
   const std::vector<int> original = kinds;
   lastShuffleTries = 0;
   bool found = false;
-  while (!found && lastShuffleTries < kMaxReshuffles) {
+  while (!found && lastShuffleTries < maxReshuffles) {
     std::shuffle(kinds.begin(), kinds.end(), eng::rng());
     deal(cells, kinds);
     found = hints() != nullptr;
@@ -232,11 +234,7 @@ void GameScene::shuffle(bool showBanner) {
     Candy* candy = candy_List[cell.row][cell.column];
     if (!candy->sprite) continue;
     candy->sprite->removeFromParent();
-    auto sprite = MySprite::createWithFrameCache(candy->get_NormalCandy_Name());
-    if (!sprite) {
-      sprite = eng::makeRef<MySprite>();
-      sprite->addEvents();
-    }
+    auto sprite = MySprite::createOrEmpty(candy->get_NormalCandy_Name());
     sprite->initOptions(candy->kind, cell.row, cell.column);
     candy->sprite = sprite;
     gamePlayLayer->addChild(sprite, 201);

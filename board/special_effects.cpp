@@ -116,7 +116,7 @@ void GameScene::_rowEliminatorAction(int row, int column) {
 
   for (int c = 0; c < 8; ++c) {
     Candy* hit = candy_List[row][c];
-    if (hit->specialType == 0 || hit->isCandyEqual(*a)) {
+    if (hit->specialType == board::kOrdinary || hit->isCandyEqual(*a)) {
       checkRemovingCandy(hit);
     } else {
       const int t = hit->specialType;
@@ -151,7 +151,7 @@ void GameScene::_columnEliminatorAction(int row, int column) {
 
   for (int r = 0; r < 8; ++r) {
     Candy* hit = candy_List[r][column];
-    if (hit->specialType == 0 || hit->isCandyEqual(*a)) {
+    if (hit->specialType == board::kOrdinary || hit->isCandyEqual(*a)) {
       checkRemovingCandy(hit);
     } else {
       const int t = hit->specialType;
@@ -191,7 +191,7 @@ void GameScene::_colorEliminatorAction(int row, int column, int colour, int part
         if (target->kind != colour) continue;
         atTarget = [this, i, k] {
           Candy* c = candy_List[i][k];
-          if (c->specialType != 0)
+          if (c->specialType != board::kOrdinary)
             _handleSpecialCandy(c->specialType, i, k);
           else
             checkRemovingCandy(c);
@@ -283,7 +283,7 @@ void GameScene::_TLLineGatherAction(int row, int column) {
     for (int c = column - 1; c <= column + 1; ++c) {
       if (!inPlayArea(r, c) || (r == row && c == column)) continue;
       Candy* candy = candy_List[r][c];
-      if (!candy->sprite || (candy->kind >= 6 && candy->kind <= 8)) continue;
+      if (!candy->sprite || board::isCollectable(candy->kind)) continue;
       // The list runs as one call: the first clear removes this very sprite, and its own
       // sequence must not be cut short by that.
       candy->sprite->runAction(sequence(
@@ -305,7 +305,7 @@ namespace {
 // collectable object is never cleared (it leaves through row 0) and an emptied cell has nothing
 // to set off; firing either would keep the sweep going for ever and the level would never end.
 bool sweepable(const Candy* candy) {
-  return candy && candy->specialType > 0 && candy->sprite && !(candy->kind >= 6 && candy->kind <= 8);
+  return candy && candy->specialType > 0 && candy->sprite && !board::isCollectable(candy->kind);
 }
 
 // Nothing on the board animates, no refill is due, no match waits to be cleared and none of the

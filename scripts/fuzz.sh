@@ -3,7 +3,7 @@
 # into build-fuzz/ and runs each for SECONDS (default 60), several at once. Each target starts
 # from its seeds in fuzz/corpus/<target> plus what earlier runs found (build-fuzz/corpus/), and
 # puts any input that breaks it in build-fuzz/crashes/<target>/. Prints per target: executions,
-# corpus size, crashes. Exits non-zero when any target found a crash.
+# corpus size, crashes found by this run. Exits non-zero when any target found one.
 #   scripts/fuzz.sh 20          # the short run scripts/test.sh does
 #   scripts/fuzz.sh 3600        # an hour each
 #   FUZZ_TARGETS="level_file image" FUZZ_JOBS=2 scripts/fuzz.sh 600
@@ -13,7 +13,7 @@ seconds=${1:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWEETSWAP_FUZZ=ON \
   -DSWEETSWAP_SDL=OFF -DSWEETSWAP_BENCH=OFF >/dev/null
-targets=${FUZZ_TARGETS:-"level_file settings sheet animations bmfont particles tmx image script command_line"}
+targets=${FUZZ_TARGETS:-"level_file settings sheet animations bmfont particles tmx image script command_line vorbis"}
 cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-8}" --target $(for t in $targets; do echo "fuzz_$t"; done) >/dev/null
 cores=$(nproc)
 jobs=${FUZZ_JOBS:-$(( cores / 2 > 0 ? cores / 2 : 1 ))}
@@ -23,6 +23,8 @@ run_one() {
   local t=$1 seconds=$2 build=$3
   local corpus="$build/corpus/$t" crashes="$build/crashes/$t" log="$build/logs/$t.log"
   mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
+  local since="$build/logs/$t.start"
+  touch "$since"
   local status=0
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
     -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "fuzz/corpus/$t" >"$log" 2>&1 ||
@@ -30,7 +32,7 @@ run_one() {
   local runs size found
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
   size=$(find "$corpus" -type f | wc -l)
-  found=$(find "$crashes" -type f | wc -l)
+  found=$(find "$crashes" -type f -newer "$since" | wc -l)  # this run's only
   printf '%-14s %12s executions  %6s corpus files  %3s crashes  (status %s)\n' \
     "$t" "${runs:-?}" "$size" "$found" "$status"
   [ "$status" = 0 ] && [ "$found" = 0 ]

@@ -53,8 +53,10 @@ class Renderer {
   virtual bool beginSurround() { return false; }
   /// Back to drawing inside the visible area only.
   virtual void endSurround() {}
-  /// Draw calls issued in the last finished frame (for tests and benchmarks).
+  /// Draw calls issued in the last finished frame (for tests, benchmarks and the state dump).
   virtual int lastFrameDrawCalls() const { return 0; }
+  /// Quads drawn in the last finished frame (stencil shapes included).
+  virtual int lastFrameQuads() const { return 0; }
 };
 
 /// Packs a premultiplied colour for QuadVertex::rgba from a tint and an opacity.

@@ -380,6 +380,15 @@ TEST(Replay, WindowReplayMatchesHeadless) {
   ASSERT_EQ(h.dumps.size(), 3u);
   ASSERT_EQ(w.dumps.size(), 3u) << w.out;
   for (size_t i = 0; i < h.dumps.size(); ++i) {
+    // What the renderer did differs by design: nothing headless, a drawn frame in the window.
+    EXPECT_EQ(h.dumps[i]["drawCalls"].GetInt(), 0);
+    EXPECT_EQ(h.dumps[i]["quads"].GetInt(), 0);
+    EXPECT_GE(w.dumps[i]["drawCalls"].GetInt(), 1) << "dump " << i;
+    EXPECT_GT(w.dumps[i]["quads"].GetInt(), 64) << "dump " << i;  // the board's candies at least
+    for (auto* d : {&h.dumps[i], &w.dumps[i]}) {
+      d->RemoveMember("drawCalls");
+      d->RemoveMember("quads");
+    }
     rapidjson::StringBuffer a, b;
     rapidjson::Writer<rapidjson::StringBuffer> wa(a), wb(b);
     h.dumps[i].Accept(wa);

@@ -206,6 +206,19 @@ TEST_F(Hints, ABoardWithoutASwapIsShuffledIntoOneWithTheSameColours) {
   EXPECT_TRUE(settle(10.0)) << "the player can move again";
 }
 
+TEST_F(Hints, WhenRandomOrdersRunOutTheShuffleArrangesASwap) {
+  TestLevel level = patternLevel();
+  level.number = 6;
+  ASSERT_TRUE(start(level));
+  game()->maxReshuffles = 0;
+  const std::map<int, int> before = colourCounts();
+  game()->shuffle(false);
+  EXPECT_FALSE(game()->boardStuck);
+  EXPECT_EQ(game()->lastShuffleTries, 0);
+  EXPECT_NE(game()->currentHint, nullptr);
+  EXPECT_EQ(colourCounts(), before);
+}
+
 TEST_F(Hints, ABoardNoOrderCanSaveEndsTheLevel) {
   // Only (0, 0) and (0, 1) can be swapped; everything else is under ice, and no pair of the
   // candies beside them shows one colour.

@@ -342,6 +342,7 @@ void Gles2Renderer::beginFrame(Color4F clear) {
   drawingStencil_ = false;
   pending_.clear();
   calls_ = 0;
+  quads_ = 0;
 }
 
 uint32_t Gles2Renderer::glTextureOf(const Texture* texture) const {
@@ -391,6 +392,7 @@ void Gles2Renderer::drawQuads(Texture* texture, BlendFunc blend, const Quad* qua
   if (!ready_ || !quads || count <= 0) return;
   // Stencil shapes beyond the levels we have are dropped (their content draws unclipped).
   if (drawingStencil_ && int(stencil_.size()) > kStencilLevels) return;
+  quads_ += count;
   uint32_t name = texture ? resolveTexture(texture) : white_;
   if (!pending_.empty() && (name != batchTex_ || blend != batchBlend_)) flush();
   batchTex_ = name;
@@ -503,7 +505,9 @@ void Gles2Renderer::endFrame() {
     glDisable(GL_STENCIL_TEST);
   }
   lastCalls_ = calls_;
+  lastQuads_ = quads_;
   calls_ = 0;
+  quads_ = 0;
 }
 
 void Gles2Renderer::releaseTexture(Texture* texture) {

@@ -22,6 +22,10 @@
 // Director for the frame size and the visible rectangle (read at every beginFrame).
 #pragma once
 
+#ifdef SWEETSWAP_GAME_CODE
+#error "game code reaches the platform through engine/ only and never includes a backend"
+#endif
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -75,6 +79,7 @@ class Gles2Renderer : public Renderer {
   void endFrame() override;
   void releaseTexture(Texture* texture) override;
   int lastFrameDrawCalls() const override { return lastCalls_; }
+  int lastFrameQuads() const override { return lastQuads_; }
 
   /// Quads in one draw call at most (16,383 with 16-bit indices).
   int maxQuadsPerDraw() const { return maxQuads_; }
@@ -127,7 +132,7 @@ class Gles2Renderer : public Renderer {
   bool drawingStencil_ = false;
   bool warnedDepth_ = false;
 
-  int calls_ = 0, lastCalls_ = 0;
+  int calls_ = 0, lastCalls_ = 0, quads_ = 0, lastQuads_ = 0;
   // Textures this renderer uploaded: a handle that is not in here belongs to another (dead)
   // context and is uploaded again.
   std::unordered_map<const Texture*, uint32_t> uploaded_;
