@@ -13,6 +13,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -268,6 +269,17 @@ async function savedNames(page) {
 }
 
 // --- the run -----------------------------------------------------------------------------------
+// What a phone downloads: the budgets of the .wasm and the .js glue, and every size gzipped.
+{
+  const sizes = {};
+  for (const f of ['sweetswap.wasm', 'sweetswap.js', 'sweetswap.data', 'index.html']) {
+    const bytes = fs.readFileSync(path.join(site, f));
+    sizes[f] = { bytes: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
+  }
+  console.log(`sizes: ${JSON.stringify(sizes)}`);
+  check(sizes['sweetswap.wasm'].bytes <= 1.5 * 1024 * 1024, `the .wasm is at most 1.5 MB (${sizes['sweetswap.wasm'].bytes})`);
+  check(sizes['sweetswap.js'].bytes <= 150 * 1024, `the .js glue is at most 150 KB (${sizes['sweetswap.js'].bytes})`);
+}
 const server = await serve();
 const base = `http://127.0.0.1:${server.address().port}`;
 const browser = await chromium.launch({
