@@ -22,7 +22,6 @@
 #include "goals/GamePlayPanels.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
-#include "screens/Navigation.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ void playStarSound(int n) {
   // The star sounds play whatever the sound switch says.
   char file[64];
   std::snprintf(file, sizeof file, "res/sound/final star %d.ogg", n);
-  eng::Audio::get()->playEffect(file, false, 1.0f, 1.0f, 1.0f);
+  LevelPage::playSoundEffect(file, /*evenWhenSoundOff=*/true);
 }
 
 void showInterstitial() {
@@ -183,7 +182,7 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
                                  delay(0.5f), scaleTo(0.4f, 0.0f)})),
          call([resetGap] {
            if (resetGap) LevelReadFromJson::drawing_Gap = 0;
-           screens::goToLevelMap(0.0f);
+           if (GameScene::leaveForLevelMap) GameScene::leaveForLevelMap(0.0f);
          }),
          call([] { showInterstitial(); }), removeSelf()}));
   };

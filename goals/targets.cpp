@@ -196,8 +196,7 @@ void GameScene::setTargetCandylabel(int goalKind, int row, int col) {
       t->countLabel->setString(std::to_string(t->remaining));
       t->countLabel->runAction(
           eng::act::sequence({eng::act::scaleTo(0.07f, 0.3f), eng::act::scaleTo(0.06f, 0.5f)}));
-      if (LevelPage::soundVolume)
-        eng::Audio::get()->playEffect("sound/objectcollect.ogg", false, 1.0f, 1.0f, 1.0f);
+      LevelPage::playSoundEffect("sound/objectcollect.ogg");
     });
 
     if (goal::isCollectable(goalKind)) specialGenerate(t->targetKind);

@@ -18,6 +18,10 @@
 // won (saveWonLevel, from the win panel). The files: progress/progress.cpp.
 #pragma once
 
+#ifdef SWEETSWAP_EFFECTS_CODE
+#error "effects never include the board, goals or progress: the board hands them what they need"
+#endif
+
 #include <string>
 #include <vector>
 
@@ -37,10 +41,16 @@ class LevelPage : public eng::Layer {
   /// The number of levels the game has room for (and of fields in every stored list).
   static constexpr int kLevelCount = 192;
 
+  // Progress and the sound switch last across levels: they are not part of a level attempt's
+  // state (board/BoardState.h) and no new attempt resets them.
   /// The highest level the player may start; 0 until the level map loads it.
   static int unlockLevelNumber;
   /// The sound switch: true at start, never saved. Sounds play only while it is true.
   static bool soundVolume;
+  /// Plays a sound effect once, when the sound switch is on: every effect of the game goes
+  /// through here. `evenWhenSoundOff` is for the few sounds that play whatever the switch says
+  /// (the result panel's stars).
+  static void playSoundEffect(const std::string& file, bool evenWhenSoundOff = false);
 
   /// Reads `text` as a number list into CandyChain::no_of_stars.
   static void stringtoarrayforstars(const std::string& text);

@@ -28,7 +28,7 @@ namespace {
 bool activeCell(int row, int column) {
   if (row < 0 || row > 7 || column < 0 || column > 7) return false;
   Tiles* t = GameScene::tile_Array[row][column];
-  return t && t->code != 0;
+  return t && board::isActiveTile(t->code);
 }
 }  // namespace
 
@@ -159,7 +159,7 @@ void GameScene::createBackGroundTile(eng::Layer*) {
   // Checker tiles on the board, and the matching holes in the background.
   for (int row = 0; row < 8; ++row)
     for (int column = 0; column < 8; ++column) {
-      if (tileAtColumn(row, column) == 0) continue;
+      if (tileAtColumn(row, column) == board::kTileHole) continue;
       eng::Vec2 centre = Utility::get_X_and_Y(row, column);
       auto tile = eng::Sprite::createWithSpriteFrameName((row + column) % 2 == 0 ? "tile.png"
                                                                                  : "tile2.png");

@@ -13,6 +13,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -78,10 +79,19 @@ const settled = (d) => d.scene === 'game' && d.input && !d.busy;
 
 // Opens the page and waits until the game screen takes input; returns the time it took from
 // the start of the page load, in milliseconds. Goes through the level map when the game has one.
-async function openGame(page, query) {
+async function openGame(page, query, picture) {
   await page.goto(`${base}/?${query}`);
   await page.waitForFunction(() => window.sweetswap && window.sweetswap.ready, null,
                              { timeout: 60000 });
+  const readyMs = await page.evaluate(() => performance.now());
+  // Headless Chromium lets pages play sound at once; a phone does not until the first gesture.
+  // Start as a phone would (suspended), so the test sees the first touch start the sound.
+  const audioBefore = await page.evaluate(async () => {
+    const a = Module.sweetswapAudio;
+    if (!a) return 'none';
+    await a.ctx.suspend();
+    return a.ctx.state;
+  });
   // The map takes input once its buttons are listed (they come with its opening fade).
   const first = await waitFor(page, 'the first screen to take input',
                               (d) => d.input && (d.scene === 'game' ||
@@ -89,12 +99,13 @@ async function openGame(page, query) {
   const loadMs = await page.evaluate(() => performance.now());
   let d = first;
   if (first.scene === 'levelmap') {
+    if (picture) await page.screenshot({ path: path.join(outDir, picture) });
     const b = first.buttons.find((x) => x.name === 'level 1');
     const p = await page.evaluate(([x, y]) => window.sweetswap.toPage(x, y), [b.x, b.y]);
     await tapAt(page, p);
     d = await waitFor(page, 'the game screen', (x) => x.scene === 'game' && x.input);
   }
-  return { loadMs, first, game: d };
+  return { loadMs, readyMs, first, game: d, audioBefore };
 }
 
 async function tapAt(page, p) {
@@ -140,8 +151,13 @@ async function playGuidedSwap(page, label) {
   // The level opens with a short show that takes no swipes; the desktop script waits too.
   const before = await waitFor(page, 'the opening to end', (d) => d.input && d.time >= 3.0);
   await swipe(page, GUIDE.row, GUIDE.column, GUIDE.dir);
-  const after = await waitFor(page, 'the swap to settle',
-                              (d) => settled(d) && d.moves === before.moves - 1, 20000);
+  // Still for a few polls in a row, like the script's settle (between the swap and the clear
+  // the board can look still for a frame).
+  let quiet = 0;
+  const after = await waitFor(page, 'the swap to settle', (d) => {
+    quiet = settled(d) && d.moves === before.moves - 1 ? quiet + 1 : 0;
+    return quiet >= 4;
+  }, 20000);
   check(after.moves === before.moves - 1, `${label}: the swipe swapped (moves ${before.moves} -> ${after.moves})`);
   check(after.score > before.score, `${label}: the guided swap cleared a line (score ${after.score})`);
   return after;
@@ -253,6 +269,17 @@ async function savedNames(page) {
 }
 
 // --- the run -----------------------------------------------------------------------------------
+// What a phone downloads: the budgets of the .wasm and the .js glue, and every size gzipped.
+{
+  const sizes = {};
+  for (const f of ['sweetswap.wasm', 'sweetswap.js', 'sweetswap.data', 'index.html']) {
+    const bytes = fs.readFileSync(path.join(site, f));
+    sizes[f] = { bytes: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
+  }
+  console.log(`sizes: ${JSON.stringify(sizes)}`);
+  check(sizes['sweetswap.wasm'].bytes <= 1.5 * 1024 * 1024, `the .wasm is at most 1.5 MB (${sizes['sweetswap.wasm'].bytes})`);
+  check(sizes['sweetswap.js'].bytes <= 150 * 1024, `the .js glue is at most 150 KB (${sizes['sweetswap.js'].bytes})`);
+}
 const server = await serve();
 const base = `http://127.0.0.1:${server.address().port}`;
 const browser = await chromium.launch({
@@ -260,7 +287,7 @@ const browser = await chromium.launch({
   headless: true,
   // Software WebGL (SwiftShader through ANGLE): no GPU on the test machines.
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-         '--ignore-gpu-blocklist', '--autoplay-policy=no-user-gesture-required'],
+         '--ignore-gpu-blocklist'],
 });
 const consoleLines = [];
 async function newPage(options) {
@@ -277,7 +304,9 @@ try {
   {
     const page = await newPage({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
                                  isMobile: true, hasTouch: true });
-    const { loadMs, first, game } = await openGame(page, `seed=${SEED}`);
+    const { loadMs, readyMs, first, game, audioBefore } = await openGame(page, `seed=${SEED}`, 'phone-map.png');
+    console.log(`phone: from page load to the game running: ${Math.round(readyMs)} ms`);
+    check(audioBefore === 'suspended', `phone: the sound waits for the first touch (audio ${audioBefore})`);
     console.log(`phone: from page load to the ${first.scene} screen taking input: ${Math.round(loadMs)} ms`);
     check(first.scene === 'levelmap', `phone: the game opens on the level map (${first.scene})`);
     check(game.level === 1, 'phone: the "level 1" button opened level 1');
@@ -290,15 +319,45 @@ try {
     check(size.w === 1170 && size.h === 2532, `phone: drawn at the device's pixels (${size.w} x ${size.h})`);
     check(game.visible.width === 768, `phone: the design width fills the screen (visible ${JSON.stringify(game.visible)})`);
     check(await boardFits(page), 'phone: the whole board is on the screen');
+    const audio = await page.evaluate(() => {
+      const a = Module.sweetswapAudio;
+      const sounds = Object.values(a.sounds);
+      return { state: a.ctx.state, music: Object.values(a.voices).some((v) => v.music && !v.paused),
+               decoded: sounds.filter((s) => s.buffer).length, failed: sounds.filter((s) => s.failed).length };
+    });
+    check(audio.state === 'running' && audio.music, `phone: the first touch starts the sound, music playing (${JSON.stringify(audio)})`);
     await playGuidedSwap(page, 'phone (touch)');
+    const sounds = await page.evaluate(() => {
+      const all = Object.entries(Module.sweetswapAudio.sounds);
+      return { decoded: all.filter(([, s]) => s.buffer).map(([k]) => k), failed: all.filter(([, s]) => s.failed).map(([k]) => k) };
+    });
+    check(sounds.failed.length === 0 && sounds.decoded.some((k) => k.endsWith('.wav')) &&
+          sounds.decoded.some((k) => k.endsWith('.ogg')),
+          `phone: the swap's sounds are decoded, Vorbis and WAV (${sounds.decoded.map((k) => path.basename(k)).join(', ')})`);
     await page.screenshot({ path: path.join(outDir, 'phone.png') });
+    // Turned sideways: the screens keep the shape they were laid out for, as large as fits and
+    // centred, so the whole board is still on the screen.
+    await page.setViewportSize({ width: 844, height: 390 });
+    await page.waitForFunction(() => document.getElementById('canvas').getBoundingClientRect().height === 390,
+                               null, { timeout: 5000 }).catch(() => {});
+    const turned = await page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return { w: r.width, h: r.height, x: r.left, y: r.top };
+    });
+    check(turned.h === 390 && Math.abs(turned.w - 180) <= 1 && Math.abs(turned.x + turned.w / 2 - 422) <= 1,
+          `phone turned: the portrait screen, whole and centred (${JSON.stringify(turned)})`);
+    const visibleNow = (await dump(page)).visible;
+    check(Math.abs(visibleNow.width - game.visible.width) < 0.01 && Math.abs(visibleNow.height - game.visible.height) < 0.01,
+          'phone turned: the game keeps the size it was laid out for');
+    check(await boardFits(page), 'phone turned: the whole board is on the screen');
+    await page.screenshot({ path: path.join(outDir, 'phone-landscape.png') });
     await page.context().close();
   }
 
   // A landscape desktop window: letterboxed, played with the mouse.
   {
     const page = await newPage({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 });
-    const { game } = await openGame(page, `seed=${SEED}`);
+    const { game } = await openGame(page, `seed=${SEED}`, 'desktop-map.png');
     const r = await page.evaluate(() => {
       const b = document.getElementById('canvas').getBoundingClientRect();
       return { x: b.left, w: b.width, h: b.height };
@@ -313,13 +372,27 @@ try {
     await page.waitForTimeout(100);
     check((await dump(page)).hintcounter >= hint, 'desktop: a click on the bar is ignored');
     await playGuidedSwap(page, 'desktop (mouse)');
-    // The back key: Escape leaves the game screen (the map, or the end of the game).
-    await page.keyboard.press('Escape');
-    const left = await waitFor(page, 'the back key to leave the game screen',
-                               (d) => d.scene !== 'game', 10000).catch(() => null);
-    const ended = await page.evaluate(() => !!Module.sweetswapEnded);
-    check(!!left || ended, 'desktop: Escape is the back key');
     await page.screenshot({ path: path.join(outDir, 'desktop.png') });
+    // A hidden page (another tab) stops the game clock; shown again it goes on where it was.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    const t0 = (await dump(page)).time;
+    await page.waitForTimeout(1000);
+    const t1 = (await dump(page)).time;
+    await setHidden(false);
+    await page.waitForTimeout(500);
+    const t2 = (await dump(page)).time;
+    check(t1 === t0 && t2 > t1 && t2 - t1 < 0.9, `desktop: a hidden page stops the clock (${t0} -> ${t1} hidden, ${t2} shown)`);
+    // The browser's back button is the back key: it leaves the game screen for the map, and
+    // the page stays.
+    await page.goBack();
+    const left = await waitFor(page, 'the back button to leave the game screen',
+                               (d) => d.scene === 'levelmap', 10000).catch(() => null);
+    check(!!left && page.url().startsWith(base), 'desktop: the browser\'s back button is the back key');
     await page.context().close();
   }
 
@@ -350,10 +423,13 @@ try {
     const after = await dump(page);
     check(after.moves === 19 && after.score === ref.score,
           `the guided swap by mouse on the virtual clock (score ${after.score}, desktop ${ref.score})`);
-    if (JSON.stringify(after.kinds) !== JSON.stringify(ref.kinds))
-      console.log(`browser board ${JSON.stringify(after.kinds)}\ndesktop board ${JSON.stringify(ref.kinds)}`);
-    check(JSON.stringify(after.kinds) === JSON.stringify(ref.kinds) && after.time === ref.time,
-          `the browser reaches the desktop replay's moment (time ${after.time} vs ${ref.time}, same board)`);
+    // The whole dump is the desktop's, but for the sound and host calls, which are "since the
+    // last dump" and so depend on how often each side asked.
+    const same = (d) => JSON.stringify({ ...d, audio: undefined, host: undefined });
+    if (same(after) !== same(ref))
+      console.log(`browser dump ${same(after)}\ndesktop dump ${same(ref)}`);
+    check(same(after) === same(ref),
+          `the browser reaches the desktop replay's moment: the same dump (time ${after.time}, score ${after.score})`);
     const shot = path.join(outDir, 'browser.png');
     await page.screenshot({ path: shot });
     const diff = await comparePictures(page, shot, reference, 40);

@@ -128,6 +128,16 @@ def job_tmx():
 
 
 def _run(job):
+    # A failure comes back as text: an exception that cannot be pickled back to the parent would
+    # leave the pool waiting for ever.
+    try:
+        return _run_job(job)
+    except BaseException:
+        import traceback
+        return {"error": "%s%r failed:\n%s" % (job[0], job[1], traceback.format_exc())}
+
+
+def _run_job(job):
     fn, args = job
     res = globals()[fn](*args)
     # Encode pictures here, in the worker.
@@ -154,6 +164,9 @@ def generate(jobs_n):
     frames, files = {}, {}
     with multiprocessing.get_context("fork").Pool(jobs_n) as pool:
         for res in pool.imap_unordered(_run, JOBS):
+            if "error" in res:
+                pool.terminate()
+                sys.exit("assetgen: " + res["error"])
             for k, v in res.get("frames", {}).items():
                 assert k not in frames, "frame made twice: " + k
                 frames[k] = v

@@ -363,7 +363,9 @@ def star_badge(ctx, w, h, n):
 # --- larger pictures --------------------------------------------------------------------------
 
 def win_panel(ctx, w, h):
-    panel(ctx, 0, 40, w, h - 40, r=40)
+    # The result panels show this frame at opacity 0: only its size counts, it places the
+    # ribbon, stars, score and buttons, which stand on the darkened screen ("black.png").
+    pass
 
 
 def ribbon(ctx, w, h):

@@ -29,6 +29,10 @@
 // Director for the frame size and the visible rectangle (read at every beginFrame).
 #pragma once
 
+#ifdef SWEETSWAP_GAME_CODE
+#error "game code reaches the platform through engine/ only and never includes a backend"
+#endif
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>

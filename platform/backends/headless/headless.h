@@ -6,6 +6,10 @@
 // Used by tests, the headless runner, bots and benchmarks.
 #pragma once
 
+#ifdef SWEETSWAP_GAME_CODE
+#error "game code reaches the platform through engine/ only and never includes a backend"
+#endif
+
 #include "../../engine/director.h"
 #include "../../engine/renderer.h"
 

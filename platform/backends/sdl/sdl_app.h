@@ -31,6 +31,10 @@
 // Use: SdlApp app; if (!app.init()) { ...say how to run headless... } app.run();
 #pragma once
 
+#ifdef SWEETSWAP_GAME_CODE
+#error "game code reaches the platform through engine/ only and never includes a backend"
+#endif
+
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -95,9 +95,15 @@ EM_BOOL onFrame(double nowMs, void* ud) { return self(ud)->frame(nowMs) ? EM_TRU
 
 }  // namespace
 
-void canvasCssSize(double winW, double winH, double& cssW, double& cssH) {
+void canvasCssSize(double winW, double winH, double aspect, double& cssW, double& cssH) {
   cssW = std::max(winW, 1.0);
   cssH = std::max(winH, 1.0);
+  if (aspect > 0) {
+    // Keep the shape: full width if that fits, else full height.
+    if (cssW * aspect > cssH) cssW = std::max(std::floor(cssH / aspect), 1.0);
+    else cssH = std::max(std::floor(cssW * aspect), 1.0);
+    return;
+  }
   // The narrowest frame the game fits: 768 x 1024 design units (HUD over the whole board).
   double column = std::floor(cssH * 768.0 / 1024.0);
   if (column < cssW) cssW = std::max(column, 1.0);
@@ -168,7 +174,8 @@ void WebApp::start() {
 
 void WebApp::updateSizes() {
   double cssW = 0, cssH = 0;
-  canvasCssSize(sweetswap_window_width(), sweetswap_window_height(), cssW, cssH);
+  canvasCssSize(sweetswap_window_width(), sweetswap_window_height(), aspect_, cssW, cssH);
+  if (aspect_ <= 0) aspect_ = cssH / cssW;
   double ratio = emscripten_get_device_pixel_ratio();
   if (!(ratio > 0)) ratio = 1.0;
   int w = std::max(1, int(std::lround(cssW * ratio)));
@@ -181,7 +188,10 @@ void WebApp::updateSizes() {
   drawH_ = h;
   emscripten_set_canvas_element_size(kCanvas, w, h);
   renderer_.setViewport(w, h, Viewport{0, 0, w, h});
-  Director::get()->setFrameSize(float(w), float(h));
+  // The game's frame keeps the first shape exactly (the canvas's shape can only follow it to
+  // the nearest pixel), so the visible size the screens were laid out for never changes.
+  if (frameAspect_ <= 0) frameAspect_ = double(h) / double(w);
+  Director::get()->setFrameSize(float(w), float(double(w) * frameAspect_));
 }
 
 Vec2 WebApp::toDesign(double clientX, double clientY, bool* inside) {

@@ -8,6 +8,9 @@
 //  [x] the canvas fills the browser window while it is at least 4:3 portrait (the design width
 //      768 fills the window width); a wider window gets a centred full-height column 3/4 as wide
 //      as the window is tall, black bars beside it (the desktop window's letterbox rule)
+//  [x] the screens are laid out once, for the shape the page opened with: later resizes (a phone
+//      turned sideways, a window dragged) keep that shape, as large as fits and centred, so
+//      nothing is cut off or left where the old shape put it; a reload lays out afresh
 //  [x] the drawable is the canvas's CSS size times the device-pixel ratio (sharp on phones),
 //      followed on every resize, rotation and zoom
 //  [x] fixed-step loop on requestAnimationFrame: real time accumulates, Director::step() runs
@@ -35,9 +38,11 @@ namespace eng::web {
 using sdl::Gles2Renderer;
 using sdl::Viewport;
 
-/// The CSS size of the canvas for a browser window of winW x winH CSS pixels: the whole window
-/// while it is at least 1024 / 768 as tall as wide, else the full height and 3/4 of it as width.
-void canvasCssSize(double winW, double winH, double& cssW, double& cssH);
+/// The CSS size of the canvas for a browser window of winW x winH CSS pixels. With no shape yet
+/// (aspect 0): the whole window while it is at least 1024 / 768 as tall as wide, else the full
+/// height and 3/4 of it as width. With a shape (height / width): the largest canvas of that
+/// shape that fits the window.
+void canvasCssSize(double winW, double winH, double aspect, double& cssW, double& cssH);
 
 /// A point in CSS pixels from the canvas's top-left corner to design coordinates (y up), for a
 /// canvas of cssW x cssH showing the visible rectangle (origin, size). A point off the canvas is
@@ -85,6 +90,8 @@ class WebApp {
   bool hidden_ = false;
   bool ended_ = false;
   double cssW_ = 0, cssH_ = 0;
+  double aspect_ = 0;  // height / width the screens were laid out for (0 until the first size)
+  double frameAspect_ = 0;  // the same in drawable pixels, as the game's frame first had it
   int drawW_ = 0, drawH_ = 0;
   double lastMs_ = -1.0;
   double accumulator_ = 0.0;
