@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backends/headless/headless.h"
+#include "board/BoardState.h"
 #include "board/Candy.h"
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
@@ -64,6 +65,7 @@ struct Stage {
   eng::RefPtr<eng::Scene> scene = eng::Scene::create();
   eng::RefPtr<eng::Layer> layer = eng::Layer::create();
   Stage() {
+    BoardState::current().resetForLevel();
     eng::headless::install();
     scene->addChild(layer);
     eng::Director::get()->runWithScene(scene);

@@ -3,8 +3,10 @@
 //
 // The scan runs from the end check (goals/end_of_level.cpp) while moves are left; the
 // touch-begin handler (board/swap_touch.cpp) stops a wiggle and cancels a waiting display or
-// shuffle. A hint only names swaps the game would accept: both cells plain (tile code 1, no
-// stone), both candies with a picture, and a colour bomb never with a collectable object.
+// shuffle. A hint only names swaps the game would accept: both cells open (a plain tile or a
+// floor layer, no cover, no stone), both candies with a picture, and a colour bomb never with
+// a collectable object. A floor layer swaps like a plain tile, so it counts: a board made of
+// floor layers is never taken for one without a swap (shuffled after every move, or ended).
 //
 // The trial swap of the scan looks for a line through the two exchanged cells only, by kinds.
 // On the idle board the scan runs on there is no other line, so this finds exactly the swaps
@@ -35,11 +37,12 @@ namespace {
 using board::isCollectable;
 using board::isColour;
 
-// A cell whose candy may take part in a hint: no stone, a plain tile, a picture to swap.
+// A cell whose candy may take part in a hint: no stone, a plain tile or a floor layer, a
+// picture to swap.
 bool hintCell(int row, int column) {
   const Candy* candy = GameScene::candy_List[row][column];
   return GameScene::stones[row][column] == 0 &&
-         GameScene::tileAtColumn(row, column) == board::kTilePlain && candy && candy->sprite;
+         board::isOpenTile(GameScene::tileAtColumn(row, column)) && candy && candy->sprite;
 }
 
 // A candy the shuffle deals a new colour to: an ordinary colour on a plain cell or a floor

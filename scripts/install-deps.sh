@@ -13,7 +13,7 @@ pkgs=(
   xvfb xauth mesa-utils libgl1-mesa-dri libegl-mesa0 libgles2
   # The browser build and its test: Emscripten (its JS tools need acorn), Debian's own sources
   # of the C libraries it compiles (apt-get source), Chromium driven by Playwright from npm.
-  emscripten node-acorn dpkg-dev chromium
+  emscripten node-acorn dpkg-dev chromium libvorbis-dev
 )
 # Node and npm: Debian's, unless the machine already has its own (which may bundle npm).
 command -v node >/dev/null || pkgs+=(nodejs)

@@ -13,8 +13,9 @@ deps=$out/deps
 export NODE_PATH=/usr/share/nodejs
 mkdir -p "$deps/include" "$out/cmake"
 
-# pugixml, zlib, libspng and libjpeg-turbo from Debian's own sources, compiled for WebAssembly.
-for pkg in pugixml zlib libspng libjpeg-turbo; do
+# pugixml, zlib, libspng, libjpeg-turbo, libogg and libvorbis from Debian's own sources,
+# compiled for WebAssembly.
+for pkg in pugixml zlib libspng libjpeg-turbo libogg libvorbis; do
   if [ ! -d "$deps/$pkg" ]; then
     rm -rf "$deps/src-$pkg" && mkdir -p "$deps/src-$pkg"
     (cd "$deps/src-$pkg" && apt-get source -qq "$pkg" >/dev/null 2>&1) || {
@@ -34,6 +35,19 @@ if [ ! -f "$deps/jpeg-build/libturbojpeg.a" ]; then
     >/dev/null
   cmake --build "$deps/jpeg-build" -j"${WEB_JOBS:-8}" --target turbojpeg-static >/dev/null
 fi
+# libogg's type header is made by its configure script; these are WebAssembly's sizes.
+cat > "$deps/libogg/include/ogg/config_types.h" <<'TYPES'
+#ifndef __CONFIG_TYPES_H__
+#define __CONFIG_TYPES_H__
+#include <stdint.h>
+typedef int16_t ogg_int16_t;
+typedef uint16_t ogg_uint16_t;
+typedef int32_t ogg_int32_t;
+typedef uint32_t ogg_uint32_t;
+typedef int64_t ogg_int64_t;
+typedef uint64_t ogg_uint64_t;
+#endif
+TYPES
 # Header-only libraries come straight from the Debian packages (only their own folders, never
 # the host's /usr/include as a whole).
 ln -sfn /usr/include/rapidjson "$deps/include/rapidjson"

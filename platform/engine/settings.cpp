@@ -213,7 +213,11 @@ bool Settings::flush() {
 }
 
 bool Settings::update(const std::function<void(Settings&)>& change) {
+  // A save that cannot be made still changes the values in memory, as the message says: the
+  // game goes on with them (the level map reads the progress back from here), and a later save
+  // that works writes them.
   auto fail = [&](const std::string& what) {
+    change(*this);
     logError("settings '" + path_ + "': cannot save (" + what + "); the values stay in memory");
     return false;
   };

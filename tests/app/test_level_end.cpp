@@ -25,11 +25,13 @@ struct Played {
 
 const fs::path kDir = fs::path(SWEETSWAP_SOURCE_DIR) / "tests" / "app" / "end_to_end";
 
+// Level 0 starts on the loading screen (no --level).
 Played play(const std::string& script, int level, const fs::path& settings) {
   const fs::path out = settings.parent_path() / "out.txt", err = settings.parent_path() / "err.txt";
   const std::string cmd = std::string(SWEETSWAP_BINARY) + " --headless --seed 3 --data " +
                           SWEETSWAP_DATA_ROOT + " --overlay " + (kDir / "levels").string() +
-                          " --settings " + settings.string() + " --level " + std::to_string(level) +
+                          " --settings " + settings.string() +
+                          (level > 0 ? " --level " + std::to_string(level) : std::string()) +
                           " --rewarded-video available --script " + (kDir / script).string() +
                           " > " + out.string() + " 2> " + err.string();
   Played r;
@@ -128,4 +130,27 @@ TEST(EndToEnd, ALossThroughTheOfferAndTheLossPanel) {
   EXPECT_TRUE(has(loss["host"], "loadIntestial"));
 
   EXPECT_STREQ(r.dumps[3]["scene"].GetString(), "levelmap");
+}
+
+// A win whose progress cannot be written (here the save's lock cannot be made) says so, and the
+// level map it opens still shows the next level unlocked and the stars earned: the progress is
+// lost only when the program ends, not as soon as the map reads it back.
+TEST(EndToEnd, AWinThatCannotBeSavedStillUnlocksTheNextLevelOnTheMap) {
+  const fs::path dir = scratch("unsaved"), settings = dir / "settings.json";
+  std::string zeros = "0";
+  for (int i = 1; i < 192; ++i) zeros += ",0";
+  std::ofstream(settings) << "{\"BestScores\": \"" << zeros << "\", \"StarValues\": \"" << zeros
+                          << "\", \"unlockValue\": 3}\n";
+  fs::create_directory(dir / "settings.json.lock");  // no lock, so no save
+  std::stringstream win;
+  win << std::ifstream(kDir / "win_to_home.txt").rdbuf();
+  std::ofstream(dir / "from_map.txt") << "settle\npress level 3\n" << win.str();
+  Played r = play((dir / "from_map.txt").string(), 0, settings);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 3u) << r.err;
+  EXPECT_NE(r.err.find("could not be saved"), std::string::npos) << r.err;
+  const auto& map = r.dumps[2];
+  EXPECT_STREQ(map["scene"].GetString(), "levelmap");
+  EXPECT_EQ(map["unlock"].GetInt(), 4);
+  EXPECT_EQ(map["stars"].GetInt(), 3);
 }

@@ -309,8 +309,10 @@ TEST(Headless, PrivacyShowsWhereTheProgressIsKept) {
     return out;
   };
   EXPECT_EQ(r.dumps[0]["host"][0].GetString(), std::string("privacy"));
-  EXPECT_THAT(names(r.dumps[0]), ::testing::Contains("close"));
+  // The notice takes every touch: the map's buttons under it are not listed, as none answers.
+  EXPECT_EQ(names(r.dumps[0]), std::vector<std::string>{"close"});
   EXPECT_THAT(names(r.dumps[1]), ::testing::Not(::testing::Contains("close")));
+  EXPECT_THAT(names(r.dumps[1]), ::testing::Contains("level 1"));
   EXPECT_STREQ(r.dumps[1]["scene"].GetString(), "levelmap");
   EXPECT_EQ(r.dumps[1]["host"].Size(), 0u);
 }

@@ -347,4 +347,25 @@ TEST_F(EndOfLevel, AWinThatCannotBeSavedSaysSo) {
   EXPECT_TRUE(said);
 }
 
+// The sweep finds no special left while the last blasts' cascade is still falling: the win
+// panel waits for the board to come to rest, so it shows and saves the final score and no fall
+// switches its buttons off under the player's finger.
+TEST_F(EndOfLevel, TheWinPanelWaitsForTheBoardToComeToRest) {
+  ASSERT_TRUE(start(0));
+  meetTheGoals();
+  GameScene::candy_List[3][3]->sprite->runAction(eng::act::moveBy(2.0f, {0.0f, 0.0f}));
+  game()->specialCandiesRemove();
+  advance(1.5);
+  EXPECT_TRUE(popups().empty()) << "the board is still moving";
+  EXPECT_EQ(game()->panelShown, "none");
+  game()->score += 700;  // what the cascade scored meanwhile
+  advance(1.0);
+  EXPECT_EQ(popups(), std::vector<std::string>{"nice.png"});
+  advance(4.0);
+  EXPECT_EQ(game()->panelShown, "win");
+  EXPECT_TRUE(game()->panelReady);
+  EXPECT_TRUE(inputEnabled());
+  EXPECT_EQ(CandyChain::bestScores[4], game()->score);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -150,8 +151,13 @@ async function playGuidedSwap(page, label) {
   // The level opens with a short show that takes no swipes; the desktop script waits too.
   const before = await waitFor(page, 'the opening to end', (d) => d.input && d.time >= 3.0);
   await swipe(page, GUIDE.row, GUIDE.column, GUIDE.dir);
-  const after = await waitFor(page, 'the swap to settle',
-                              (d) => settled(d) && d.moves === before.moves - 1, 20000);
+  // Still for a few polls in a row, like the script's settle (between the swap and the clear
+  // the board can look still for a frame).
+  let quiet = 0;
+  const after = await waitFor(page, 'the swap to settle', (d) => {
+    quiet = settled(d) && d.moves === before.moves - 1 ? quiet + 1 : 0;
+    return quiet >= 4;
+  }, 20000);
   check(after.moves === before.moves - 1, `${label}: the swipe swapped (moves ${before.moves} -> ${after.moves})`);
   check(after.score > before.score, `${label}: the guided swap cleared a line (score ${after.score})`);
   return after;
@@ -263,6 +269,17 @@ async function savedNames(page) {
 }
 
 // --- the run -----------------------------------------------------------------------------------
+// What a phone downloads: the budgets of the .wasm and the .js glue, and every size gzipped.
+{
+  const sizes = {};
+  for (const f of ['sweetswap.wasm', 'sweetswap.js', 'sweetswap.data', 'index.html']) {
+    const bytes = fs.readFileSync(path.join(site, f));
+    sizes[f] = { bytes: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
+  }
+  console.log(`sizes: ${JSON.stringify(sizes)}`);
+  check(sizes['sweetswap.wasm'].bytes <= 1.5 * 1024 * 1024, `the .wasm is at most 1.5 MB (${sizes['sweetswap.wasm'].bytes})`);
+  check(sizes['sweetswap.js'].bytes <= 150 * 1024, `the .js glue is at most 150 KB (${sizes['sweetswap.js'].bytes})`);
+}
 const server = await serve();
 const base = `http://127.0.0.1:${server.address().port}`;
 const browser = await chromium.launch({
@@ -406,10 +423,13 @@ try {
     const after = await dump(page);
     check(after.moves === 19 && after.score === ref.score,
           `the guided swap by mouse on the virtual clock (score ${after.score}, desktop ${ref.score})`);
-    if (JSON.stringify(after.kinds) !== JSON.stringify(ref.kinds))
-      console.log(`browser board ${JSON.stringify(after.kinds)}\ndesktop board ${JSON.stringify(ref.kinds)}`);
-    check(JSON.stringify(after.kinds) === JSON.stringify(ref.kinds) && after.time === ref.time,
-          `the browser reaches the desktop replay's moment (time ${after.time} vs ${ref.time}, same board)`);
+    // The whole dump is the desktop's, but for the sound and host calls, which are "since the
+    // last dump" and so depend on how often each side asked.
+    const same = (d) => JSON.stringify({ ...d, audio: undefined, host: undefined });
+    if (same(after) !== same(ref))
+      console.log(`browser dump ${same(after)}\ndesktop dump ${same(ref)}`);
+    check(same(after) === same(ref),
+          `the browser reaches the desktop replay's moment: the same dump (time ${after.time}, score ${after.score})`);
     const shot = path.join(outDir, 'browser.png');
     await page.screenshot({ path: shot });
     const diff = await comparePictures(page, shot, reference, 40);

@@ -6,14 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/files.h"
-
-extern "C" int stb_vorbis_decode_memory(const unsigned char* mem, int len, int* channels,
-                                        int* sample_rate, short** output);
 
 namespace eng::web {
 
@@ -88,6 +84,11 @@ EM_JS(void, sweetswap_audio_put_pcm, (const char* key, const short* pcm, int fra
   a.sounds[UTF8ToString(key)] = { buffer: buffer, waiting: [] };
 });
 
+// A file that cannot be played: remembered, so it is neither decoded nor reported again.
+EM_JS(void, sweetswap_audio_put_failed, (const char* key), {
+  Module.sweetswapAudio.sounds[UTF8ToString(key)] = { buffer: null, waiting: [], failed: true };
+});
+
 EM_JS(void, sweetswap_audio_put_encoded, (const char* key, const unsigned char* bytes, int size), {
   var a = Module.sweetswapAudio;
   var name = UTF8ToString(key);
@@ -142,20 +143,6 @@ bool endsWith(const std::string& s, const char* tail) {
 
 }  // namespace
 
-bool decodeVorbis(const unsigned char* data, int size, int& channels, int& rate,
-                  std::vector<short>& pcm) {
-  short* out = nullptr;
-  channels = rate = 0;
-  int frames = stb_vorbis_decode_memory(data, size, &channels, &rate, &out);
-  if (frames <= 0 || !out || channels <= 0 || channels > 8 || rate <= 0) {
-    std::free(out);
-    return false;
-  }
-  pcm.assign(out, out + size_t(frames) * size_t(channels));
-  std::free(out);
-  return true;
-}
-
 std::unique_ptr<WebAudio> WebAudio::open() {
   if (!sweetswap_audio_open()) {
     logError("web: this browser has no Web Audio; the game runs silent");
@@ -174,6 +161,7 @@ bool WebAudio::load(const std::string& file, std::string& key) {
   std::vector<uint8_t> bytes = FileUtils::get()->getDataFromFile(key);
   if (bytes.empty()) {
     logError("web: cannot read the sound file '" + key + "'");
+    sweetswap_audio_put_failed(key.c_str());
     return false;
   }
   if (endsWith(key, ".ogg")) {
@@ -181,6 +169,7 @@ bool WebAudio::load(const std::string& file, std::string& key) {
     std::vector<short> pcm;
     if (!decodeVorbis(bytes.data(), int(bytes.size()), channels, rate, pcm)) {
       logError("web: cannot decode the sound file '" + key + "'");
+      sweetswap_audio_put_failed(key.c_str());
       return false;
     }
     sweetswap_audio_put_pcm(key.c_str(), pcm.data(), int(pcm.size()) / channels, channels, rate);

@@ -4,9 +4,10 @@
 //  [x] one AudioContext for the page; browsers keep it suspended until the player first touches,
 //      clicks or presses a key, so it is resumed on that first gesture (sounds asked for before
 //      then are simply not heard; music asked for before then starts with the gesture)
-//  [x] OGG Vorbis decoded here, in WebAssembly (stb_vorbis), because not every browser's own
-//      decoder reads it (Safari); other files (WAV) go to the browser's decodeAudioData, which
-//      every browser supports for PCM WAV. Decoded sounds are cached by file.
+//  [x] OGG Vorbis decoded here, in WebAssembly (Xiph's libvorbis), because not every browser's
+//      own decoder reads it (Safari); other files (WAV) go to the browser's decodeAudioData,
+//      which every browser supports for PCM WAV. Decoded sounds are cached by file, and so is a
+//      file that failed (it is not tried again).
 //  [x] music: one track at a time, looping or not, pause / resume where it was, stop
 //  [x] effects: many at once, pitch (playback rate), pause / resume / stop all, one volume
 //  [x] the page hidden suspends the context (no sound from a background tab), shown resumes it
@@ -50,7 +51,9 @@ class WebAudio : public AudioEngine {
   float volume_ = 1.0f;
 };
 
-/// Decodes OGG Vorbis bytes to 16-bit interleaved PCM. False on bad data.
+/// Decodes OGG Vorbis bytes to 16-bit interleaved PCM (vorbis_decode.cpp). False on bad data,
+/// and on more than kMaxVorbisSeconds of sound or more than 2 channels.
+constexpr int kMaxVorbisSeconds = 600;
 bool decodeVorbis(const unsigned char* data, int size, int& channels, int& rate,
                   std::vector<short>& pcm);
 
