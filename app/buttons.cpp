@@ -3,6 +3,7 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/widgets.h"
+#include "screens/Notice.h"
 
 namespace app {
 
@@ -30,7 +31,11 @@ std::vector<ReachableButton> reachableButtons() {
   if (!scene || !director->getEventDispatcher()->isEnabled()) return out;
   eng::Vec2 origin = director->getVisibleOrigin();
   eng::Size size = director->getVisibleSize();
-  collect(scene, eng::Rect(origin.x, origin.y, size.width, size.height), out);
+  // An open notice (privacy, rate) takes every touch that misses its own buttons: only those
+  // can be reached.
+  eng::Node* top = screens::Notice::current();
+  if (!top || !top->isRunning()) top = scene;
+  collect(top, eng::Rect(origin.x, origin.y, size.width, size.height), out);
   return out;
 }
 

@@ -63,9 +63,16 @@ class TeeAudio : public eng::RecordingAudio {
 void installDesktopServices(const Options&) {
 #ifdef SWEETSWAP_HAVE_SDL
   // The device opens in the background: the first frame does not wait for it.
-  eng::Audio::set(std::make_unique<TeeAudio>(std::make_unique<BackgroundOpenedAudio>(
-      [] { return std::unique_ptr<eng::AudioEngine>(eng::sdl::SdlAudio::open()); })));
+  installRecordedAudio(std::make_unique<BackgroundOpenedAudio>(
+      [] { return std::unique_ptr<eng::AudioEngine>(eng::sdl::SdlAudio::open()); }));
 #endif
+}
+
+void installRecordedAudio(std::unique_ptr<eng::AudioEngine> out) {
+  if (out)
+    eng::Audio::set(std::make_unique<TeeAudio>(std::move(out)));
+  else
+    eng::Audio::set(std::make_unique<eng::RecordingAudio>());
 }
 
 }  // namespace app

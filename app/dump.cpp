@@ -15,6 +15,7 @@
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/renderer.h"
 #include "goals/GamePlayPanels.h"
 #include "goals/SpecialTargetSprite.h"
 #include "host/host.h"
@@ -249,6 +250,12 @@ std::string stateDump() {
     w.EndObject();
   }
   w.EndArray();
+  // What the last drawn frame cost the renderer (no renderer, as in headless runs: 0).
+  const eng::Renderer* renderer = eng::Director::get()->getRenderer();
+  w.Key("drawCalls");
+  w.Int(renderer ? renderer->lastFrameDrawCalls() : 0);
+  w.Key("quads");
+  w.Int(renderer ? renderer->lastFrameQuads() : 0);
   w.EndObject();
   return buf.GetString();
 }

@@ -2,7 +2,10 @@
 // screen. Shared by the desktop and the headless runs (and the app tests).
 #pragma once
 
+#include <memory>
+
 #include "app/options.h"
+#include "engine/audio.h"
 
 namespace app {
 
@@ -18,5 +21,7 @@ inline constexpr int kExitLevelRefused = 4;
 void stopGame();
 /// Window runs: SDL_mixer audio (recording what it plays for the dump) and the desktop host.
 void installDesktopServices(const Options& options);
+/// Plays sounds through `out` (null: silent) while recording every call for the dump.
+void installRecordedAudio(std::unique_ptr<eng::AudioEngine> out);
 
 }  // namespace app

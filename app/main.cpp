@@ -7,15 +7,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <algorithm>
 #include <random>
 
 #include "app/dump.h"
 #include "app/game_app.h"
 #include "app/options.h"
 #include "app/script.h"
+#include "app/window_size.h"
 #include "backends/headless/headless.h"
 #include "board/GameScene.h"
 #include "engine/director.h"
+#include "engine/settings.h"
 
 #ifdef SWEETSWAP_HAVE_SDL
 #include "backends/sdl/sdl_app.h"
@@ -105,7 +108,23 @@ int main(int argc, char** argv) {
   }
   eng::Director::reset();
   eng::sdl::SdlApp window;
-  if (!window.init()) {
+  eng::sdl::SdlAppConfig config;
+  const std::string windowFile = app::windowFileFor(
+      options.settingsFile.empty() ? eng::Settings::defaultPath() : options.settingsFile);
+  if (options.windowWidth > 0) {
+    config.width = options.windowWidth;
+    config.height = options.windowHeight;
+  } else if (auto remembered = app::loadWindowSize(windowFile)) {
+    config.width = remembered->width;
+    config.height = remembered->height;
+  }
+  // The size the window ends with is the next start's (in screen units, as --window takes it).
+  auto rememberSize = [&] {
+    if (window.windowWidth() > 0 && window.windowHeight() > 0)
+      app::saveWindowSize(windowFile, {std::max(window.windowWidth(), app::kMinWindowSide),
+                                       std::max(window.windowHeight(), app::kMinWindowSide)});
+  };
+  if (!window.init(config)) {
     std::fputs(noDisplay, stderr);
     return 1;
   }
@@ -126,12 +145,14 @@ int main(int argc, char** argv) {
     int status = 0;
     bool quitCommand = app::runScript(commands, hooks, &status);
     if (status != 0 || quitCommand || window.quitRequested() || eng::Director::get()->isEnding()) {
+      rememberSize();
       if (status == 0 && app::startLevelRefused()) status = app::kExitLevelRefused;
       app::stopGame();
       return status;
     }
   }
   window.run();
+  rememberSize();
   app::stopGame();
   return app::startLevelRefused() ? app::kExitLevelRefused : 0;
 #else

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "app/window_size.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -31,6 +33,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--level", o.level, "Open this level at once (1-192) instead of the loading screen")->check(CLI::Range(1, 192));
   std::string screen;
   cli.add_option("--screen", screen, "Headless screen size WxH in pixels (default 768x1136)");
+  std::string window;
+  cli.add_option("--window", window,
+                 "Window size WxH to start with (default: the size the last window run ended "
+                 "with, else 432x640)");
 
   try {
     cli.parse(argc, argv);
@@ -68,7 +74,18 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     o.screenWidth = w;
     o.screenHeight = h;
   }
-  if (!o.settingsFile.empty() && std::filesystem::is_directory(o.settingsFile)) {
+  if (!window.empty()) {
+    auto size = parseWindowSize(window);
+    if (!size) {
+      std::fprintf(stderr, "sweetswap: --window wants WxH between %d and %d, got '%s'\n",
+                   kMinWindowSide, kMaxWindowSide, window.c_str());
+      return 2;
+    }
+    o.windowWidth = size->width;
+    o.windowHeight = size->height;
+  }
+  std::error_code ec;  // a name the system refuses (too long, ...) is no folder either
+  if (!o.settingsFile.empty() && std::filesystem::is_directory(o.settingsFile, ec)) {
     std::fprintf(stderr, "sweetswap: --settings must name a file, '%s' is a folder\n",
                  o.settingsFile.c_str());
     return 2;

@@ -18,6 +18,7 @@ struct Options {
   std::string rewardedVideo = "available";  ///< available | unavailable | missing
   int level = 0;  ///< --level N opens level N at once; 0 starts on the loading screen
   int screenWidth = 768, screenHeight = 1136;  ///< headless screen (design units = pixels)
+  int windowWidth = 0, windowHeight = 0;  ///< --window start size (0 = not given)
 };
 
 /// Parses argv. Returns an exit code when the program should stop now (0 after --help, 2 after

@@ -7,8 +7,8 @@
 //   ManyRuns     a board crossed by runs everywhere (threes, fours, T/L shapes, long lines)
 //
 // A detection that finds runs switches input off and starts a 0.32 s wait on the board layer, so
-// the benchmark runs a real headless scene with a board layer; the layer's finished waits are
-// dropped every few thousand calls, as the running game would.
+// the benchmark runs a real headless scene with a board layer; the wait is dropped after every
+// call, as it has finished by the time the settled board is detected again in the game.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backends/headless/headless.h"
+#include "board/BoardState.h"
 #include "board/Candy.h"
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
@@ -64,6 +65,7 @@ struct Stage {
   eng::RefPtr<eng::Scene> scene = eng::Scene::create();
   eng::RefPtr<eng::Layer> layer = eng::Layer::create();
   Stage() {
+    BoardState::current().resetForLevel();
     eng::headless::install();
     scene->addChild(layer);
     eng::Director::get()->runWithScene(scene);
@@ -75,14 +77,13 @@ struct Stage {
 void runDetection(benchmark::State& state, const std::vector<std::string>& art) {
   static Stage stage;
   setBoard(art);
-  unsigned n = 0;
   for (auto _ : state) {
     Utility::detectHorz_VertMatches();
     benchmark::DoNotOptimize(CandyChain::candyhorizonatallist.data());
-    if ((++n & 4095u) == 0) {
-      stage.layer->stopAllActions();
-      eng::Director::get()->getEventDispatcher()->setEnabled(true);
-    }
+    // The game detects again only once the board has settled, when the last wait is over: drop
+    // it, so each call starts from that state (its cost is counted with the detection's).
+    stage.layer->stopAllActions();
+    eng::Director::get()->getEventDispatcher()->setEnabled(true);
   }
   stage.layer->stopAllActions();
   eng::Director::get()->getEventDispatcher()->setEnabled(true);

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     // Level 5's board with moves and a score target that never run out, and no goal counters:
     // the level never ends, so every move is played on a live board.
     std::ofstream level(overlay / "Level" / "5.json");
-    level << "{\"target\": 999999999, \"gap\": 0, \"move\": 999, \"a\": [";
+    level << "{\"target\": 99999999, \"gap\": 0, \"move\": 999, \"a\": [";
     for (int r = 0; r < 16; ++r) level << (r ? "," : "") << "[1,1,1,1,1,1,1,1]";
     level << "], \"target_2\": [0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0], \"b\": []}";
   }

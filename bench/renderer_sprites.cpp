@@ -8,6 +8,8 @@
 // rasterizer threads, the same pixels for both) and wall time.
 // "ours" submits one drawQuads() per sprite, as SDL gets one SDL_RenderCopyExF() per sprite;
 // "scene" is the same through the engine's scene graph (N Sprite nodes, Director::drawFrame).
+// The two renderers take turns going first (ours, SDL, SDL, ours) and each figure is the mean of
+// its two runs, so neither gains from running after the other.
 //
 // Run: xvfb-run -a build/bench_renderer_sprites [frames] [N ...]   (default 30; 1000 10000 50000)
 #define SDL_MAIN_HANDLED
@@ -252,7 +254,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "renderer_sprites: no display (%s); run under xvfb-run\n", SDL_GetError());
     return 1;
   }
-  std::printf("renderer_sprites: %d x %d window, median of %d frames, times in ms per frame\n",
+  std::printf("renderer_sprites: %d x %d window, median of %d frames, times in ms per frame "
+              "(mean of the runs going first and second)\n",
               kWinW, kWinH, frames);
   std::printf("%7s | %-23s %5s | %-23s | %-17s | %-23s %5s\n", "N", "ours thread/process/wall",
               "draws", "SDL thread/process/wall", "ratio ours / SDL", "scene thread/proc/wall",
@@ -260,14 +263,26 @@ int main(int argc, char** argv) {
   std::string driver;
   int rc = 0;
   for (int n : counts) {
-    OursResult ours;
-    Timing sdl;
-    if (!runOurs(n, frames, ours) || !runSdl(n, frames, sdl, driver)) {
+    // Each renderer runs twice, once first and once second, and the two medians are averaged:
+    // whichever goes second finds the driver, the caches and the CPU clock warmed up.
+    OursResult ours, ours2;
+    Timing sdl, sdl2;
+    bool ok = runOurs(n, frames, ours) && runSdl(n, frames, sdl, driver) &&
+              runSdl(n, frames, sdl2, driver) && runOurs(n, frames, ours2);
+    if (!ok) {
       std::fprintf(stderr, "renderer_sprites: cannot open a GLES2 window or SDL_Renderer: %s\n",
                    SDL_GetError());
       rc = 1;
       break;
     }
+    auto mean = [](Timing& a, const Timing& b) {
+      a.threadMs = (a.threadMs + b.threadMs) / 2;
+      a.processMs = (a.processMs + b.processMs) / 2;
+      a.wallMs = (a.wallMs + b.wallMs) / 2;
+    };
+    mean(ours.direct, ours2.direct);
+    mean(ours.scene, ours2.scene);
+    mean(sdl, sdl2);
     auto triple = [](const Timing& t) {
       static char buf[4][64];
       static int k = 0;

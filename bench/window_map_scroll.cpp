@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   // The same frames with every picture and button drawn.
   eng::Scene* scene = director->getRunningScene();
   auto* page = dynamic_cast<LevelPage*>(scene->getChildren()[0].get());
-  page->unscheduleUpdate();
+  page->hideOutsideView = false;
   for (eng::Node* n : page->pictures) n->setVisible(true);
   for (eng::Node* n : page->levelButtons) n->setVisible(true);
   print("level map, dragging, nothing hidden", measure(app, frames, drag));

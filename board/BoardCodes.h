@@ -4,6 +4,10 @@
 // gets a new name here.
 #pragma once
 
+#ifdef SWEETSWAP_EFFECTS_CODE
+#error "effects never include the board, goals or progress: the board hands them what they need"
+#endif
+
 namespace board {
 
 // ----- Sizes ----------------------------------------------------------------------------------
@@ -66,6 +70,8 @@ constexpr bool isCover(int code) { return code < 0; }
 constexpr bool isFloorLayer(int code) { return code >= 2 && !isCollectable(code); }
 /// A cell of the board (anything but a hole).
 constexpr bool isActiveTile(int code) { return code != kTileHole; }
+/// A cell of the board with no cover on it (plain, floor layer or collectable start).
+constexpr bool isOpenTile(int code) { return code >= kTilePlain; }
 
 // ----- Action tags ----------------------------------------------------------------------------
 /// The two swings of a shown hint (they keep the board busy until a touch ends them).
@@ -77,6 +83,8 @@ constexpr int kTagExitArrow = 3000;
 /// The board layer's own bookkeeping (refill arming, the end of a fall, the refill after a
 /// collection): a touch never cancels these.
 constexpr int kTagBookkeeping = 5000;
+/// A hint or shuffle waiting on the board layer (a move cancels it).
+constexpr int kTagHintWait = 6000;
 
 // ----- Z-orders on the game board layer -------------------------------------------------------
 constexpr int kZTile = 0;          // checker tiles; floor-layer pictures

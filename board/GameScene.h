@@ -10,6 +10,10 @@
 // Each block below belongs to one subsystem; keep additions inside the block they belong to.
 #pragma once
 
+#ifdef SWEETSWAP_EFFECTS_CODE
+#error "effects never include the board, goals or progress: the board hands them what they need"
+#endif
+
 #include <string>
 #include <vector>
 
@@ -47,6 +51,11 @@ class GameScene : public eng::Layer {
   static bool& _isVideoIsWatched_inthatLevel;
   static int& hintcounter;
   static bool& hintCheck;
+
+  /// How the game screen is left for the level map (a fade of the given seconds). The screen
+  /// layer installs it (the game layer does, screens/Controller.cpp): the rules never include a
+  /// screen.
+  static void (*leaveForLevelMap)(float fadeSeconds);
 
   static void moveCandy(Candy* from, Candy* to);
   static int tileAtColumn(int row, int column);
@@ -125,8 +134,8 @@ class GameScene : public eng::Layer {
 
   // ===== Swap, clearing, gravity, game tick (board/swap.cpp, board/clearing.cpp, ...) =======
   // The game layer's touch handlers are Controller::onTouchBegan / onTouchMoved / onTouchEnded
-  // (screens/Controller.h); their bodies belong here with the swipe logic
-  // (board/swap_touch.cpp). The tick is scheduled by the constructor under the key
+  // (screens/Controller.h); their bodies, the swipe rule, are in the screen layer that owns
+  // them (screens/swap_touch.cpp) and call into the swap below. The tick is scheduled by the constructor under the key
   // "detectmatchschedular" and calls detectmatchschedular(dt) below.
   void detectmatchschedular(float dt);
   /// Tag of the board layer's own bookkeeping actions: the delayed refill-flag arming, the end of
@@ -252,9 +261,11 @@ class GameScene : public eng::Layer {
   static constexpr int kHintTagB = board::kTagHintSecond;
   /// Tag of the wait on the board layer before a hint shows or the board is shuffled (a touch
   /// cancels it like any other action of the layer that is not bookkeeping).
-  static constexpr int kHintWaitTag = 6000;
+  static constexpr int kHintWaitTag = board::kTagHintWait;
   /// Random reshuffles tried before the shuffle arranges a swap on purpose (see board/hints.cpp).
   static constexpr int kMaxReshuffles = 100;
+  /// The bound this screen uses (tests lower it to reach the arranged swap at once).
+  int maxReshuffles = kMaxReshuffles;
   /// The hint found by the last scan, or null (a new scan replaces and frees it).
   eng::RefPtr<HintCandy> currentHint;
   /// The hint scan: the first swap of the highest outer index that would make a line, fire two

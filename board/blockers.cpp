@@ -26,8 +26,9 @@ using board::inPlayArea;
 // A stone has gone: the cell becomes empty and gravity refills it.
 void breakStone(Candy* candy) {
   if (!candy->sprite) return;
-  candy->kind = -1;
-  candy->specialType = 0;  // an empty cell carries no special on to the candy that falls in
+  candy->kind = board::kEmpty;
+  // An empty cell carries no special on to the candy that falls in.
+  candy->specialType = board::kOrdinary;
   candy->marker = nullptr;
   candy->sprite->removeFromParent();
   candy->sprite = nullptr;
@@ -54,7 +55,7 @@ void GameScene::stone() {
       } else if (v > 0) {
         if (candy && candy->sprite) {
           candy->kind = -2;
-          candy->specialType = 0;
+          candy->specialType = board::kOrdinary;
           candy->sprite->setSpriteFrame("stone_" + std::to_string(v) + ".png");
         } else {
           // A stone value on a cell with nothing to show it (a hole in the level file) would
@@ -176,7 +177,7 @@ void GameScene::applyBlockerHit(Candy* candy) {
   } else if (k >= 2) {
     // Floor layer: loses one layer and the candy is cleared as usual.
     tile->code -= 1;
-    if (tile->code == 1) setTargetCandylabel(goal::kFloor, r, c);
+    if (tile->code == board::kTilePlain) setTargetCandylabel(goal::kFloor, r, c);
     ice();
     _resetCandyProprty(candy);
     ice_remove(r, c);

@@ -13,6 +13,24 @@
 
 // GameScene's board statics are bound to the level attempt's owner in board/BoardState.cpp.
 
+void (*GameScene::leaveForLevelMap)(float) = nullptr;
+
+// ----- The candy sprites' view of the board ---------------------------------------------------
+namespace {
+bool boardTakesTouches() { return LevelReadFromJson::moves != 0; }
+bool selectTouchedCell(int* row, int* column) {
+  if (GameScene::touchedColumn || GameScene::touchedRow) return false;
+  GameScene::touchedColumn = column;
+  GameScene::touchedRow = row;
+  return true;
+}
+// Installed before main(): this file is linked whenever candy records exist.
+const bool spriteHooksInstalled = [] {
+  MySprite::boardHooks = {&Utility::get_X_and_Y, &boardTakesTouches, &selectTouchedCell};
+  return true;
+}();
+}  // namespace
+
 // ----- Candy ----------------------------------------------------------------------------------
 std::string Candy::image_Name[5] = {"1.png", "2.png", "3.png", "4.png", "5.png"};
 
@@ -27,13 +45,8 @@ Candy::Candy(int kind_, int row_, int column_) : row(row_), column(column_), kin
   // drawn, so it is left without a sprite rather than guessing a frame.
   if (kind < 1 || kind > 5) return;
   const std::string frame = get_NormalCandy_Name();
-  sprite = MySprite::createWithFrameCache(frame);
-  if (!sprite) {
-    // A missing candy frame must not take the game down: play on with an invisible candy.
-    eng::logError("candy frame missing: " + frame);
-    sprite = eng::RefPtr<MySprite>(new MySprite());
-    sprite->addEvents();
-  }
+  // A missing candy frame must not take the game down: play on with an invisible candy.
+  sprite = MySprite::createOrEmpty(frame);
   sprite->initOptions(kind, row, column);
 }
 

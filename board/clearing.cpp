@@ -56,7 +56,7 @@ void GameScene::removeMatchedCandy() {
         const bool position = swapMade ? onSwappedCell(m) : i == 0;
         if (position)
           generateSpecialCandy(m, list.prefix, list.type, list.colourBomb ? 12 : kind);
-        else if (m->specialType == 0 && m->sprite)
+        else if (m->specialType == board::kOrdinary && m->sprite)
           checkRemovingCandy(m);
       }
   };
@@ -70,7 +70,8 @@ void GameScene::removeMatchedCandy() {
     for (size_t i = 0; i < tl[g].size(); ++i) {
       Candy* m = tl[g][i];
       const int kind = m->kind;
-      if (m->specialType != 0) _handleSpecialCandy(m->specialType, m->row, m->column);
+      if (m->specialType != board::kOrdinary)
+        _handleSpecialCandy(m->specialType, m->row, m->column);
       auto& crossings = CandyChain::specialCandyPositions;
       for (size_t p = 0; p < crossings.size(); ++p) {
         if (crossings[p]->isCandyEqual(*m)) {
@@ -79,7 +80,7 @@ void GameScene::removeMatchedCandy() {
           break;
         }
       }
-      if (m->specialType == 0 && m->sprite) checkRemovingCandy(m);
+      if (m->specialType == board::kOrdinary && m->sprite) checkRemovingCandy(m);
     }
 
   // Fours: a horizontal four makes a column-clearing special, a vertical one a
@@ -92,7 +93,8 @@ void GameScene::removeMatchedCandy() {
     for (size_t g = 0; g < plain->size(); ++g)
       for (size_t i = 0; i < (*plain)[g].size(); ++i) {
         Candy* m = (*plain)[g][i];
-        if (m->specialType != 0) _handleSpecialCandy(m->specialType, m->row, m->column);
+        if (m->specialType != board::kOrdinary)
+        _handleSpecialCandy(m->specialType, m->row, m->column);
         else if (m->sprite) checkRemovingCandy(m);
       }
 
@@ -110,7 +112,7 @@ void GameScene::checkRemovingCandy(Candy* candy) {
 
 void GameScene::_resetCandyProprty(Candy* candy) {
   if (!candy || !candy->sprite) return;
-  if (candy->kind >= 6 && candy->kind <= 8) return;  // objects leave only through row 0
+  if (board::isCollectable(candy->kind)) return;  // objects leave only through row 0
   const int row = candy->row, column = candy->column;
 
   if (candy->marker) {
@@ -134,13 +136,13 @@ void GameScene::_resetCandyProprty(Candy* candy) {
   }
   updateStarBar();
 
-  if (candy->kind != 12) blast(row, column, candy->kind);
+  if (candy->kind != board::kColourBombKind) blast(row, column, candy->kind);
   setTargetCandylabel(candy->kind, row, column);
 
-  candy->kind = -1;
+  candy->kind = board::kEmpty;
   candy->sprite->removeFromParent();
   candy->sprite = nullptr;
-  candy->specialType = 0;
+  candy->specialType = board::kOrdinary;
 }
 
 void GameScene::blast(int row, int column, int kind) {
@@ -156,12 +158,11 @@ void GameScene::blast(int row, int column, int kind) {
   gamePlayLayer->addChild(points, board::kZPoints);
   points->runAction(sequence({spawn({fadeOut(0.8f), moveBy(0.8f, {0.0f, 150.0f})}), removeSelf()}));
 
-  if (LevelPage::soundVolume)
-    eng::Audio::get()->playEffect("sound/match2.wav", false, 1.0f, 1.0f, 1.0f);
+  LevelPage::playSoundEffect("sound/match2.wav");
 
   // An area bomb going off: three growing, turning flashes and a short shake of the board.
   Candy* candy = candy_List[row][column];
-  if (candy && candy->specialType == 3) {
+  if (candy && candy->specialType == board::kAreaBomb) {
     auto burst = [] {
       return spawn({scaleTo(0.15f, 1.0f), rotateBy(1.0f, 360.0f), fadeOut(0.25f)});
     };

@@ -49,7 +49,7 @@ bool moveOne(GameScene* scene, int r, int c) {
   Candy* self = GameScene::candy_List[r][c];
   Candy* below = GameScene::candy_List[r - 1][c];
 
-  if (below->kind == -1) {
+  if (below->kind == board::kEmpty) {
     fall(self, below, {moveBy(kStepSeconds, {0.0f, -kCell})});
     return true;
   }
@@ -84,7 +84,8 @@ bool slideAllowed(int row, int column, int besideColumn) {
   if (besideColumn < 0 || besideColumn > 7) return false;
   const int n = kindAt(row, besideColumn);
   // Nothing can fall through N into the target cell.
-  if (n == -2 || n == 0 || tileCode(row, besideColumn) <= 0) return true;
+  if (n == board::kStone || n == board::kHole || !board::isOpenTile(tileCode(row, besideColumn)))
+    return true;
   if (n != -1) return false;
   // N is empty: slide only when a stone above in the candy's own column stops the supply.
   if (row + 1 > 7) return false;
@@ -111,7 +112,8 @@ void GameScene::objectFilling(eng::Layer*) {
     int count = 0;
     for (int r = 1; r < 16; ++r)
       for (int c = 0; c < 8; ++c)
-        if (candy_List[r][c]->kind >= 1 && tileCode(r, c) >= 1) candidates[count++] = r * 8 + c;
+        if (candy_List[r][c]->kind >= 1 && board::isOpenTile(tileCode(r, c)))
+          candidates[count++] = r * 8 + c;
     if (count == 0) break;
     bool movedAny = false;
     for (int i = 0; i < count; ++i) {
@@ -174,14 +176,10 @@ void GameScene::fillTopRow(int) {
   for (int r = 8; r < 16; ++r)
     for (int c = 0; c < 8; ++c) {
       Candy* candy = candy_List[r][c];
-      if (tileCode(r, c) == 0 || candy->kind != -1) continue;
+      if (tileCode(r, c) == board::kTileHole || candy->kind != board::kEmpty) continue;
       const int kind = eng::randomInt(1, 5);
       candy->kind = kind;
-      auto sprite = MySprite::createWithFrameCache(candy->get_NormalCandy_Name());
-      if (!sprite) {  // no picture for it: the cell stays empty and is tried again next tick
-        candy->kind = -1;
-        continue;
-      }
+      auto sprite = MySprite::createOrEmpty(candy->get_NormalCandy_Name());
       sprite->initOptions(kind, r, c);
       candy->sprite = sprite;
       gamePlayLayer->addChild(sprite, board::kZCandy);

@@ -3,8 +3,10 @@
 //
 // The scan runs from the end check (goals/end_of_level.cpp) while moves are left; the
 // touch-begin handler (board/swap_touch.cpp) stops a wiggle and cancels a waiting display or
-// shuffle. A hint only names swaps the game would accept: both cells plain (tile code 1, no
-// stone), both candies with a picture, and a colour bomb never with a collectable object.
+// shuffle. A hint only names swaps the game would accept: both cells open (a plain tile or a
+// floor layer, no cover, no stone), both candies with a picture, and a colour bomb never with
+// a collectable object. A floor layer swaps like a plain tile, so it counts: a board made of
+// floor layers is never taken for one without a swap (shuffled after every move, or ended).
 //
 // The trial swap of the scan looks for a line through the two exchanged cells only, by kinds.
 // On the idle board the scan runs on there is no other line, so this finds exactly the swaps
@@ -32,22 +34,24 @@
 
 namespace {
 
-bool isCollectable(int kind) { return kind >= 6 && kind <= 8; }
-bool isColour(int kind) { return kind >= 1 && kind <= 5; }
+using board::isCollectable;
+using board::isColour;
 
-// A cell whose candy may take part in a hint: no stone, a plain tile, a picture to swap.
+// A cell whose candy may take part in a hint: no stone, a plain tile or a floor layer, a
+// picture to swap.
 bool hintCell(int row, int column) {
   const Candy* candy = GameScene::candy_List[row][column];
-  return GameScene::stones[row][column] == 0 && GameScene::tileAtColumn(row, column) == 1 &&
-         candy && candy->sprite;
+  return GameScene::stones[row][column] == 0 &&
+         board::isOpenTile(GameScene::tileAtColumn(row, column)) && candy && candy->sprite;
 }
 
 // A candy the shuffle deals a new colour to: an ordinary colour on a plain cell or a floor
 // layer, with no stone and no special type.
 bool shuffleCell(int row, int column) {
   const Candy* candy = GameScene::candy_List[row][column];
-  return candy && GameScene::tileAtColumn(row, column) > 0 && GameScene::stones[row][column] == 0 &&
-         isColour(candy->kind) && candy->specialType == 0 && !candy->marker;
+  return candy && board::isOpenTile(GameScene::tileAtColumn(row, column)) &&
+         GameScene::stones[row][column] == 0 && isColour(candy->kind) &&
+         candy->specialType == board::kOrdinary && !candy->marker;
 }
 
 struct Cell {
@@ -133,7 +137,8 @@ HintCandy* GameScene::hints() {
     if (!hintCell(r1, c1) || !hintCell(r2, c2)) return false;
     Candy* a = candy_List[r1][c1];
     Candy* b = candy_List[r2][c2];
-    if (a->kind == 12 || b->kind == 12) return !isCollectable(a->kind) && !isCollectable(b->kind);
+    if (a->kind == board::kColourBombKind || b->kind == board::kColourBombKind)
+      return !isCollectable(a->kind) && !isCollectable(b->kind);
     if (a->specialType > 0 && b->specialType > 0) return true;
     swapCandyForChainDetection(r1, c1, r2, c2, false);
     const bool line = Utility::has_ChainatColumnRow(r1, c1, a->kind) ||
@@ -207,7 +212,7 @@ void GameScene::shuffle(bool showBanner) {
   const std::vector<int> original = kinds;
   lastShuffleTries = 0;
   bool found = false;
-  while (!found && lastShuffleTries < kMaxReshuffles) {
+  while (!found && lastShuffleTries < maxReshuffles) {
     std::shuffle(kinds.begin(), kinds.end(), eng::rng());
     deal(cells, kinds);
     found = hints() != nullptr;
@@ -232,11 +237,7 @@ void GameScene::shuffle(bool showBanner) {
     Candy* candy = candy_List[cell.row][cell.column];
     if (!candy->sprite) continue;
     candy->sprite->removeFromParent();
-    auto sprite = MySprite::createWithFrameCache(candy->get_NormalCandy_Name());
-    if (!sprite) {
-      sprite = eng::makeRef<MySprite>();
-      sprite->addEvents();
-    }
+    auto sprite = MySprite::createOrEmpty(candy->get_NormalCandy_Name());
     sprite->initOptions(candy->kind, cell.row, cell.column);
     candy->sprite = sprite;
     gamePlayLayer->addChild(sprite, 201);

@@ -116,7 +116,7 @@ void GameScene::_rowEliminatorAction(int row, int column) {
 
   for (int c = 0; c < 8; ++c) {
     Candy* hit = candy_List[row][c];
-    if (hit->specialType == 0 || hit->isCandyEqual(*a)) {
+    if (hit->specialType == board::kOrdinary || hit->isCandyEqual(*a)) {
       checkRemovingCandy(hit);
     } else {
       const int t = hit->specialType;
@@ -151,7 +151,7 @@ void GameScene::_columnEliminatorAction(int row, int column) {
 
   for (int r = 0; r < 8; ++r) {
     Candy* hit = candy_List[r][column];
-    if (hit->specialType == 0 || hit->isCandyEqual(*a)) {
+    if (hit->specialType == board::kOrdinary || hit->isCandyEqual(*a)) {
       checkRemovingCandy(hit);
     } else {
       const int t = hit->specialType;
@@ -191,7 +191,7 @@ void GameScene::_colorEliminatorAction(int row, int column, int colour, int part
         if (target->kind != colour) continue;
         atTarget = [this, i, k] {
           Candy* c = candy_List[i][k];
-          if (c->specialType != 0)
+          if (c->specialType != board::kOrdinary)
             _handleSpecialCandy(c->specialType, i, k);
           else
             checkRemovingCandy(c);
@@ -283,7 +283,7 @@ void GameScene::_TLLineGatherAction(int row, int column) {
     for (int c = column - 1; c <= column + 1; ++c) {
       if (!inPlayArea(r, c) || (r == row && c == column)) continue;
       Candy* candy = candy_List[r][c];
-      if (!candy->sprite || (candy->kind >= 6 && candy->kind <= 8)) continue;
+      if (!candy->sprite || board::isCollectable(candy->kind)) continue;
       // The list runs as one call: the first clear removes this very sprite, and its own
       // sequence must not be cut short by that.
       candy->sprite->runAction(sequence(
@@ -299,17 +299,53 @@ void GameScene::_TLLineGatherAction(int row, int column) {
   }
 }
 
+namespace {
+
+// A special the sweep can set off. Only a candy that its own blast clears can go off here: a
+// collectable object is never cleared (it leaves through row 0) and an emptied cell has nothing
+// to set off; firing either would keep the sweep going for ever and the level would never end.
+bool sweepable(const Candy* candy) {
+  return candy && candy->specialType > 0 && candy->sprite && !board::isCollectable(candy->kind);
+}
+
+// Nothing on the board animates, no refill is due, no match waits to be cleared and none of the
+// board layer's own steps (a delayed refill, the end of a fall) is still to run.
+bool boardAtRest() {
+  if (!GameScene::gamePlayLayer || GameScene::isBoardBusy() || Utility::fill_Matrix ||
+      !Utility::all_CandyMatches.empty())
+    return false;
+  for (eng::Action* action : GameScene::gamePlayLayer->getRunningActions())
+    if (action->getTag() == GameScene::kBoardBookkeepingTag) return false;
+  return true;
+}
+
+constexpr float kRestLookSeconds = 0.1f;
+
+// No special is left, but the last blasts may still be clearing and refilling the board. The
+// win panel comes once the board has been seen at rest on two looks in a row (a fall that has
+// just ended leaves it still until the next tick finds its matches), so the panel shows and
+// saves the level's final score and no fall switches its buttons off. A special the cascade
+// lines up meanwhile stays on the board, so the end cannot go on for ever.
+void finishWhenAtRest(GameScene* game, int calmLooks) {
+  calmLooks = boardAtRest() ? calmLooks + 1 : 0;
+  if (calmLooks >= 2) {
+    game->resultPannelCall();
+    return;
+  }
+  if (!GameScene::gamePlayLayer) return;
+  using namespace eng::act;
+  GameScene::gamePlayLayer->runAction(sequence(
+      {delay(kRestLookSeconds), call([game, calmLooks] { finishWhenAtRest(game, calmLooks); })}));
+}
+
+}  // namespace
+
 void GameScene::specialCandiesRemove() {
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 8; ++c) {
       const Candy* candy = candy_List[r][c];
-      const int t = candy->specialType;
-      if (t <= 0) continue;
-      // Only a candy that its own blast clears can go off here. A collectable object is never
-      // cleared (it leaves through row 0) and an emptied cell has nothing to set off: firing
-      // either would keep the sweep going for ever and the level would never end.
-      if (!candy->sprite || (candy->kind >= 6 && candy->kind <= 8)) continue;
-      _handleSpecialCandy(t, r, c);
+      if (!sweepable(candy)) continue;
+      _handleSpecialCandy(candy->specialType, r, c);
       using namespace eng::act;
       if (gamePlayLayer)
         gamePlayLayer->runAction(tagged(
@@ -318,5 +354,5 @@ void GameScene::specialCandiesRemove() {
       return;
     }
   }
-  resultPannelCall();
+  finishWhenAtRest(this, 0);
 }

@@ -67,7 +67,7 @@ void creationSparkle(eng::Sprite* sprite) {
 }
 
 void playSound(const std::string& file) {
-  if (LevelPage::soundVolume) eng::Audio::get()->playEffect(file, false, 1.0f, 1.0f, 1.0f);
+  LevelPage::playSoundEffect(file);
 }
 
 void pulse(eng::Node* node) {
@@ -81,12 +81,12 @@ void GameScene::generateSpecialCandy(Candy* candy, const std::string& prefix, in
                                      int colour) {
   if (!candy || !candy->sprite) return;
   Tiles* tile = tile_Array[candy->row][candy->column];
-  if (tile && tile->code < 0) return;  // no specials under ice or chains
+  if (tile && board::isCover(tile->code)) return;  // no specials under ice or chains
 
   const int n = std::abs(colour);
   const std::string name = specialfx::specialFrameName(prefix, colour);
 
-  if (candy->specialType != 0) {
+  if (candy->specialType != board::kOrdinary) {
     // The old special goes off first; its own blast clears this candy.
     _handleSpecialCandy(candy->specialType, candy->row, candy->column);
     if (candy->sprite) {
@@ -97,13 +97,9 @@ void GameScene::generateSpecialCandy(Candy* candy, const std::string& prefix, in
       candy->sprite = nullptr;
     }
     candy->kind = n;
-    eng::RefPtr<MySprite> fresh = MySprite::createWithFrameCache(name);
-    if (!fresh) {
-      // Frame missing from the sheets: keep an invisible candy rather than a kind without a
-      // picture, so the board rules stay consistent.
-      fresh = eng::makeRef<MySprite>();
-      fresh->addEvents();
-    }
+    // A frame missing from the sheets gives an invisible candy rather than a kind without a
+    // picture, so the board rules stay consistent.
+    eng::RefPtr<MySprite> fresh = MySprite::createOrEmpty(name);
     fresh->initOptions(n, candy->row, candy->column);
     candy->sprite = fresh;
     if (gamePlayLayer) gamePlayLayer->addChild(fresh, board::kZUnderCandy);
@@ -131,7 +127,8 @@ void GameScene::generateSpecial(Candy* candy, const std::string& prefix, int typ
   if (LevelReadFromJson::moves > 0 && finalBonusRunning) {
     LevelReadFromJson::moves -= 1;
     if (movesLabel) movesLabel->setString(std::to_string(LevelReadFromJson::moves));
-    if (candy->specialType != 0) return;  // an existing special keeps its type and picture
+    // An existing special keeps its type and picture.
+    if (candy->specialType != board::kOrdinary) return;
     specialfx::playSound("sound/specialgenrate.ogg");
     if (movesLabel) {
       using namespace eng::act;

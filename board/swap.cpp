@@ -48,7 +48,7 @@ void GameScene::swap(int rowStep, int columnStep) {
   const int r2 = r + rowStep, c2 = c + columnStep;
   if (!Utility::check_valid_RowColumn_Swap(r2, c2)) return;
   if (stones[r][c] >= 1 || stones[r2][c2] >= 1) return;
-  if (tileAtColumn(r, c) < 0 || tileAtColumn(r2, c2) < 0) return;
+  if (board::isCover(tileAtColumn(r, c)) || board::isCover(tileAtColumn(r2, c2))) return;
 
   // The attempt passed the board checks.
   swapToRow = r;
@@ -64,11 +64,12 @@ void GameScene::swap(int rowStep, int columnStep) {
 
   // Which kind of move.
   enum class Path { Refused, ColourBomb, SpecialPair, Ordinary } path;
-  if (a->kind == 12 && isCollectable(b->kind)) path = Path::Refused;
-  else if (a->kind == 12) path = Path::ColourBomb;
-  else if (b->kind == 12 && isCollectable(a->kind)) path = Path::Refused;
-  else if (b->kind == 12) path = Path::ColourBomb;
-  else if (a->specialType != 0 && b->specialType != 0) path = Path::SpecialPair;
+  if (a->kind == board::kColourBombKind && isCollectable(b->kind)) path = Path::Refused;
+  else if (a->kind == board::kColourBombKind) path = Path::ColourBomb;
+  else if (b->kind == board::kColourBombKind && isCollectable(a->kind)) path = Path::Refused;
+  else if (b->kind == board::kColourBombKind) path = Path::ColourBomb;
+  else if (a->specialType != board::kOrdinary && b->specialType != board::kOrdinary)
+    path = Path::SpecialPair;
   else path = Path::Ordinary;
 
   switch (path) {
@@ -80,8 +81,7 @@ void GameScene::swap(int rowStep, int columnStep) {
         movesNbomb();
         CommonActions::animateSprite(a, b);
       } else {
-        if (LevelPage::soundVolume)
-          eng::Audio::get()->playEffect("sound/no_match.ogg", false, 1.0f, 1.0f, 1.0f);
+        LevelPage::playSoundEffect("sound/no_match.ogg");
         CommonActions::reverseAnimate(a, b);
       }
       return;
@@ -94,7 +94,8 @@ void GameScene::swap(int rowStep, int columnStep) {
     }
     case Path::SpecialPair: {
       movesNbomb();
-      const bool areaBomb = a->specialType == 3 || b->specialType == 3;
+      const bool areaBomb =
+          a->specialType == board::kAreaBomb || b->specialType == board::kAreaBomb;
       auto fire = areaBomb ? eng::act::call([this] { areaBombPairAction(); })
                            : eng::act::call([this] { lineSpecialPairAction(); });
       gamePlayLayer->runAction(eng::act::tagged(
@@ -139,7 +140,7 @@ void GameScene::colorBombSwapAction() {
   else if (pairOf(4, 3)) setTargetCandylabel(21, swapToRow, swapToCol);
   else if (pairOf(4, 1) || pairOf(4, 2)) setTargetCandylabel(19, swapToRow, swapToCol);
 
-  if (to->kind == 12) {
+  if (to->kind == board::kColourBombKind) {
     matchColour = from->kind;
     _colorEliminatorAction(swapToRow, swapToCol, matchColour, from->specialType);
   } else {

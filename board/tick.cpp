@@ -38,8 +38,9 @@ static bool hasGapToFill() {
     for (int c = 0; c < 8; ++c) {
       Candy* cell = GameScene::candy_List[r][c];
       Candy* above = GameScene::candy_List[r + 1][c];
-      if (cell && above && cell->kind == -1 && GameScene::tileAtColumn(r, c) >= 1 &&
-          above->kind >= 1 && GameScene::tileAtColumn(r + 1, c) >= 1)
+      if (cell && above && cell->kind == board::kEmpty &&
+          board::isOpenTile(GameScene::tileAtColumn(r, c)) && above->kind >= 1 &&
+          board::isOpenTile(GameScene::tileAtColumn(r + 1, c)))
         return true;
     }
   return false;

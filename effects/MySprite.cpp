@@ -2,10 +2,12 @@
 
 #include "effects/MySprite.h"
 
-#include "board/GameScene.h"
-#include "board/LevelReadFromJson.h"
-#include "board/Utility.h"
+#include <set>
+
 #include "engine/director.h"
+#include "engine/files.h"
+
+MySprite::BoardHooks MySprite::boardHooks;
 
 MySprite::~MySprite() = default;
 
@@ -18,8 +20,18 @@ eng::RefPtr<MySprite> MySprite::createWithFrameCache(const std::string& frameNam
   return sprite;
 }
 
+eng::RefPtr<MySprite> MySprite::createOrEmpty(const std::string& frameName) {
+  if (eng::RefPtr<MySprite> sprite = createWithFrameCache(frameName)) return sprite;
+  static std::set<std::string> reported;
+  if (reported.insert(frameName).second)
+    eng::logError("candy frame missing: " + frameName + " (the candy plays on without a picture)");
+  eng::RefPtr<MySprite> empty(new MySprite());
+  empty->addEvents();
+  return empty;
+}
+
 void MySprite::initOptions(int kind, int row, int column) {
-  setPosition(Utility::get_X_and_Y(row, column));
+  if (boardHooks.cellCentre) setPosition(boardHooks.cellCentre(row, column));
   cellRow = row;
   cellColumn = column;
   setTag(kind);
@@ -30,14 +42,12 @@ void MySprite::addEvents() {
   listener_ = eng::TouchListener::create();
   listener_->setSwallowTouches(false);
   listener_->onTouchBegan = [this](eng::Touch* touch, eng::Event*) {
-    if (LevelReadFromJson::moves == 0) return true;
+    if (boardHooks.takesTouches && !boardHooks.takesTouches()) return true;
     // The bounding box is in the parent's space; the touch is on the screen.
     eng::Vec2 p = touch->getLocation();
     if (getParent()) p = getParent()->convertToNodeSpace(p);
     if (!getBoundingBox().containsPoint(p)) return false;
-    if (GameScene::touchedColumn || GameScene::touchedRow) return true;
-    GameScene::touchedColumn = &cellColumn;
-    GameScene::touchedRow = &cellRow;
+    if (!boardHooks.selectCell || !boardHooks.selectCell(&cellRow, &cellColumn)) return true;
     setBlendFunc(eng::BlendFunc::additive());
     return true;
   };

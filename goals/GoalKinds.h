@@ -2,4 +2,8 @@
 // header keeps the goals folder's include working.
 #pragma once
 
+#ifdef SWEETSWAP_EFFECTS_CODE
+#error "effects never include the board, goals or progress: the board hands them what they need"
+#endif
+
 #include "board/BoardCodes.h"

@@ -79,14 +79,14 @@ void GameScene::specialcollect() {
         eng::act::sequence(
             {eng::act::delay(1.0f), eng::act::call([] { Utility::fill_Matrix = true; })}),
         kBoardBookkeepingTag));
-    candy->kind = -1;
+    candy->kind = board::kEmpty;
     if (candy->sprite) {
       forgetTouchOn(candy->sprite);
       candy->sprite->removeFromParent();
       candy->sprite = nullptr;
     }
     candy->marker = nullptr;  // it was a child of the sprite
-    candy->specialType = 0;
+    candy->specialType = board::kOrdinary;
   }
 
   // Replacements owed from earlier passes, now that the board has been refilled.
@@ -132,17 +132,13 @@ void GameScene::specialGenerate(int goalKind) {
   candy->sprite->removeFromParent();
   candy->sprite = nullptr;
   candy->marker = nullptr;  // went with the old sprite
-  candy->specialType = 0;
+  candy->specialType = board::kOrdinary;
   candy->kind = slot->targetKind;
 
   const std::string frame = "target_" + std::to_string(candy->kind) + ".png";
-  eng::RefPtr<MySprite> sprite = MySprite::createWithFrameCache(frame);
-  if (!sprite) {
-    // Missing picture: keep the record whole with an empty sprite so the object still falls,
-    // can be swapped and is collected.
-    sprite = eng::makeRef<MySprite>();
-    sprite->addEvents();
-  }
+  // A missing picture keeps the record whole with an empty sprite: the object still falls, can
+  // be swapped and is collected.
+  eng::RefPtr<MySprite> sprite = MySprite::createOrEmpty(frame);
   sprite->initOptions(candy->kind, row, column);
   sprite->setScale(1.0f);
   gamePlayLayer->addChild(sprite, board::kZObject);

@@ -31,7 +31,7 @@ namespace {
 constexpr int kMaxCellDraws = 1000;
 
 bool bonusCell(const Candy* candy) {
-  return candy && candy->kind >= 1 && candy->kind <= 5 && candy->specialType == 0;
+  return candy && board::isColour(candy->kind) && candy->specialType == board::kOrdinary;
 }
 
 struct Screen {

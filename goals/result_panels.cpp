@@ -22,7 +22,6 @@
 #include "goals/GamePlayPanels.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
-#include "screens/Navigation.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ void playStarSound(int n) {
   // The star sounds play whatever the sound switch says.
   char file[64];
   std::snprintf(file, sizeof file, "res/sound/final star %d.ogg", n);
-  eng::Audio::get()->playEffect(file, false, 1.0f, 1.0f, 1.0f);
+  LevelPage::playSoundEffect(file, /*evenWhenSoundOff=*/true);
 }
 
 void showInterstitial() {
@@ -95,8 +94,14 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
     eng::Audio::get()->pauseAllEffects();
   }
 
-  auto container = eng::Layer::create();
-  container->setPosition(0.0f, -(vs.height * 1.2f + o.y));
+  // The container fills the screen like a layer but scales about the screen's centre, so the
+  // panel shrinks and stretches in place as it slides; `pivot` turns a layer position (its
+  // lower-left corner) into the container's.
+  const eng::Vec2 pivot(vs.width * 0.5f, vs.height * 0.5f);
+  auto container = eng::Node::create();
+  container->setContentSize(vs);
+  container->setAnchorPoint({0.5f, 0.5f});
+  container->setPosition(eng::Vec2(0.0f, -(vs.height * 1.2f + o.y)) + pivot);
   hud->addChild(container, 41);
   blockTouchesBehind(container);
 
@@ -163,8 +168,8 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
   game->panelReady = false;
 
   // Every button: the panel slides out and the level map opens.
-  eng::Layer* box = container;
-  auto leave = [game, box, vs](bool resetGap) {
+  eng::Node* box = container;
+  auto leave = [game, box, vs, pivot](bool resetGap) {
     for (eng::ImageButton* b : game->panelButtons) b->setEnabled(false);
     game->panelReady = false;
     if (LevelPage::soundVolume) {
@@ -172,12 +177,12 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
       eng::Audio::get()->resumeAllEffects();
     }
     box->runAction(sequence(
-        {easeBackInOut(sequence({spawn({moveTo(0.8f, {0.0f, -1.5f * vs.height}),
+        {easeBackInOut(sequence({spawn({moveTo(0.8f, eng::Vec2(0.0f, -1.5f * vs.height) + pivot),
                                         scaleTo(0.4f, 0.1f, 1.8f)}),
                                  delay(0.5f), scaleTo(0.4f, 0.0f)})),
          call([resetGap] {
            if (resetGap) LevelReadFromJson::drawing_Gap = 0;
-           screens::goToLevelMap(0.0f);
+           if (GameScene::leaveForLevelMap) GameScene::leaveForLevelMap(0.0f);
          }),
          call([] { showInterstitial(); }), removeSelf()}));
   };
@@ -196,7 +201,7 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
     });
   };
   auto slideIn = easeBackInOut(
-      sequence({spawn({moveTo(0.8f, {0.0f, 0.0f}), scaleTo(0.4f, 0.2f, 1.5f)}), scaleTo(0.4f, 0.7f)}));
+      sequence({spawn({moveTo(0.8f, pivot), scaleTo(0.4f, 0.2f, 1.5f)}), scaleTo(0.4f, 0.7f)}));
   auto ready = call([game, win = style.win] {
     eng::Director::get()->getEventDispatcher()->setEnabled(true);
     if (GameScene::touchedColumn && GameScene::touchedRow) {

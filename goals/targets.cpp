@@ -48,6 +48,11 @@ SpecialTargetSprite::SpecialTargetSprite(int imageKind, int count, int index)
 
 SpecialTargetSprite::~SpecialTargetSprite() = default;
 
+namespace {
+// Where a heads-up goal icon stands on its point (a fraction of the picture's height).
+constexpr float kCounterIconAnchorY = 0.1f;
+}  // namespace
+
 void GameScene::targetdrawongl(const int* values) {
   eng::Layer* hud = panels->panelLayer;
   eng::Node* anchor = hud->getChildByName("newtargetgl");
@@ -77,6 +82,9 @@ void GameScene::targetdrawongl(const int* values) {
     t->countLabel->setPosition(x, base - 10.0f);
     t->icon->setScale(0.65f);
     t->countLabel->setScale(0.5f);
+    // The two points lie only 15 apart: the icon stands just above its point, so the count
+    // reads under the icon and neither covers the other.
+    t->icon->setAnchorPoint({0.5f, kCounterIconAnchorY});
     hud->addChild(t->countLabel, 3);
     hud->addChild(t->icon, 2);
   }
@@ -188,8 +196,7 @@ void GameScene::setTargetCandylabel(int goalKind, int row, int col) {
       t->countLabel->setString(std::to_string(t->remaining));
       t->countLabel->runAction(
           eng::act::sequence({eng::act::scaleTo(0.07f, 0.3f), eng::act::scaleTo(0.06f, 0.5f)}));
-      if (LevelPage::soundVolume)
-        eng::Audio::get()->playEffect("sound/objectcollect.ogg", false, 1.0f, 1.0f, 1.0f);
+      LevelPage::playSoundEffect("sound/objectcollect.ogg");
     });
 
     if (goal::isCollectable(goalKind)) specialGenerate(t->targetKind);

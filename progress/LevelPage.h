@@ -18,13 +18,19 @@
 // won (saveWonLevel, from the win panel). The files: progress/progress.cpp.
 #pragma once
 
+#ifdef SWEETSWAP_EFFECTS_CODE
+#error "effects never include the board, goals or progress: the board hands them what they need"
+#endif
+
 #include <string>
 #include <vector>
 
 #include "engine/node.h"
 
 namespace eng {
+struct Affine;
 class Event;
+class Renderer;
 class ImageButton;
 class ScrollView;
 class TMXTiledMap;
@@ -35,10 +41,16 @@ class LevelPage : public eng::Layer {
   /// The number of levels the game has room for (and of fields in every stored list).
   static constexpr int kLevelCount = 192;
 
+  // Progress and the sound switch last across levels: they are not part of a level attempt's
+  // state (board/BoardState.h) and no new attempt resets them.
   /// The highest level the player may start; 0 until the level map loads it.
   static int unlockLevelNumber;
   /// The sound switch: true at start, never saved. Sounds play only while it is true.
   static bool soundVolume;
+  /// Plays a sound effect once, when the sound switch is on: every effect of the game goes
+  /// through here. `evenWhenSoundOff` is for the few sounds that play whatever the switch says
+  /// (the result panel's stars).
+  static void playSoundEffect(const std::string& file, bool evenWhenSoundOff = false);
 
   /// Reads `text` as a number list into CandyChain::no_of_stars.
   static void stringtoarrayforstars(const std::string& text);
@@ -91,9 +103,9 @@ class LevelPage : public eng::Layer {
   /// The scroll percentage that shows the button placed at height `y` of the map
   /// kFirstViewHeight above the bottom of a view `viewHeight` tall (clamped to the ends).
   static float firstViewPercent(int y, float viewHeight);
-  /// Per frame: hides the pictures and level buttons outside the view, so a frame draws only
-  /// what shows.
-  void update(float dt) override;
+  /// Drawing: first hides the pictures and level buttons outside the view (where it is as this
+  /// frame is drawn), so a frame draws only what shows.
+  void visit(eng::Renderer& renderer, const eng::Affine& parentToWorld) override;
 
   /// The page's scroll view (null when no page is running).
   static eng::ScrollView* scrollView;
@@ -104,10 +116,15 @@ class LevelPage : public eng::Layer {
   eng::ImageButton* privacyButton = nullptr;
   /// The drop-down is open (false at every build).
   bool menuOpen = false;
+  /// A level has been chosen on this page: its game screen replaces the page, and a second
+  /// press that arrives before it does (a double tap within one frame) starts nothing more.
+  bool levelChosen = false;
   /// The level buttons, entry i - 1 for level i.
   std::vector<eng::ImageButton*> levelButtons;
   /// The 13 pictures of the path, bottom first.
   std::vector<eng::Node*> pictures;
+  /// Hide what lies outside the view when drawing (off only to measure what it saves).
+  bool hideOutsideView = true;
 
   static constexpr float kInnerWidth = 768.0f, kInnerHeight = 14729.0f;
   static constexpr int kPictureCount = 13;

@@ -7,6 +7,7 @@
 
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
+#include "engine/audio.h"
 #include "engine/settings.h"
 #include "progress/LevelPage.h"
 
@@ -125,4 +126,9 @@ bool LevelPage::saveWonLevel(int n, int levelScore) {
     else if (stored > unlockLevelNumber)
       unlockLevelNumber = stored;  // another copy got further
   });
+}
+
+void LevelPage::playSoundEffect(const std::string& file, bool evenWhenSoundOff) {
+  if (soundVolume || evenWhenSoundOff)
+    eng::Audio::get()->playEffect(file, false, 1.0f, 1.0f, 1.0f);
 }

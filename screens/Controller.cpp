@@ -25,6 +25,7 @@ eng::RefPtr<eng::Scene> Controller::createScene() {
 Controller::Controller() {
   // A new level attempt: its own seed, every per-level field back at its start value.
   BoardState::beginAttempt();
+  GameScene::leaveForLevelMap = &screens::goToLevelMap;
   char name[64];
   std::snprintf(name, sizeof name, "%s%d.json", "Level/", levelNo);
   GameScene::currentLevelNumber = levelNo;

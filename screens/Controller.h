@@ -1,10 +1,13 @@
 // The game layer: the root layer of the game screen. It reads the level file when it is made,
 // builds the GameScene once the screen has entered, and owns the touch and back-key handling.
 //
-// The touch handlers (onTouchBegan / onTouchMoved / onTouchEnded) are the swipe logic: their
-// bodies live with the swap code in board/ (board/swap_touch.cpp). The back key and the screen
-// build are in screens/Controller.cpp.
+// The touch handlers (onTouchBegan / onTouchMoved / onTouchEnded) are the swipe logic
+// (screens/swap_touch.cpp); the back key and the screen build are in screens/Controller.cpp.
 #pragma once
+
+#if defined(SWEETSWAP_RULES_CODE) || defined(SWEETSWAP_EFFECTS_CODE)
+#error "the board, goals, progress and effects never include a screen"
+#endif
 
 #include <string>
 
@@ -24,7 +27,7 @@ class Controller : public eng::Layer {
   void onEnterTransitionDidFinish() override;
   void beginGame();
 
-  // Swipe logic (board/swap_touch.cpp).
+  // Swipe logic (screens/swap_touch.cpp).
   bool onTouchBegan(eng::Touch* touch, eng::Event* event);
   void onTouchMoved(eng::Touch* touch, eng::Event* event);
   void onTouchEnded(eng::Touch* touch, eng::Event* event);

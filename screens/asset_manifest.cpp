@@ -60,6 +60,9 @@ AssetManifest build() {
   for (int k : {-2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 12}) m.images.push_back(fmt("res/sprite/%d.png", k));
   for (int n = 0; n <= 3; ++n) m.images.push_back(fmt("Sprites/star%d.png", n));
   for (int i = 1; i <= 13; ++i) m.images.push_back(fmt("Sprites/%d.jpg", i));
+  // The game background carried on into the bars of a wide window.
+  for (const char* side : {"bgs/portrait/12left.jpg", "bgs/portrait/12right.jpg"})
+    m.images.push_back(side);
 
   m.fonts = {{"res/assests/score.fnt", "0123456789 +-%:/.,!?ABCXYZabcxyz"},
              {"Sprites/panelfont-export.fnt", "0123456789"}};

@@ -28,7 +28,7 @@ namespace {
 bool activeCell(int row, int column) {
   if (row < 0 || row > 7 || column < 0 || column > 7) return false;
   Tiles* t = GameScene::tile_Array[row][column];
-  return t && t->code != 0;
+  return t && board::isActiveTile(t->code);
 }
 }  // namespace
 
@@ -97,6 +97,41 @@ GameScene::~GameScene() {
   if (gamePlayLayer == boardLayer.get()) gamePlayLayer = nullptr;
 }
 
+namespace {
+// A window wider than the game shows bars beside it: they get the sky and meadow of the game
+// background carried on sideways (the generator draws the side pieces as one scene with the
+// background), at the background's own scale and height. Past the side pieces the pieces
+// repeat mirrored, so even a very wide window shows no seam and no black.
+void dressWindowSides(eng::Node* screenRoot, eng::Sprite* background) {
+  auto* scene = screenRoot ? dynamic_cast<eng::Scene*>(screenRoot->getParent()) : nullptr;
+  if (!scene) return;
+  eng::Node* surround = scene->getSurround();
+  surround->removeAllChildren();
+  const float scale = background->getScale();
+  const eng::Size pic = background->getContentSize();
+  const eng::Vec2 centre = background->getPosition();
+  const float left = centre.x - pic.width * scale * 0.5f;
+  const float right = centre.x + pic.width * scale * 0.5f;
+  constexpr int kPiecesEachSide = 6;
+  for (int side = 0; side < 2; ++side) {
+    float edge = side == 0 ? left : right;
+    for (int i = 0; i < kPiecesEachSide; ++i) {
+      auto piece = eng::Sprite::create(side == 0 ? "bgs/portrait/12left.jpg"
+                                                 : "bgs/portrait/12right.jpg");
+      const float width = piece->getContentSize().width * scale;
+      if (width <= 0.0f) return;
+      // Even pieces continue the background; odd ones are mirrored, so edges always meet.
+      piece->setFlippedX(i % 2 == 1);
+      piece->setScale(scale);
+      piece->setAnchorPoint({side == 0 ? 1.0f : 0.0f, 0.5f});
+      piece->setPosition(edge, centre.y);
+      surround->addChild(piece);
+      edge += side == 0 ? -width : width;
+    }
+  }
+}
+}  // namespace
+
 void GameScene::createBackGroundTile(eng::Layer*) {
   auto* director = eng::Director::get();
   const eng::Size visible = director->getVisibleSize();
@@ -112,6 +147,8 @@ void GameScene::createBackGroundTile(eng::Layer*) {
   background->setAnchorPoint({0.5f, 0.5f});
   background->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f);
 
+  dressWindowSides(rootLayer, background.get());
+
   // It shows only outside the board's cells.
   auto stencil = eng::Node::create();
   auto clipper = eng::ClippingNode::create(stencil);
@@ -122,7 +159,7 @@ void GameScene::createBackGroundTile(eng::Layer*) {
   // Checker tiles on the board, and the matching holes in the background.
   for (int row = 0; row < 8; ++row)
     for (int column = 0; column < 8; ++column) {
-      if (tileAtColumn(row, column) == 0) continue;
+      if (tileAtColumn(row, column) == board::kTileHole) continue;
       eng::Vec2 centre = Utility::get_X_and_Y(row, column);
       auto tile = eng::Sprite::createWithSpriteFrameName((row + column) % 2 == 0 ? "tile.png"
                                                                                  : "tile2.png");

@@ -140,7 +140,6 @@ bool LevelPage::init() {
   keys->onKeyReleased = [this](int code, eng::Event* e) { onKeyReleased(code, e); };
   director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
-  scheduleUpdate();
   return true;
 }
 
@@ -194,7 +193,8 @@ void LevelPage::object_draw(const std::string& groupName, const std::string& unl
 }
 
 void LevelPage::bttntouch(int level) {
-  if (level > unlockLevelNumber) return;
+  if (level > unlockLevelNumber || levelChosen) return;
+  levelChosen = true;
   Controller::levelNo = level;
   GameScene::currentLevelNumber = level;
   eng::Director::get()->replaceScene(Controller::createScene());
@@ -246,11 +246,15 @@ void LevelPage::onKeyReleased(int keyCode, eng::Event* event) {
   host::callStaticVoidMethod("closeApp");
 }
 
-void LevelPage::update(float) {
-  if (!scrollView) return;
-  const eng::Rect window = scrollView->getWorldBoundingBox();
-  for (eng::Node* picture : pictures)
-    picture->setVisible(picture->getWorldBoundingBox().intersectsRect(window));
-  for (eng::ImageButton* button : levelButtons)
-    button->setVisible(button->getWorldBoundingBox().intersectsRect(window));
+void LevelPage::visit(eng::Renderer& renderer, const eng::Affine& parentToWorld) {
+  // Done here rather than in a per-frame update: the view may still move after the updates
+  // (its own glide, a touch), and a button at the edge must not miss a frame.
+  if (scrollView && hideOutsideView) {
+    const eng::Rect window = scrollView->getWorldBoundingBox();
+    for (eng::Node* picture : pictures)
+      picture->setVisible(picture->getWorldBoundingBox().intersectsRect(window));
+    for (eng::ImageButton* button : levelButtons)
+      button->setVisible(button->getWorldBoundingBox().intersectsRect(window));
+  }
+  Layer::visit(renderer, parentToWorld);
 }

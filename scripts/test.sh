@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the unit and game tests, the window
-# tests under Xvfb, and the unit tests again in an address + undefined-behaviour sanitizer build.
+# tests under Xvfb, the browser build in headless Chromium, the unit tests again in an address +
+# undefined-behaviour sanitizer build made with clang, and each fuzz target for a short while
+# (FUZZ_SECONDS, default 20; SKIP_FUZZ=1 skips).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 # Window tests need a display: run the whole suite inside one Xvfb server.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
+# The browser build, played in headless Chromium (compared with the desktop build's picture).
+if [ "${SKIP_WEB:-0}" != 1 ]; then
+  bash scripts/web.sh --no-serve
+  node tests/web/browser_test.mjs
+fi
 if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
-  BUILD_DIR=build-asan BUILD_TYPE=Debug bash scripts/build.sh -DSWEETSWAP_SANITIZE=ON -DSWEETSWAP_BENCH=OFF -DSWEETSWAP_SDL=OFF
-  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900
+  CC=clang CXX=clang++ BUILD_DIR=build-sanitize BUILD_TYPE=Debug bash scripts/build.sh \
+    -DSWEETSWAP_SANITIZE=ON -DSWEETSWAP_BENCH=OFF -DSWEETSWAP_SDL=OFF
+  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" --timeout 900
+fi
+if [ "${SKIP_FUZZ:-0}" != 1 ]; then
+  bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
 fi

@@ -211,21 +211,34 @@ void Director::drawFrame() {
   if (!renderer_ || paused_) return;
   renderer_->beginFrame(Color4F{0.0f, 0.0f, 0.0f, 1.0f});
   internal::resetDrawCounter();
-  if (running_) running_->visit(*renderer_, Affine::identity());
+  // Black over the scene during a fade: darkening in the first half, brightening in the second.
+  uint8_t fadeAlpha = 0;
   if (fading_ && fadeTotal_ > 0.0f) {
-    // Black over the scene: darkening in the first half, brightening in the second.
     double half = fadeTotal_ * 0.5;
     float k = float(fadeElapsed_ < half ? fadeElapsed_ / half : 1.0 - (fadeElapsed_ - half) / half);
     k = std::fmin(1.0f, std::fmax(0.0f, k));
-    uint8_t alpha = uint8_t(std::lround(k * 255.0f));
-    if (alpha > 0) {
-      uint32_t rgba = packColor(Color3B{0, 0, 0}, alpha);
-      float x0 = visibleOrigin_.x, y0 = visibleOrigin_.y;
-      float x1 = x0 + visibleSize_.width, y1 = y0 + visibleSize_.height;
-      Quad q{{x0, y0, 0, 0, rgba}, {x1, y0, 0, 0, rgba}, {x0, y1, 0, 0, rgba}, {x1, y1, 0, 0, rgba}};
-      renderer_->drawQuads(nullptr, BlendFunc::normal(), &q, 1);
-    }
+    fadeAlpha = uint8_t(std::lround(k * 255.0f));
   }
+  auto fadeQuad = [&](float x0, float y0, float x1, float y1) {
+    uint32_t rgba = packColor(Color3B{0, 0, 0}, fadeAlpha);
+    Quad q{{x0, y0, 0, 0, rgba}, {x1, y0, 0, 0, rgba}, {x0, y1, 0, 0, rgba}, {x1, y1, 0, 0, rgba}};
+    renderer_->drawQuads(nullptr, BlendFunc::normal(), &q, 1);
+  };
+  Node* surround = running_ ? running_->surroundIfAny() : nullptr;
+  if (surround && renderer_->beginSurround()) {
+    surround->visit(*renderer_, Affine::identity());
+    // The fade darkens the surround with the scene; a rectangle far larger than any window.
+    if (fadeAlpha > 0) {
+      const float far = 64.0f * std::fmax(visibleSize_.width, visibleSize_.height);
+      fadeQuad(visibleOrigin_.x - far, visibleOrigin_.y - far, visibleOrigin_.x + far,
+               visibleOrigin_.y + far);
+    }
+    renderer_->endSurround();
+  }
+  if (running_) running_->visit(*renderer_, Affine::identity());
+  if (fadeAlpha > 0)
+    fadeQuad(visibleOrigin_.x, visibleOrigin_.y, visibleOrigin_.x + visibleSize_.width,
+             visibleOrigin_.y + visibleSize_.height);
   renderer_->endFrame();
 }
 

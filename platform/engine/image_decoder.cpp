@@ -5,6 +5,7 @@
 #include <turbojpeg.h>
 
 #include <cstring>
+#include <new>
 
 namespace eng {
 
@@ -87,6 +88,14 @@ class DesktopDecoder : public ImageDecoder {
     rgba.clear();
     if (!readSize(data, size, w, h, error)) return false;
     const size_t bytes = size_t(w) * size_t(h) * 4;
+    // Deflate packs at most 1032 bytes into one, and a pixel takes at least one bit: a PNG file
+    // too short for the picture its header claims is damaged.
+    if (isPng(data, size) && uint64_t(w) * uint64_t(h) > uint64_t(size) * 8 * 1032)
+      return (error = "image data too short for its size", false);
+    // Pixels are decoded into memory that is not cleared first, and copied out only once the
+    // picture is whole: a header claiming a huge picture over a few bytes of data costs nothing.
+    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[bytes]);
+    if (!out) return (error = "out of memory", false);
     if (isPng(data, size)) {
       SpngContext c;
       if (!c.ctx) return (error = "out of memory", false);
@@ -95,28 +104,24 @@ class DesktopDecoder : public ImageDecoder {
       size_t need = 0;
       int rc = spng_decoded_image_size(c.ctx, SPNG_FMT_RGBA8, &need);
       if (rc == 0 && need != bytes) rc = SPNG_EOVERFLOW;
-      if (rc == 0) {
-        rgba.resize(bytes);
-        rc = spng_decode_image(c.ctx, rgba.data(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
-      }
+      if (rc == 0) rc = spng_decode_image(c.ctx, out.get(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
       if (rc != 0) {
         error = spng_strerror(rc);
-        rgba.clear();
         return false;
       }
+      rgba.assign(out.get(), out.get() + bytes);
       return true;
     }
     TjHandle t;
     if (!t.h) return (error = "out of memory", false);
-    rgba.resize(bytes);
     // A warning (a truncated or damaged stream) fails the decode too: half a picture is no
     // picture. Progressive files with absurd numbers of scans are refused.
-    if (tjDecompress2(t.h, data, static_cast<unsigned long>(size), rgba.data(), w, 0, h, TJPF_RGBA,
+    if (tjDecompress2(t.h, data, static_cast<unsigned long>(size), out.get(), w, 0, h, TJPF_RGBA,
                       TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
       error = tjGetErrorStr2(t.h);
-      rgba.clear();
       return false;
     }
+    rgba.assign(out.get(), out.get() + bytes);
     return true;
   }
 };

@@ -28,6 +28,12 @@ std::unordered_map<std::string, RefPtr<BitmapFont>>& fontCache() {
   return *cache;
 }
 
+}  // namespace
+
+void BitmapFont::removeAll() { fontCache().clear(); }
+
+namespace {
+
 // Splits one line into its tag and key/value pairs. Quoted values may hold spaces.
 struct FntLine {
   std::string tag;

@@ -23,6 +23,8 @@ class BitmapFont : public Ref {
   };
   /// Parses a .fnt (cached by full path). Null on failure, with one stderr line.
   static BitmapFont* load(const std::string& fntFile);
+  /// Forgets every cached font (a font file changed on disk is read again).
+  static void removeAll();
   const Glyph* glyph(uint32_t codepoint) const;
   int kerning(uint32_t first, uint32_t second) const;
   int lineHeight() const { return lineHeight_; }

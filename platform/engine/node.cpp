@@ -381,6 +381,11 @@ Scene::Scene() {
 
 RefPtr<Scene> Scene::create() { return makeRef<Scene>(); }
 
+Node* Scene::getSurround() {
+  if (!surround_) surround_ = Node::create();
+  return surround_.get();
+}
+
 RefPtr<LayerColor> LayerColor::create(Color4B color) {
   auto l = makeRef<LayerColor>();
   l->init();

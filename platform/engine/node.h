@@ -224,6 +224,17 @@ class Scene : public Node {
  public:
   Scene();
   static RefPtr<Scene> create();
+
+  /// Pictures drawn behind the scene across the whole window, where a window wider than the
+  /// game shows bars beside it (design units, like the scene; the visible area is where it
+  /// always is). The surround is only drawn, never entered: it takes no input and runs no
+  /// actions or timers. Created empty on first use; without children the bars stay black.
+  Node* getSurround();
+  /// The surround, or null when nobody asked for one.
+  Node* surroundIfAny() const { return surround_.get(); }
+
+ private:
+  RefPtr<Node> surround_;
 };
 
 /// A layer filled with one colour (used for shades and panels' backdrops).

@@ -176,6 +176,8 @@ bool readDef(const plist::Value& root, ParticleSystem::Def& d, std::string& erro
 
 ParticleSystem::ParticleSystem() = default;
 
+void ParticleSystem::removeAll() { defCache().clear(); }
+
 RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
   std::string full = FileUtils::get()->fullPathForFilename(plistFile);
   auto it = full.empty() ? defCache().end() : defCache().find(full);

@@ -31,6 +31,8 @@ class ParticleSystem : public Node {
   /// Loads a system from a .plist. Null, with one stderr line, when the file is missing or
   /// malformed.
   static RefPtr<ParticleSystem> create(const std::string& plistFile);
+  /// Forgets every cached particle file (a file changed on disk is read again).
+  static void removeAll();
 
   void setEmissionRate(float perSecond) { emissionRate_ = perSecond; }
   float getEmissionRate() const { return emissionRate_; }

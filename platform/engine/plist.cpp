@@ -130,7 +130,7 @@ bool readValue(const pugi::xml_node& node, Value& out, std::string& error, int d
       }
       Value v;
       if (!readValue(c, v, error, depth + 1)) return false;
-      out.dict.emplace_back(std::move(key), std::move(v));
+      out.dict.push_back(Value::Entry{std::move(key), std::move(v)});
       key.clear();
       haveKey = false;
     }

@@ -20,8 +20,11 @@ struct Value {
   std::string text;
   /// Number of a real, integer or bool element (bool: 1 or 0).
   double number = 0.0;
+  /// A dict entry: its key and its value (defined below, once Value is complete: a
+  /// std::pair<std::string, Value> here would need Value complete, which clang insists on).
+  struct Entry;
   /// Entries of a dict, in file order.
-  std::vector<std::pair<std::string, Value>> dict;
+  std::vector<Entry> dict;
   /// Items of an array.
   std::vector<Value> array;
 
@@ -38,6 +41,11 @@ struct Value {
   int asInt(int def = 0) const;
   /// A bool, a number (non-zero = true) or the strings "true"/"false"/"yes"/"no"/"1"/"0".
   bool asBool(bool def = false) const;
+};
+
+struct Value::Entry {
+  std::string first;  ///< the key
+  Value second;       ///< the value
 };
 
 /// Parses property-list text. False, with a description in `error`, when it is not a

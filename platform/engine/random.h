@@ -15,9 +15,10 @@ void seedRandom(uint32_t seed);
 /// it is forgotten). The game starts a level attempt with it, so the first attempt after
 /// `--seed S` or a test's seeding plays with exactly that seed.
 bool takeExplicitSeed(uint32_t& seed);
-/// A uniform integer in [lo, hi] (both inclusive), through std::uniform_int_distribution.
+/// A uniform integer in [lo, hi] (both inclusive; a reversed range is swapped). The same
+/// numbers as libstdc++'s std::uniform_int_distribution, on every platform.
 int randomInt(int lo, int hi);
-/// A uniform float in [-1, 1] (particles' variances).
+/// A uniform float in [-1, 1) (particles' variances), the same on every platform.
 float randomMinus1To1();
 
 }  // namespace eng

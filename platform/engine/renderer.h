@@ -47,8 +47,16 @@ class Renderer {
   virtual void endFrame() = 0;
   /// The texture's pixels are gone (texture destroyed): free its GPU copy. Default: nothing.
   virtual void releaseTexture(Texture*) {}
-  /// Draw calls issued in the last finished frame (for tests and benchmarks).
+  /// Starts drawing the surround (Scene::getSurround): quads until endSurround() may cover the
+  /// whole window, outside the visible area too, under what the frame draws next. False (and
+  /// nothing to end) when the window shows nothing but the visible area. Default: false.
+  virtual bool beginSurround() { return false; }
+  /// Back to drawing inside the visible area only.
+  virtual void endSurround() {}
+  /// Draw calls issued in the last finished frame (for tests, benchmarks and the state dump).
   virtual int lastFrameDrawCalls() const { return 0; }
+  /// Quads drawn in the last finished frame (stencil shapes included).
+  virtual int lastFrameQuads() const { return 0; }
 };
 
 /// Packs a premultiplied colour for QuadVertex::rgba from a tint and an opacity.

@@ -87,7 +87,8 @@ int Settings::lock(std::string& why) const {
     }
     ::usleep(10 * 1000);
   }
-  why = std::string("another copy of the game holds the lock (") + std::strerror(errno) + ")";
+  why = errno == EWOULDBLOCK ? "another copy of the game holds the lock " + name
+                             : "cannot lock " + name + ": " + std::strerror(errno);
   ::close(fd);
   return -1;
 }
@@ -115,12 +116,12 @@ int Settings::readFile(std::map<std::string, std::variant<int, std::string>>& in
     problem = "it is not a JSON object";
     return 2;
   }
-  for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
-    std::string key(it->name.GetString(), it->name.GetStringLength());
-    if (it->value.IsInt())
-      into[key] = it->value.GetInt();
-    else if (it->value.IsString())
-      into[key] = std::string(it->value.GetString(), it->value.GetStringLength());
+  for (const auto& m : doc.GetObject()) {
+    std::string key(m.name.GetString(), m.name.GetStringLength());
+    if (m.value.IsInt())
+      into[key] = m.value.GetInt();
+    else if (m.value.IsString())
+      into[key] = std::string(m.value.GetString(), m.value.GetStringLength());
     else if (reportKeys)
       logError("settings '" + path_ + "': key '" + key +
                "' is neither an integer nor a string; ignored");
@@ -212,7 +213,11 @@ bool Settings::flush() {
 }
 
 bool Settings::update(const std::function<void(Settings&)>& change) {
+  // A save that cannot be made still changes the values in memory, as the message says: the
+  // game goes on with them (the level map reads the progress back from here), and a later save
+  // that works writes them.
   auto fail = [&](const std::string& what) {
+    change(*this);
     logError("settings '" + path_ + "': cannot save (" + what + "); the values stay in memory");
     return false;
   };

@@ -416,7 +416,7 @@ bool AnimationCache::addAnimationsWithFile(const std::string& plistFile) {
     const plist::Value* delayV = a.get("delayPerUnit");
     if (!delayV) delayV = a.get("delay");
     float delay = delayV ? delayV->asFloat(0.1f) : 0.1f;
-    if (!(delay > 0.0f)) delay = 0.1f;
+    if (!(delay > 0.0f) || !std::isfinite(delay)) delay = 0.1f;  // also a number too big for a float
     int loops = a.get("loops") ? a.get("loops")->asInt(1) : 1;
     RefPtr<Animation> anim = Animation::create(found, delay, unsigned(loops > 0 ? loops : 1));
     anim->setFrameDelayUnits(std::move(units));

@@ -14,11 +14,12 @@
 namespace eng {
 
 namespace {
-// The start of a file that holds the header of any PNG and of nearly every JPEG (a JPEG with
+// The start of a file that holds the header of any PNG and of most JPEGs (a JPEG with
 // large metadata before its frame header is read whole).
-constexpr size_t kHeaderBytes = 64 * 1024;
+constexpr size_t kHeaderBytes = 4096;
 // No picture of a game comes near this; a bigger file is not read at all.
 constexpr uint64_t kMaxImageFileBytes = uint64_t(256) << 20;
+uint64_t g_decoded = 0;
 
 // Up to `limit` bytes from the start of a file; `whole` says whether that was all of it.
 bool readStart(const std::string& path, size_t limit, std::vector<uint8_t>& out, bool& whole) {
@@ -193,8 +194,11 @@ bool Texture::ensurePixels() const {
     return false;
   }
   pixels_ = std::move(pixels);
+  ++g_decoded;
   return true;
 }
+
+uint64_t Texture::decodedCount() { return g_decoded; }
 
 Texture* TextureCache::getTextureForKey(const std::string& fullPath) const {
   auto it = textures_.find(fullPath);

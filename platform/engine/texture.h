@@ -44,6 +44,9 @@ class Texture : public Ref {
   /// Makes sure the pixels are in memory (decodes them if needed). False when they cannot be had:
   /// the file is gone or the picture is damaged (said once on stderr).
   bool ensurePixels() const;
+  /// How many pictures this process has decoded so far (tests and benchmarks: a headless run
+  /// decodes none).
+  static uint64_t decodedCount();
   /// Backend-owned handle (a GL texture name), 0 until the backend uploads it.
   uint32_t backendHandle = 0;
 

@@ -3,6 +3,7 @@
 #include "tmx.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +38,18 @@ const TmxObject* TmxObjectGroup::getObject(const std::string& n) const {
 std::string formatTmxNumber(double v) {
   if (v == 0) return "0";  // also -0
   char buf[64];
+#ifdef __EMSCRIPTEN__
+  // The browser build's standard library has no to_chars for doubles: the shortest %g that
+  // reads back as the same number.
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
+  return buf;
+#else
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
+#endif
 }
 
 namespace {

@@ -111,18 +111,31 @@ TEST(ScriptParser, ErrorsNameTheLine) {
 TEST(CommandLine, BadOptionsExitWithStatusTwoAndOneLine) {
   for (const char* args : {"--level 0", "--level 193", "--level abc", "--rewarded-video maybe",
                            "--screen 10x10", "--screen wide", "--frobnicate", "--data /no/such/dir",
-                           "--seed -3"}) {
+                           "--seed -3", "--window 159x640", "--window 432x", "--window 4e2x640",
+                           "--window 99999x640"}) {
     Result r = run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
   }
 }
 
+// A settings name the system refuses outright (a component longer than a file name may be) is
+// no crash: the game runs with defaults and saves nothing, saying so once.
+TEST(CommandLine, ASettingsNameTheSystemRefusesStillPlays) {
+  const std::string name = (scratch() / std::string(300, 'x')).string();
+  Result r = run("--headless --seed 5 --data " + std::string(SWEETSWAP_DATA_ROOT) + " --level 5 " +
+                     "--settings " + name + " --script -",
+                 "settle\ndump\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("cannot be read"));
+  EXPECT_EQ(r.dumps.size(), 1u);
+}
+
 TEST(CommandLine, HelpListsEveryOption) {
   Result r = run("--help");
   EXPECT_EQ(r.status, 0);
   for (const char* opt : {"--headless", "--script", "--seed", "--data", "--overlay", "--settings",
-                          "--rewarded-video", "--level", "--screen"})
+                          "--rewarded-video", "--level", "--screen", "--window"})
     EXPECT_THAT(r.out, HasSubstr(opt));
 }
 
@@ -209,6 +222,29 @@ TEST(Headless, PlaysTheFirstLevel) {
   EXPECT_STREQ(r.dumps[2]["scene"].GetString(), "levelmap");
 }
 
+// The dump's star bar reads as the bar shows it, 0 to 100, even when the score is many times
+// the target (here 210 points against a target of 1: 10500 % unclamped).
+TEST(Headless, StarBarPercentStaysWithinTheBar) {
+  fs::path overlay = scratch() / "overlay-stars";
+  fs::create_directories(overlay / "Level");
+  std::ifstream real(std::string(SWEETSWAP_SOURCE_DIR) + "/data/Level/1.json");
+  std::stringstream text;
+  text << real.rdbuf();
+  rapidjson::Document level;
+  level.Parse(text.str().c_str());
+  ASSERT_FALSE(level.HasParseError());
+  level["target"].SetInt(1);
+  rapidjson::StringBuffer out;
+  rapidjson::Writer<rapidjson::StringBuffer> w(out);
+  level.Accept(w);
+  std::ofstream(overlay / "Level" / "1.json") << out.GetString();
+  Result r = run(headless("--level 1 --overlay " + overlay.string() + " --script -"),
+                 "wait 3.5\nswipe 2 1 up\nsettle\ndump\n");
+  ASSERT_GE(r.dumps.size(), 1u) << r.err;
+  ASSERT_GE(r.dumps[0]["score"].GetInt(), 210);
+  EXPECT_EQ(r.dumps[0]["starBarPercent"].GetDouble(), 100.0);
+}
+
 // A start without --level: the loading screen, the map once the bar is full, and the back key
 // on the map ends the program.
 TEST(Headless, StartsOnTheLoadingScreenThenTheMap) {
@@ -283,10 +319,69 @@ TEST(Headless, PrivacyShowsWhereTheProgressIsKept) {
     return out;
   };
   EXPECT_EQ(r.dumps[0]["host"][0].GetString(), std::string("privacy"));
-  EXPECT_THAT(names(r.dumps[0]), ::testing::Contains("close"));
+  // The notice takes every touch: the map's buttons under it are not listed, as none answers.
+  EXPECT_EQ(names(r.dumps[0]), std::vector<std::string>{"close"});
   EXPECT_THAT(names(r.dumps[1]), ::testing::Not(::testing::Contains("close")));
+  EXPECT_THAT(names(r.dumps[1]), ::testing::Contains("level 1"));
   EXPECT_STREQ(r.dumps[1]["scene"].GetString(), "levelmap");
   EXPECT_EQ(r.dumps[1]["host"].Size(), 0u);
+}
+
+// A whole first session from a fresh settings file: loading screen, map, level 1 (a one-move
+// version of it in an overlay), the win panel's home button, and the map again with level 2 open
+// and level 1's stars kept.
+TEST(Headless, FirstSessionFromLoadingToAWinAndBackToTheMap) {
+  fs::path overlay = scratch() / "overlay-win";
+  fs::create_directories(overlay / "Level");
+  {
+    std::ifstream real(std::string(SWEETSWAP_SOURCE_DIR) + "/data/Level/1.json");
+    std::stringstream text;
+    text << real.rdbuf();
+    rapidjson::Document level;
+    level.Parse(text.str().c_str());
+    ASSERT_FALSE(level.HasParseError());
+    // The guide's swap (2,1) up lines up three candies of colour 1: that is the whole level.
+    level["move"].SetInt(1);
+    level["target"].SetInt(100);
+    for (auto& v : level["target_2"].GetArray()) v.SetInt(0);
+    level["target_2"][0].SetInt(3);
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> w(out);
+    level.Accept(w);
+    std::ofstream(overlay / "Level" / "1.json") << out.GetString();
+  }
+  fs::path settings = scratch() / "first-session.json";
+  fs::remove(settings);
+  Result r = run("--headless --seed 5 --data " + std::string(SWEETSWAP_DATA_ROOT) + " --settings " +
+                     settings.string() + " --overlay " + overlay.string() + " --script -",
+                 "dump\nsettle\ndump\npress level 1\nwait 4\nswipe 2 1 up\nwait 12\ndump\n"
+                 "press home\nwait 2\nsettle\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 4u) << r.out << r.err;
+  auto names = [](const rapidjson::Value& d) {
+    std::vector<std::string> out;
+    for (const auto& b : d["buttons"].GetArray()) out.push_back(b["name"].GetString());
+    return out;
+  };
+  EXPECT_STREQ(r.dumps[0]["scene"].GetString(), "loading");
+  const auto& map = r.dumps[1];
+  EXPECT_STREQ(map["scene"].GetString(), "levelmap");
+  EXPECT_EQ(map["map"]["unlocked"].GetInt(), 1);
+  EXPECT_THAT(names(map), ::testing::IsSupersetOf({"level 1", "level 2", "settings", "privacy"}));
+  const auto& won = r.dumps[2];
+  EXPECT_STREQ(won["scene"].GetString(), "game");
+  EXPECT_EQ(won["level"].GetInt(), 1);
+  EXPECT_GE(won["stars"].GetInt(), 1);
+  EXPECT_THAT(names(won), ::testing::Contains("home"));
+  const auto& back = r.dumps[3];
+  EXPECT_STREQ(back["scene"].GetString(), "levelmap");
+  EXPECT_EQ(back["map"]["unlocked"].GetInt(), 2);
+  EXPECT_EQ(back["stars"].GetInt(), won["stars"].GetInt());  // level 1's, as the map read them
+  EXPECT_THAT(names(back), ::testing::Contains("level 2"));
+  // The progress is on disk for the next start.
+  std::stringstream saved;
+  saved << std::ifstream(settings).rdbuf();
+  EXPECT_THAT(saved.str(), HasSubstr("\"unlockValue\": 2"));
 }
 
 // The same script and seed give the same game in a window as headless (the window's 432 x 640
@@ -309,12 +404,75 @@ TEST(Replay, WindowReplayMatchesHeadless) {
   ASSERT_EQ(h.dumps.size(), 3u);
   ASSERT_EQ(w.dumps.size(), 3u) << w.out;
   for (size_t i = 0; i < h.dumps.size(); ++i) {
+    // What the renderer did differs by design: nothing headless, a drawn frame in the window.
+    EXPECT_EQ(h.dumps[i]["drawCalls"].GetInt(), 0);
+    EXPECT_EQ(h.dumps[i]["quads"].GetInt(), 0);
+    EXPECT_GE(w.dumps[i]["drawCalls"].GetInt(), 1) << "dump " << i;
+    EXPECT_GT(w.dumps[i]["quads"].GetInt(), 64) << "dump " << i;  // the board's candies at least
+    for (auto* d : {&h.dumps[i], &w.dumps[i]}) {
+      d->RemoveMember("drawCalls");
+      d->RemoveMember("quads");
+    }
     rapidjson::StringBuffer a, b;
     rapidjson::Writer<rapidjson::StringBuffer> wa(a), wb(b);
     h.dumps[i].Accept(wa);
     w.dumps[i].Accept(wb);
     EXPECT_STREQ(a.GetString(), b.GetString()) << "dump " << i;
   }
+#endif
+}
+
+// The window starts at --window's size, else at the size the last window run ended with (kept
+// in window.txt beside the save, never in the save), else at 432 x 640; a damaged window.txt
+// is named once on stderr and the default is used.
+TEST(Window, StartSizeIsGivenOrRemembered) {
+#ifndef SWEETSWAP_HAVE_SDL
+  GTEST_SKIP() << "this build has no window support";
+#else
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+  fs::path dir = scratch() / "window-size";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string settings = (dir / "settings.json").string();
+  const fs::path shot = dir / "shot.png", remembered = dir / "window.txt";
+  // The size of the window's picture: the PNG header holds it.
+  auto shotSize = [&] {
+    std::ifstream in(shot, std::ios::binary);
+    unsigned char b[24] = {};
+    in.read(reinterpret_cast<char*>(b), 24);
+    auto be = [&](int i) { return (b[i] << 24) | (b[i + 1] << 16) | (b[i + 2] << 8) | b[i + 3]; };
+    fs::remove(shot);
+    return std::to_string(be(16)) + "x" + std::to_string(be(20));
+  };
+  auto windowRun = [&](const std::string& extra) {
+    return run("--seed 5 --data " + std::string(SWEETSWAP_DATA_ROOT) + " --settings " + settings +
+                   " " + extra + " --script -",
+               "wait 0.1\nscreenshot " + shot.string() + "\nquit\n");
+  };
+  auto readRemembered = [&] {
+    std::ifstream in(remembered);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  };
+
+  Result first = windowRun("--window 500x720");
+  if (first.status != 0 && first.err.find("no display") != std::string::npos)
+    GTEST_SKIP() << "the window could not open: " << first.err;
+  ASSERT_EQ(first.status, 0) << first.err;
+  if (shotSize() != "500x720") GTEST_SKIP() << "this display does not give windows their size";
+  EXPECT_EQ(readRemembered(), "500x720");
+
+  Result second = windowRun("");
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(shotSize(), "500x720") << "the remembered size";
+
+  std::ofstream(remembered) << "huge\n";
+  Result damaged = windowRun("");
+  ASSERT_EQ(damaged.status, 0) << damaged.err;
+  EXPECT_THAT(damaged.err, HasSubstr("window.txt"));
+  EXPECT_EQ(shotSize(), "432x640");
+  EXPECT_EQ(readRemembered(), "432x640") << "the next run writes a good one";
 #endif
 }
 

@@ -3,6 +3,8 @@
 // parses, and the pictures fit where the game puts them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -98,8 +100,8 @@ TEST_F(AssetPack, FramesFitWhereTheGameShowsThem) {
       {"stone_29.png", 1.0f, 84, 84},    {"ice-1.png", 1.0f, 88, 88},
       {"ice-9.png", 1.0f, 88, 88},       {"ice_12.png", 1.0f, 84, 84},
       {"collect.png", 0.8f, 42, 42},     {"target_22.png", 0.65f, 60, 60},
-      {"target_14.png", 1.1f, 90, 90},   {"hint_tl.png", 1.3f, 2 * (768 - 0.75f * 768), 200},
-      {"hint_3.png", 1.3f, 768, 200},    {"nomorematch.png", 0.7f, 768, 200},
+      {"target_14.png", 1.1f, 90, 90},   {"hint_3.png", 1.3f, 768, 200},
+      {"nomorematch.png", 0.7f, 768, 200},
       {"movebonus.png", 1.2f, 768, 200}, {"good.png", 1.5f, 768, 200},
       {"excellent.png", 1.0f, 768, 200}, {"whoops.png", 1.1f, 768, 200},
       {"win_panel.png", 0.84f, 768, 1136}, {"target_home.png", 0.84f, 160, 160},
@@ -121,6 +123,104 @@ TEST_F(AssetPack, FramesFitWhereTheGameShowsThem) {
   for (const char* t : {"tile.png", "tile2.png"}) EXPECT_EQ(frame(t)->getOriginalSize(), Size(84, 84));
   // The winning panel's children are placed up to y = 640 (ribbon and title).
   EXPECT_GT(frame("win_panel.png")->getOriginalSize().height, 680);
+}
+
+// The box of a picture's pixels with alpha above `minAlpha`, in picture pixels (y down), and
+// the alpha of any pixel. A sheet frame or a whole image file.
+struct Picture {
+  const Texture* tex = nullptr;
+  int x0 = 0, y0 = 0, w = 0, h = 0;  // the frame's rectangle on its page
+  uint8_t alpha(int x, int y) const {
+    return tex->getPixels()[(size_t(y0 + y) * tex->getWidth() + size_t(x0 + x)) * 4 + 3];
+  }
+  // {left, top, right, bottom}, right and bottom exclusive; all 0 when nothing shows.
+  std::vector<int> inkBox(uint8_t minAlpha = 16) const {
+    int l = w, t = h, r = 0, b = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (alpha(x, y) > minAlpha) {
+          l = std::min(l, x), t = std::min(t, y), r = std::max(r, x + 1), b = std::max(b, y + 1);
+        }
+    if (r == 0) return {0, 0, 0, 0};
+    return {l, t, r, b};
+  }
+};
+Picture pictureOf(SpriteFrame* f) {
+  EXPECT_FALSE(f->isRotated());
+  f->getTexture()->ensurePixels();
+  const Rect r = f->getRect();
+  return {f->getTexture(), int(r.origin.x), int(r.origin.y), int(r.size.width),
+          int(r.size.height)};
+}
+Picture pictureOf(const std::string& file) {
+  Texture* t = TextureCache::get()->addImage(file);
+  EXPECT_NE(t, nullptr) << file;
+  t->ensurePixels();
+  return {t, 0, 0, t->getWidth(), t->getHeight()};
+}
+
+// What shows of the pictures whose spots follow the screen shape, on every shape: the visible
+// area is 768 wide and 1024 (a letterboxed square or landscape window) to about 1700 high.
+TEST_F(AssetPack, PicturesShowWholeOnEveryScreenShape) {
+  // The first-play guides: opaque ribbons inside the width with a margin, at scale 1.3 around
+  // 0.5 w (level 4: 0.75 w).
+  for (auto [name, f] : {std::pair{"hint_3.png", 0.5f}, {"hint_4.png", 0.5f},
+                         {"hint_5.png", 0.5f}, {"hint_tl.png", 0.75f}}) {
+    SCOPED_TRACE(name);
+    Picture p = pictureOf(frame(name));
+    auto box = p.inkBox();
+    const float centre = 768 * f, scale = 1.3f;
+    EXPECT_GE(centre + (box[0] - p.w / 2.0f) * scale, 16.0f);
+    EXPECT_LE(centre + (box[2] - p.w / 2.0f) * scale, 768.0f - 16.0f);
+    int solid = 0, y = (box[1] + box[3]) / 2;
+    for (int x = box[0]; x < box[2]; ++x) solid += p.alpha(x, y) == 255;
+    EXPECT_GT(solid, 0.9 * (box[2] - box[0])) << "the ribbon lets the board show through";
+  }
+  // The top panels on a 1024-high screen: nothing that shows is cut by the top edge.
+  for (auto [picture, y] : {std::pair{"res/bgs/portrait/scorem.png", 0.95f},
+                            {"res/bgs/portrait/targetm.png", 0.95f}}) {
+    Picture p = pictureOf(picture);
+    EXPECT_LE(y * 1024 + p.h / 2.0f - p.inkBox()[1], 1024.0f) << picture;
+  }
+  {
+    Picture p = pictureOf(frame("newtarget.png"));
+    EXPECT_LE(0.94f * 1024 + p.h / 2.0f - p.inkBox()[1], 1024.0f) << "moves badge";
+  }
+  // The star marks are placed at 0.22 of the 26-high bar: their stars show centred on it.
+  for (const char* picture : {"bgs/lockedstar.png", "bgs/star.png"}) {
+    Picture p = pictureOf(picture);
+    auto box = p.inkBox(128);
+    const float inkMiddleUp = p.h / 2.0f - (box[1] + box[3]) / 2.0f;  // above the point
+    EXPECT_NEAR(inkMiddleUp, 13.0f - 0.22f * 26.0f, 1.5f) << picture;
+    EXPECT_GE(box[2] - box[0], 40) << picture << " reads at a glance";
+  }
+  // Floating points (70.png at 0.8, 120.png at 0.6): neighbours 84 apart never touch.
+  for (auto [picture, scale] : {std::pair{"70.png", 0.8f}, {"120.png", 0.6f}}) {
+    auto box = pictureOf(picture).inkBox();
+    EXPECT_LE((box[2] - box[0]) * scale, 80.0f) << picture;
+  }
+}
+
+// The side pieces carry the game background on sideways: same height, and where they meet it
+// the colours run on (JPEG noise aside).
+TEST_F(AssetPack, BackgroundSidePiecesMeetTheBackground) {
+  Picture mid = pictureOf("bgs/portrait/12.jpg");
+  Picture left = pictureOf("bgs/portrait/12left.jpg");
+  Picture right = pictureOf("bgs/portrait/12right.jpg");
+  ASSERT_EQ(left.h, mid.h);
+  ASSERT_EQ(right.h, mid.h);
+  auto rgb = [](const Picture& p, int x, int y) {
+    const uint8_t* px = &p.tex->getPixels()[(size_t(y) * p.tex->getWidth() + size_t(x)) * 4];
+    return std::array<int, 3>{px[0], px[1], px[2]};
+  };
+  double diffLeft = 0, diffRight = 0;
+  for (int y = 0; y < mid.h; ++y)
+    for (int c = 0; c < 3; ++c) {
+      diffLeft += std::abs(rgb(left, left.w - 1, y)[c] - rgb(mid, 0, y)[c]);
+      diffRight += std::abs(rgb(right, 0, y)[c] - rgb(mid, mid.w - 1, y)[c]);
+    }
+  EXPECT_LT(diffLeft / (mid.h * 3), 6.0);
+  EXPECT_LT(diffRight / (mid.h * 3), 6.0);
 }
 
 uint8_t alphaAt(SpriteFrame* f, int x, int y) {

@@ -109,6 +109,25 @@ TEST_F(CandySprite, CreateWithAMissingFrameGivesNull) {
   EXPECT_EQ(MySprite::createWithFrameCache("no-such-frame.png"), nullptr);
 }
 
+// The game's factory never gives null: a missing frame is an empty sprite that still takes the
+// touch and names its cell, and the missing name is reported once however often it is asked.
+TEST_F(CandySprite, GameFactoryGivesAnEmptyPlayableSpriteAndLogsOnce) {
+  static std::vector<std::string> lines;
+  lines.clear();
+  eng::setLogSink([](int, const std::string& line) { lines.push_back(line); });
+  eng::RefPtr<MySprite> first = MySprite::createOrEmpty("missing-candy-frame.png");
+  eng::RefPtr<MySprite> second = MySprite::createOrEmpty("missing-candy-frame.png");
+  eng::setLogSink(nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->getSpriteFrame(), nullptr);
+  EXPECT_EQ(lines.size(), 1u);
+  first->initOptions(3, 2, 5);
+  EXPECT_EQ(first->cellRow, 2);
+  EXPECT_EQ(first->cellColumn, 5);
+  EXPECT_EQ(first->getPosition(), Utility::get_X_and_Y(2, 5));
+}
+
 TEST(SpriteExtendAngle, PointsLeftUpAndDown) {
   eng::RefPtr<SpriteExtend> beam = SpriteExtend::create();
   ASSERT_NE(beam, nullptr);

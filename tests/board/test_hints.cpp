@@ -89,7 +89,7 @@ TEST_F(Hints, WhatCountsAsAHint) {
          t.special(3, 3, 1, 1);
          t.special(3, 4, 2, 3);
        }},
-      {"the only match needs a candy on a floor layer", false,
+      {"the only match needs a candy on a floor layer (it swaps like a plain cell)", true,
        [](Hints&) {
          for (int c : {0, 1, 3}) cell(4, c)->kind = 5;
          GameScene::tile_Array[4][3]->code = 2;
@@ -206,6 +206,19 @@ TEST_F(Hints, ABoardWithoutASwapIsShuffledIntoOneWithTheSameColours) {
   EXPECT_TRUE(settle(10.0)) << "the player can move again";
 }
 
+TEST_F(Hints, WhenRandomOrdersRunOutTheShuffleArrangesASwap) {
+  TestLevel level = patternLevel();
+  level.number = 6;
+  ASSERT_TRUE(start(level));
+  game()->maxReshuffles = 0;
+  const std::map<int, int> before = colourCounts();
+  game()->shuffle(false);
+  EXPECT_FALSE(game()->boardStuck);
+  EXPECT_EQ(game()->lastShuffleTries, 0);
+  EXPECT_NE(game()->currentHint, nullptr);
+  EXPECT_EQ(colourCounts(), before);
+}
+
 TEST_F(Hints, ABoardNoOrderCanSaveEndsTheLevel) {
   // Only (0, 0) and (0, 1) can be swapped; everything else is under ice, and no pair of the
   // candies beside them shows one colour.
@@ -220,6 +233,21 @@ TEST_F(Hints, ABoardNoOrderCanSaveEndsTheLevel) {
   EXPECT_EQ(game()->lastShuffleTries, -1);
   EXPECT_EQ(colourCounts(), before);
   EXPECT_EQ(game()->panelShown, "loss");
+}
+
+// A board all of floor layers (a level may have no plain cell at all) swaps like a plain one:
+// its swaps are hints, so the end check neither shuffles it nor ends the level as lost.
+TEST_F(Hints, ABoardOfFloorLayersKeepsItsSwaps) {
+  TestLevel level = patternLevel();
+  level.number = 6;
+  level.codes.assign(8, std::vector<int>(8, 2));
+  for (int c : {0, 1, 3}) put(level.board, 4, c, '5');
+  ASSERT_TRUE(start(level));
+  ASSERT_NE(game()->hints(), nullptr);
+  EXPECT_EQ(at(game()->currentHint->first), std::make_pair(4, 2));
+  game()->shuffle(false);
+  EXPECT_FALSE(game()->boardStuck);
+  EXPECT_EQ(game()->panelShown, "none");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -264,6 +266,113 @@ TEST_F(MatchDetection, LiveCellTest) {
   EXPECT_FALSE(Utility::check_valid_RowColumn_Swap(0, 4));  // hole
   for (auto [r, c] : {std::pair{-1, 0}, {8, 0}, {0, -1}, {0, 8}, {15, 0}})
     EXPECT_FALSE(Utility::check_valid_RowColumn_Swap(r, c)) << r << "," << c;
+}
+
+// A plain, slow detection written straight from the rules (scan each line, split the runs into
+// groups, merge T/L shapes by searching the groups, then move the fours): the fast detection must
+// give the same lists, group for group and candy for candy, in the same order.
+struct ReferenceLists {
+  std::vector<CandyChain::MatchGroup> h, v, r, c, b, t;
+  std::vector<Candy*> special, all;
+};
+
+ReferenceLists referenceDetection() {
+  auto kindAt = [](int row, int col) {
+    Candy* c = GameScene::candy_List[row][col];
+    return c ? c->kind : -1;
+  };
+  std::vector<Candy*> hRuns, vRuns;
+  for (int line = 0; line < 8; ++line)
+    for (int vertical = 0; vertical < 2; ++vertical) {
+      auto at = [&](int j) { return vertical ? GameScene::candy_List[j][line] : GameScene::candy_List[line][j]; };
+      auto kind = [&](int j) { return vertical ? kindAt(j, line) : kindAt(line, j); };
+      auto& out = vertical ? vRuns : hRuns;
+      int j = 0;
+      while (j <= 5) {
+        const int k = kind(j);
+        if (k >= 1 && k <= 5 && at(j)->sprite && kind(j + 1) == k && kind(j + 2) == k) {
+          while (j < 8 && kind(j) == k) out.push_back(at(j++));
+        } else {
+          ++j;
+        }
+      }
+    }
+  ReferenceLists out;
+  auto split = [&](const std::vector<Candy*>& runs, std::vector<CandyChain::MatchGroup>& small,
+                   bool vertical) {
+    for (size_t i = 0; i < runs.size();) {
+      CandyChain::MatchGroup g{runs[i]};
+      size_t j = i + 1;
+      while (j < runs.size() && runs[j]->kind == g.back()->kind &&
+             (vertical ? runs[j]->column == g.back()->column && runs[j]->row == g.back()->row + 1
+                       : runs[j]->row == g.back()->row && runs[j]->column == g.back()->column + 1))
+        g.push_back(runs[j++]);
+      (g.size() >= 5 ? out.b : small).push_back(g);
+      i = j;
+    }
+  };
+  split(hRuns, out.h, false);
+  split(vRuns, out.v, true);
+  auto has = [](const CandyChain::MatchGroup& g, Candy* x) {
+    return std::find(g.begin(), g.end(), x) != g.end();
+  };
+  for (Candy* x : vRuns) {
+    if (std::find(hRuns.begin(), hRuns.end(), x) == hRuns.end()) continue;
+    if (std::any_of(out.b.begin(), out.b.end(), [&](auto& g) { return has(g, x); })) continue;
+    auto h = std::find_if(out.h.begin(), out.h.end(), [&](auto& g) { return has(g, x); });
+    if (h == out.h.end()) continue;
+    CandyChain::MatchGroup shape = *h;
+    for (auto v = out.v.begin(); v != out.v.end();) {
+      if (!has(*v, x)) {
+        ++v;
+        continue;
+      }
+      for (Candy* m : *v) (m == x ? out.special.push_back(m) : shape.push_back(m));
+      v = out.v.erase(v);
+    }
+    out.t.push_back(shape);
+    out.h.erase(h);
+  }
+  for (auto* list : {&out.h, &out.v})
+    for (auto g = list->begin(); g != list->end();)
+      if (g->size() == 4) {
+        (list == &out.h ? out.r : out.c).push_back(*g);
+        g = list->erase(g);
+      } else {
+        ++g;
+      }
+  out.all = vRuns;
+  out.all.insert(out.all.end(), hRuns.begin(), hRuns.end());
+  return out;
+}
+
+TEST_F(MatchDetection, SameListsAsAPlainScanOnRandomCrowdedBoards) {
+  // Three colours (runs, crosses and long lines everywhere), candies without a picture, empty
+  // cells and stones; a fixed seed so a failure replays.
+  std::mt19937 rng(17);
+  const char palette[] = "1231231232aab.#";
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> art(8, std::string(8, '.'));
+    for (auto& row : art)
+      for (auto& ch : row) ch = palette[rng() % (sizeof palette - 1)];
+    setBoard(art);
+    ReferenceLists want = referenceDetection();
+    Utility::detectHorz_VertMatches();
+    std::vector<Candy*> special, all;
+    for (auto& c : CandyChain::specialCandyPositions) special.push_back(c.get());
+    for (auto& c : Utility::all_CandyMatches) all.push_back(c.get());
+    std::string board;
+    for (auto& row : art) board += row + "\n";
+    ASSERT_EQ(CandyChain::candyhorizonatallist, want.h) << board;
+    ASSERT_EQ(CandyChain::candyverticalList, want.v) << board;
+    ASSERT_EQ(CandyChain::row_Eliminator, want.r) << board;
+    ASSERT_EQ(CandyChain::column_Eliminator, want.c) << board;
+    ASSERT_EQ(CandyChain::ColorBombList, want.b) << board;
+    ASSERT_EQ(CandyChain::T_LCandyList, want.t) << board;
+    ASSERT_EQ(special, want.special) << board;
+    ASSERT_EQ(all, want.all) << board;
+    layer_->stopAllActions();
+  }
 }
 
 }  // namespace

@@ -557,7 +557,7 @@ TEST_F(Specials, SweepPassesOverWhatCannotGoOff) {
     const int score = game()->score;
 
     game()->specialCandiesRemove();
-    EXPECT_EQ(GameScene::gamePlayLayer->getNumberOfRunningActions(), 0u)
+    EXPECT_EQ(GameScene::gamePlayLayer->getActionByTag(GameScene::kBoardBookkeepingTag), nullptr)
         << "the sweep is still waiting to fire again";
     advance(3.5);
     EXPECT_EQ(game()->score, score) << "row 3 was cleared";

@@ -225,6 +225,25 @@ TEST(Settings, SavesMergeWithWhatAnotherCopySaved) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// A change saved where it cannot be written (no folder can be made; a save found unreadable at
+// start) is refused, yet the store holds the changed values: the game reads its progress back
+// from the store, so a win that could not be written still counts until the program ends.
+TEST(Settings, AChangeThatCannotBeSavedStaysInMemory) {
+  TempDir dir;
+  dir.write("blocker", "a file where a folder should be");
+  const std::string looped = dir.file("looped.json");
+  ASSERT_EQ(::symlink("looped.json", looped.c_str()), 0);
+  for (const std::string& path : {dir.file("blocker/settings.json"), looped}) {
+    Settings s(path);
+    LogCapture log;
+    EXPECT_FALSE(s.update([](Settings& st) {
+      st.setIntegerForKey("unlockValue", st.getIntegerForKey("unlockValue", 1) + 1);
+    })) << path;
+    EXPECT_EQ(s.getIntegerForKey("unlockValue", 1), 2) << path;
+    EXPECT_TRUE(log.oneErrorWith({"cannot save", "stay in memory"})) << path;
+  }
+}
+
 // Two processes saving at once, many times, while a third keeps starting: no save is emptied or
 // torn, no count is lost, and no start moves the live save aside.
 TEST(Settings, TwoCopiesSavingAtOnceLoseNothing) {

@@ -276,6 +276,18 @@ TEST(Animation, LoadsFramesAndSkipsMissingOnes) {
   EXPECT_TRUE(spin->getRestoreOriginalFrame());
   EXPECT_NEAR(spin->getDuration(), 1.2f, 1e-5);
 
+  // Delays that are no time (negative, or too big for a float) fall back to 0.1 s a frame.
+  for (const char* delay : {"-1", "1e60"}) {
+    SCOPED_TRACE(delay);
+    dir.write("res/odd.plist", std::string(R"(<plist><dict><key>animations</key><dict>
+      <key>odd</key><dict><key>delay</key><real>)") + delay + R"(</real>
+      <key>frames</key><array><string>plain.png</string></array></dict></dict></dict></plist>)");
+    AnimationCache::get()->removeAll();
+    ASSERT_TRUE(AnimationCache::get()->addAnimationsWithFile("res/odd.plist"));
+    ASSERT_NE(AnimationCache::get()->getAnimation("odd"), nullptr);
+    EXPECT_FLOAT_EQ(AnimationCache::get()->getAnimation("odd")->getDelayPerUnit(), 0.1f);
+  }
+
   dir.write("res/broken.plist", "<plist><dict><key>animations</key><dict><key>x</key>");
   log.clear();
   EXPECT_FALSE(AnimationCache::get()->addAnimationsWithFile("res/broken.plist"));

@@ -36,6 +36,19 @@ TEST(Texture, DecodesJpeg) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->getContentSize(), Size(4, 4));
   EXPECT_EQ(t->getPixels()[3], 255);  // JPEG has no alpha: forced opaque
+
+  // Metadata of 20 KB before the frame header: the size is still found (the file is read whole).
+  std::ifstream in(dir.file("photo.jpg"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string app1 = "\xff\xe1";
+  app1 += char(20002 >> 8);
+  app1 += char(20002 & 0xff);
+  app1 += std::string(20000, 'm');
+  dir.write("tagged.jpg", bytes.substr(0, 2) + app1 + bytes.substr(2));
+  Texture* tagged = TextureCache::get()->addImage("tagged.jpg");
+  ASSERT_NE(tagged, nullptr);
+  EXPECT_EQ(tagged->getContentSize(), Size(4, 4));
+  EXPECT_EQ(tagged->getPixels().size(), 4u * 4u * 4u);
 }
 
 TEST(Texture, CacheIsKeyedByFullPath) {
@@ -100,7 +113,8 @@ TEST(Texture, BadImageFilesGiveNullAndOneLine) {
 }
 
 // Pictures whose header may pass but whose data is damaged or hostile (an empty IDAT chunk, a
-// Huffman table with more than 256 codes): whether refused at load or at first decode, no
+// Huffman table with more than 256 codes, a 29-byte PNG claiming 51 M pixels): whether refused
+// at load or at first decode, no
 // pixels, exactly one line naming the file, and nothing read or written out of bounds.
 TEST(Texture, DamagedPicturesAreRefusedOnce) {
   TempDir dir;
@@ -110,11 +124,12 @@ TEST(Texture, DamagedPicturesAreRefusedOnce) {
   std::string goodBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   dir.write("truncated.png", goodBytes.substr(0, goodBytes.size() / 2));
   const std::string fixtures = std::string(SWEETSWAP_SOURCE_DIR) + "/tests/engine/fixtures/images/";
-  for (const char* name : {"empty-idat.png", "huffman-overflow.jpg"}) {
+  for (const char* name : {"empty-idat.png", "huffman-overflow.jpg", "huge-claim.png"}) {
     std::ifstream f(fixtures + name, std::ios::binary);
     dir.write(name, std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()));
   }
-  for (const char* name : {"truncated.png", "empty-idat.png", "huffman-overflow.jpg"}) {
+  for (const char* name :
+       {"truncated.png", "empty-idat.png", "huffman-overflow.jpg", "huge-claim.png"}) {
     SCOPED_TRACE(name);
     LogCapture log;
     Texture* t = TextureCache::get()->addImage(name);

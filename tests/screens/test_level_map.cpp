@@ -7,6 +7,7 @@
 #include <fstream>
 #include <pugixml.hpp>
 
+#include "board/BoardState.h"
 #include "board/CandyChain.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -16,6 +17,7 @@
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "engine/widgets.h"
+#include "backends/headless/headless.h"
 #include "fixture.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
@@ -140,6 +142,25 @@ TEST_F(LevelMap, ALockedPressDoesNothingAnUnlockedOneOpensTheLevel) {
   EXPECT_EQ(Controller::levelNo, 1);
   EXPECT_EQ(GameScene::currentLevelNumber, 1);
   EXPECT_FALSE(eng::Director::get()->isInTransition());
+}
+
+// A double tap on a level that arrives within one frame (a slow frame delivers both) starts
+// one attempt: the second tap, on the map that is being replaced, neither builds a second game
+// screen nor takes the next attempt's seed.
+TEST_F(LevelMap, ADoubleTapOnALevelStartsOneAttempt) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  const int attempts = BoardState::current().attemptNumber;
+  const eng::Vec2 p = centreOf(page->levelButtons[0]);
+  auto* events = eng::Director::get()->getEventDispatcher();
+  for (int i = 0; i < 2; ++i) {
+    events->dispatchTouchBegan(0, p);
+    events->dispatchTouchEnded(0, p);
+  }
+  frames(2);
+  ASSERT_NE(runningLayer<Controller>(), nullptr);
+  EXPECT_EQ(BoardState::current().attemptNumber, attempts + 1);
+  EXPECT_EQ(hostCalls(), Strings{"loadRewardedVideoAd"});
 }
 
 TEST_F(LevelMap, TheViewOpensAtTheNewestUnlockedLevel) {
@@ -354,6 +375,44 @@ TEST_F(LevelMap, TiledShowsTheButtonsAndPicturesWhereTheGameDrawsThem) {
   }
   EXPECT_EQ(buttons, 192);
   EXPECT_EQ(pictures, 13);
+}
+
+// Each frame hides what lies outside the view and shows the rest, however the view moves.
+TEST_F(LevelMap, EverythingInTheViewShowsAndNothingElseIsDrawn) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  eng::headless::NullRenderer renderer;
+  eng::Director::get()->setRenderer(&renderer);
+  auto* events = eng::Director::get()->getEventDispatcher();
+  const eng::Rect view = LevelPage::scrollView->getWorldBoundingBox();
+  // What the frame drawn now shows.
+  auto check = [&](const char* when) {
+    eng::Director::get()->drawFrame();
+    int shown = 0;
+    for (eng::Node* n : page->levelButtons) {
+      EXPECT_EQ(n->isVisible(), n->getWorldBoundingBox().intersectsRect(view)) << when << " " << n->getName();
+      shown += n->isVisible();
+    }
+    for (eng::Node* n : page->pictures)
+      EXPECT_EQ(n->isVisible(), n->getWorldBoundingBox().intersectsRect(view)) << when;
+    EXPECT_GT(shown, 5) << when;
+    EXPECT_LT(shown, 40) << when;
+  };
+  check("at the start");
+  // A long drag down the screen and a glide: the view moves up the map.
+  eng::Vec2 p(384, 1000);
+  events->dispatchTouchBegan(0, p);
+  for (int i = 0; i < 20; ++i) {
+    frames(1);
+    p.y -= 40;
+    events->dispatchTouchMoved(0, p);
+    if (i == 10) check("while dragging");
+  }
+  events->dispatchTouchEnded(0, p);
+  frames(20);
+  EXPECT_LT(LevelPage::scrollView->getScrolledPercentVertical(), 99.0f);
+  check("while gliding");
+  eng::Director::get()->setRenderer(nullptr);
 }
 
 TEST(NoticeText, LongPathsBreakBetweenFoldersAndWordsBetweenWords) {

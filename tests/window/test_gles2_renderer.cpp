@@ -171,6 +171,21 @@ TEST_F(WindowTest, NestedClipsStayInsideTheOuterClip) {
   EXPECT_RGB(at(px, 100, 100), 0, 0, 255);
 }
 
+TEST_F(WindowTest, SoftwareRasterizersDoNotMixTextures) {
+  app.shutdown();
+  eng::sdl::Gles2Renderer::Options never;
+  never.mixing = eng::sdl::Gles2Renderer::Options::Mixing::Never;
+  ASSERT_TRUE(openWindow(never));
+  EXPECT_EQ(app.renderer().textureUnitsPerDraw(), 1);
+  auto a = makeSheet(), b = makeSheet();
+  Quad q{};
+  Renderer& r = app.renderer();
+  r.beginFrame(Color4F{});
+  for (Texture* t : {a.get(), b.get(), a.get()}) r.drawQuads(t, BlendFunc::normal(), &q, 1);
+  r.endFrame();
+  EXPECT_EQ(r.lastFrameDrawCalls(), 3);
+}
+
 TEST_F(WindowTest, ManySpritesFromOneTextureAreOneDrawCall) {
   auto sheet = makeSheet();
   auto white = frameOf(sheet, Rect(0, 0, 16, 16));
@@ -189,15 +204,29 @@ TEST_F(WindowTest, ManySpritesFromOneTextureAreOneDrawCall) {
   EXPECT_EQ(app.renderer().lastFrameDrawCalls(), 1);
 }
 
-TEST_F(WindowTest, BatchesBreakOnTextureBlendAndStencilChanges) {
-  auto a = makeSheet(), b = makeSheet();
-  Quad q{};
+TEST_F(WindowTest, BatchesMixTexturesAndBreakOnBlendStencilAndSize) {
+  app.shutdown();
+  eng::sdl::Gles2Renderer::Options mix;
+  mix.mixing = eng::sdl::Gles2Renderer::Options::Mixing::Always;  // a software GL would not
+  ASSERT_TRUE(openWindow(mix));
+  std::vector<RefPtr<Texture>> sheets;
+  for (int i = 0; i < 17; ++i) sheets.push_back(makeSheet());
+  Texture *a = sheets[0], *b = sheets[1];
+  Quad q{};  // a quad of no area
+  Quad big{};  // the whole screen
+  big.bl = {0, 0, 0, 1, 0};
+  big.br = {768, 0, 1, 1, 0};
+  big.tl = {0, 1136, 0, 0, 0};
+  big.tr = {768, 1136, 1, 0, 0};
   const BlendFunc n = BlendFunc::normal(), add = BlendFunc::additive();
   struct Call {
     Texture* tex;
     BlendFunc blend;
     bool stencil;  // wrap this call in a clip of its own
+    bool large = false;
   };
+  std::vector<Call> many;  // one texture more than the units a call may mix
+  for (int i = 0; i <= app.renderer().textureUnitsPerDraw(); ++i) many.push_back({sheets[size_t(i)], n, false});
   struct Case {
     const char* what;
     std::vector<Call> calls;
@@ -205,26 +234,61 @@ TEST_F(WindowTest, BatchesBreakOnTextureBlendAndStencilChanges) {
   } cases[] = {
       {"same texture and blend", {{a, n, false}, {a, n, false}, {a, n, false}}, 1},
       {"null texture batches with itself", {{nullptr, n, false}, {nullptr, n, false}}, 1},
-      {"texture change", {{a, n, false}, {b, n, false}, {a, n, false}}, 3},
+      {"texture changes mix in one call", {{a, n, false}, {b, n, false}, {a, n, false}}, 1},
+      {"solid colour between textured", {{a, n, false}, {nullptr, n, false}, {a, n, false}}, 1},
+      {"one texture more than the units starts a call", many, 2},
+      {"large pictures do not mix", {{a, n, false, true}, {b, n, false}, {a, n, false}}, 2},
       {"blend change", {{a, n, false}, {a, add, false}, {a, n, false}}, 3},
-      {"solid colour between textured", {{a, n, false}, {nullptr, n, false}, {a, n, false}}, 3},
       // The clip: its stencil quad, the clipped quad, then the quad after the clip.
       {"stencil change", {{a, n, false}, {a, n, true}, {a, n, false}}, 4},
+      {"stencil shapes keep one texture", {{a, n, true}, {b, n, true}}, 4},
   };
   Renderer& r = app.renderer();
   for (const Case& c : cases) {
     r.beginFrame(Color4F{});
     for (const Call& call : c.calls) {
+      const Quad* quad = call.large ? &big : &q;
       if (call.stencil) {
         r.beginStencil(false, 1.0f);
-        r.drawQuads(call.tex, call.blend, &q, 1);
+        r.drawQuads(call.tex, call.blend, quad, 1);
         r.beginClippedContent();
       }
-      r.drawQuads(call.tex, call.blend, &q, 1);
+      r.drawQuads(call.tex, call.blend, quad, 1);
       if (call.stencil) r.endStencil();
     }
     r.endFrame();
     EXPECT_EQ(r.lastFrameDrawCalls(), c.drawCalls) << c.what;
+  }
+}
+
+TEST_F(WindowTest, MixedBatchesDrawEachQuadWithItsOwnTextureInOrder) {
+  app.shutdown();
+  eng::sdl::Gles2Renderer::Options mix;
+  mix.mixing = eng::sdl::Gles2Renderer::Options::Mixing::Always;  // a software GL would not
+  ASSERT_TRUE(openWindow(mix));
+  // Ten one-colour textures, drawn as ten overlapping squares in a row: each square shows its
+  // own texture's colour, and where two overlap the later one is on top, as with one call each.
+  // Mixing at most four per call, the ten take three calls.
+  app.shutdown();
+  mix.maxUnits = 4;
+  ASSERT_TRUE(openWindow(mix));
+  std::vector<RefPtr<Texture>> solid;
+  for (int i = 0; i < 10; ++i) {
+    uint8_t r = uint8_t(i * 25), g = uint8_t(255 - i * 25), b = uint8_t(i % 2 ? 200 : 50);
+    std::vector<uint8_t> px;
+    for (int k = 0; k < 16; ++k) px.insert(px.end(), {r, g, b, 255});
+    solid.push_back(Texture::createFromPixels(4, 4, std::move(px)));
+  }
+  auto scene = Scene::create();
+  for (int i = 0; i < 10; ++i)
+    scene->addChild(spriteOf(frameOf(solid[size_t(i)], Rect(0, 0, 4, 4)), {60.0f + 64 * i, 500}, 20));
+  runScene(scene);
+  auto px = drawAndRead();
+  EXPECT_EQ(app.renderer().lastFrameDrawCalls(), 3);
+  for (int i = 0; i < 10; ++i) {
+    // Square i spans 60 + 64 i +- 40; its right part (up to the next one's left edge) is its own.
+    Rgb c = at(px, 60.0f + 64 * i + 20, 500);
+    EXPECT_RGB(c, i * 25, 255 - i * 25, i % 2 ? 200 : 50);
   }
 }
 

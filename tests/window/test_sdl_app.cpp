@@ -428,3 +428,49 @@ TEST_F(WindowTest, LetterboxedWindowDrawsAndTakesInputInTheCentredFrame) {
   app.handleEvent(finger(SDL_FINGERUP, 3, 0.5f, 0.5f));
   EXPECT_TRUE(rec.take().empty());
 }
+
+// A scene's surround fills the bars of a letterboxed window, under the scene, and darkens with
+// a fade; what the scene itself draws past the visible edge still never shows in the bars.
+TEST_F(WindowTest, SurroundDressesTheBarsOfALetterboxedWindow) {
+  if (!resizeTo(1000, 700)) GTEST_SKIP() << "this display does not resize windows";
+  Recorder rec;
+  rec.scene->addChild(LayerColor::create(Color4B{90, 90, 90, 255}, 768, 1024));
+  // The scene reaching out into the left bar: clipped to the frame as before.
+  auto spill = LayerColor::create(Color4B{255, 0, 0, 255}, 400, 100);
+  spill->setPosition(Vec2(-300, 100));
+  rec.scene->addChild(spill);
+  // The surround: green everywhere, and a blue square far out on the right (design x 900..1000,
+  // past the visible width of 768).
+  Node* surround = rec.scene->getSurround();
+  auto field = LayerColor::create(Color4B{0, 160, 0, 255}, 4000, 3000);
+  field->setPosition(Vec2(-1600, -1000));
+  surround->addChild(field);
+  auto mark = LayerColor::create(Color4B{0, 0, 255, 255}, 100, 100);
+  mark->setPosition(Vec2(900, 462));
+  surround->addChild(mark);
+  app.stepAndDraw(1);
+
+  drawAndRead();  // some GL drivers give the back buffer its new size only at the swap
+  std::vector<uint8_t> px = drawAndRead();
+  const int h = app.drawableHeight();
+  const eng::sdl::Viewport vp = app.viewport();
+  const float perUnit = float(vp.width) / 768.0f;
+  // readFramePixels rows run top to bottom.
+  auto design = [&](float designX, float designY) {
+    int x = int(vp.x + designX * perUnit), y = h - 1 - int(vp.y + designY * perUnit);
+    return pixel(px, x, y);
+  };
+  EXPECT_RGB(design(-100, 900), 0, 160, 0);  // left bar: the surround
+  EXPECT_RGB(design(-100, 150), 0, 160, 0);  // the scene's spill stays out of the bar
+  EXPECT_RGB(design(50, 150), 255, 0, 0);    // ... and shows inside the frame
+  EXPECT_RGB(design(950, 512), 0, 0, 255);   // right bar, the surround's own picture
+  EXPECT_RGB(design(384, 512), 90, 90, 90);  // the scene over it
+  // A quarter into a 1 s fade the bars darken with the frame, to about half.
+  Director::get()->replaceScene(Scene::create(), 1.0f);
+  app.stepAndDraw(15);
+  px = drawAndRead();
+  const int bar = design(-100, 900).g, frame = design(384, 512).g;
+  EXPECT_GT(bar, 50);
+  EXPECT_LT(bar, 110);
+  EXPECT_NEAR(float(bar) / 160.0f, float(frame) / 90.0f, 0.1f);
+}

@@ -23,6 +23,7 @@ import board  # noqa: E402
 import candies  # noqa: E402
 import common  # noqa: E402
 import fonts  # noqa: E402
+import hud  # noqa: E402
 import mapgen  # noqa: E402
 import panels  # noqa: E402
 import particles  # noqa: E402
@@ -89,6 +90,17 @@ def job_panel_files():
     return {"files": files}
 
 
+def job_hud_frames():
+    return {"frames": hud.frames()}
+
+
+def job_hud_files():
+    pngs, jpgs = hud.files()
+    files = dict(pngs)
+    files.update({k: common.jpg_bytes(v, 90) for k, v in jpgs.items()})
+    return {"files": files}
+
+
 def job_fonts():
     return {"files": fonts.make()}
 
@@ -116,6 +128,16 @@ def job_tmx():
 
 
 def _run(job):
+    # A failure comes back as text: an exception that cannot be pickled back to the parent would
+    # leave the pool waiting for ever.
+    try:
+        return _run_job(job)
+    except BaseException:
+        import traceback
+        return {"error": "%s%r failed:\n%s" % (job[0], job[1], traceback.format_exc())}
+
+
+def _run_job(job):
     fn, args = job
     res = globals()[fn](*args)
     # Encode pictures here, in the worker.
@@ -129,7 +151,8 @@ def _run(job):
 JOBS = ([("job_music", ()), ("job_effects", ())] + [("job_map", (i,)) for i in range(1, 14)]
         + [("job_board_frames", ()), ("job_candies", ()), ("job_panel_frames", ()),
            ("job_panel_files", ()), ("job_board_files", ()), ("job_fonts", ()),
-           ("job_particles", ()), ("job_tmx", ())])
+           ("job_particles", ()), ("job_tmx", ()), ("job_hud_frames", ()),
+           ("job_hud_files", ())])
 
 
 def _encode_page(item):
@@ -141,6 +164,9 @@ def generate(jobs_n):
     frames, files = {}, {}
     with multiprocessing.get_context("fork").Pool(jobs_n) as pool:
         for res in pool.imap_unordered(_run, JOBS):
+            if "error" in res:
+                pool.terminate()
+                sys.exit("assetgen: " + res["error"])
             for k, v in res.get("frames", {}).items():
                 assert k not in frames, "frame made twice: " + k
                 frames[k] = v

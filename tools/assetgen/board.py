@@ -156,8 +156,7 @@ def stone(ctx, w, h, strength, number=True):
             ctx.restore()
     ctx.restore()
     if strength >= 2 and number:
-        outlined_text(ctx, str(strength), w - 17, h - 19, 15, fill=WHITE,
-                      outline=darken(base, 0.6), outline_w=2.2, shadow=False)
+        _badge(ctx, w - BADGE_R - 3, h - BADGE_R - 5, str(strength), hexrgb("#33302e"))
 
 
 # --- covers and floor layers ------------------------------------------------------------------
@@ -252,22 +251,38 @@ def chain_cover(ctx, w, h, with_lock=True):
         ctx.fill()
 
 
-def _badge(ctx, x, y, text, fill, outline):
-    ctx.arc(x, y, 11, 0, 2 * math.pi)
+BADGE_R = 13  # 26 px: about 15 px in the default 432-wide window
+
+
+def _badge(ctx, x, y, text, fill, outline=WHITE):
+    """A layer count: white digits on a dark disc with a white ring, readable on any tile."""
+    ctx.arc(x, y + 1.5, BADGE_R + 1, 0, 2 * math.pi)
+    ctx.set_source_rgba(0, 0, 0, 0.35)
+    ctx.fill()
+    ctx.arc(x, y, BADGE_R, 0, 2 * math.pi)
     ctx.set_source_rgb(*fill)
     ctx.fill_preserve()
     ctx.set_source_rgb(*outline)
-    ctx.set_line_width(2)
+    ctx.set_line_width(2.5)
     ctx.stroke()
-    outlined_text(ctx, text, x, y, 13, fill=WHITE, outline=outline, outline_w=1.5, shadow=False)
+    outlined_text(ctx, text, x, y, 18, fill=WHITE, outline=darken(fill, 0.4), outline_w=1.2,
+                  shadow=False)
 
 
 def multi_cover(ctx, w, h, code):
     """Cover of code -code (code >= 3): a chain under frozen layers; the badge counts the hits
     still needed to free the candy."""
+    hits = code - 1
     chain_cover(ctx, w, h, with_lock=False)
-    _frost(ctx, w, h, min(0.62, 0.3 + 0.05 * (code - 3)))
-    _badge(ctx, w - 14, 14, str(code - 1), darken(ICE, 0.35), hexrgb("#1b4f72"))
+    # Thicker ice for more hits: a more opaque frost and one more sheet edge per hit.
+    _frost(ctx, w, h, min(0.7, 0.26 + 0.09 * (hits - 1)))
+    for i in range(min(hits - 1, 4)):
+        inset = 9 + i * 4
+        rounded_rect(ctx, inset, inset, w - 2 * inset, h - 2 * inset, max(4, 11 - i * 2))
+        ctx.set_source_rgba(1, 1, 1, 0.75)
+        ctx.set_line_width(2.2)
+        ctx.stroke()
+    _badge(ctx, w - BADGE_R - 2, BADGE_R + 2, str(hits), hexrgb("#0f3c66"))
 
 
 JELLY_LIGHT = hexrgb("#ffc2e6")
@@ -279,7 +294,7 @@ def floor_layer(ctx, w, h, code, badge=True):
     layers; a count badge in the corner (visible beside the candy) from two layers up
     (`badge=False` leaves it out, for the goal icon)."""
     layers = code - 1
-    t = min(1.0, (layers - 1) / 6.0)
+    t = min(1.0, (layers - 1) / 3.0)
     base = tuple(JELLY_LIGHT[i] + (JELLY_DARK[i] - JELLY_LIGHT[i]) * t for i in range(3))
     rounded_rect(ctx, 1, 1, w - 2, h - 2, 12)
     g = cairo.RadialGradient(w * 0.4, h * 0.35, 4, w / 2, h / 2, w * 0.7)
@@ -297,7 +312,7 @@ def floor_layer(ctx, w, h, code, badge=True):
         ctx.set_line_width(1.5)
         ctx.stroke()
     if layers >= 2 and badge:
-        _badge(ctx, 13, h - 13, str(layers), darken(base, 0.15), darken(base, 0.6))
+        _badge(ctx, BADGE_R + 2, h - BADGE_R - 2, str(layers), darken(JELLY_DARK, 0.25))
 
 
 # --- effects ----------------------------------------------------------------------------------
@@ -552,7 +567,7 @@ def guide_arrow(ctx, w, h):
 
 
 def dimmer(ctx, w, h):
-    ctx.set_source_rgba(0.05, 0.0, 0.1, 0.62)
+    ctx.set_source_rgba(0.05, 0.0, 0.1, 0.78)
     ctx.paint()
 
 

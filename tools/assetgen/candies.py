@@ -80,14 +80,16 @@ def draw_candy_body(ctx, kind, cx, cy, s, stripes=None):
         ctx.save()
         shape_path(ctx, kind, cx, cy, s * 0.97)
         ctx.clip()
-        band = s * 0.26
-        for i in range(-4, 5):
-            off = i * band * 2.0
+        # Narrow bands in a pale tint of the candy's own colour: the colour stays dominant
+        # (on the thin star most of the body would otherwise be band).
+        band = s * 0.17
+        for i in range(-5, 6):
+            off = i * band * 2.6
             if stripes == "h":
                 ctx.rectangle(cx - s * 1.2, cy + off - band * 0.5, s * 2.4, band)
             else:
                 ctx.rectangle(cx + off - band * 0.5, cy - s * 1.2, band, s * 2.4)
-        ctx.set_source_rgba(*lighten(base, 0.85), 0.92)
+        ctx.set_source_rgba(*lighten(base, 0.62), 0.9)
         ctx.fill()
         ctx.restore()
         # Re-draw the rim so the bands sit inside it.

@@ -62,40 +62,6 @@ def banner(ctx, w, h, text, size, fill=GOLD, fill2=GOLD_DARK, sub=None, plate=Fa
     banner_text(ctx, w, h, text, size, fill, fill2, sub)
 
 
-def caption_panel(ctx, w, h, caption, top=PANEL_TOP, bot=PANEL_BOT):
-    """A HUD panel with its caption in the upper band; the value is drawn by the game below."""
-    panel(ctx, 0, 0, w, h, r=24, inner=False, top=top, bot=bot)
-    rounded_rect(ctx, 16, 38, w - 32, h - 52, 16)
-    ctx.set_source_rgba(*DARK, 0.35)
-    ctx.fill()
-    outlined_text(ctx, caption, w / 2, 21, 19, fill=WHITE, outline=PLUM, outline_w=3,
-                  shadow=False)
-
-
-def moves_badge(ctx, w, h):
-    ctx.arc(w / 2, h / 2 + 3, min(w, h) / 2 - 3, 0, 2 * math.pi)
-    ctx.set_source_rgba(0, 0, 0, 0.25)
-    ctx.fill()
-    rounded_rect(ctx, 6, 3, w - 12, h - 9, 40)
-    ctx.set_source(vgradient(ctx, 0, h, [(0, hexrgb("#9a7bff")), (1, hexrgb("#5a34c8"))]))
-    ctx.fill_preserve()
-    ctx.set_source_rgb(*PLUM)
-    ctx.set_line_width(5)
-    ctx.stroke()
-    rounded_rect(ctx, 20, 36, w - 40, h - 50, 22)
-    ctx.set_source_rgba(*DARK, 0.35)
-    ctx.fill()
-    outlined_text(ctx, "MOVES", w / 2, 19, 17, fill=WHITE, outline=PLUM, outline_w=3,
-                  shadow=False)
-
-
-def anchor_strip(ctx, w, h):
-    # Invisible in the game (opacity 0): only its size matters. A faint strip for reviewers.
-    rounded_rect(ctx, 1, 1, w - 2, h - 2, 10)
-    ctx.set_source_rgba(1, 1, 1, 0.15)
-    ctx.fill()
-
-
 # --- buttons ----------------------------------------------------------------------------------
 
 def round_button(ctx, w, h, color, icon):
@@ -397,7 +363,9 @@ def star_badge(ctx, w, h, n):
 # --- larger pictures --------------------------------------------------------------------------
 
 def win_panel(ctx, w, h):
-    panel(ctx, 0, 40, w, h - 40, r=40)
+    # The result panels show this frame at opacity 0: only its size counts, it places the
+    # ribbon, stars, score and buttons, which stand on the darkened screen ("black.png").
+    pass
 
 
 def ribbon(ctx, w, h):
@@ -559,22 +527,6 @@ def lollipop(ctx, x, y, r, c1, c2):
     highlight(ctx, x - r * 0.35, y - r * 0.4, r * 0.35, r * 0.16, alpha=0.6)
 
 
-def game_background(ctx, w, h):
-    rng = random.Random(120)
-    sky(ctx, w, h, rng, top=hexrgb("#7fc8ff"), bot=hexrgb("#ffc4e6"))
-    hills(ctx, w, h, h * 0.83, hexrgb("#9be37a"), 50, 3)
-    # The board covers the middle of the picture from about 0.22 h to 0.85 h at the full width,
-    # and on tall phones the picture is scaled up and loses up to 160 px at each side. So the
-    # lollipops stand in the meadow below the board, in the middle two thirds, where every
-    # screen shape shows them whole; the front hill hides the ends of their sticks.
-    for x, y, r, c1, c2 in ((196, h * 0.885, 24, hexrgb("#ff6fa8"), WHITE),
-                            (318, h * 0.905, 19, hexrgb("#8ad8ff"), WHITE),
-                            (462, h * 0.895, 22, hexrgb("#ffd23f"), hexrgb("#ff7b2f")),
-                            (584, h * 0.88, 26, hexrgb("#c58bff"), WHITE)):
-        lollipop(ctx, x, y, r, c1, c2)
-    hills(ctx, w, h, h * 0.945, hexrgb("#5fc96a"), 26, 4)
-
-
 def loading_background(ctx, w, h):
     rng = random.Random(7)
     sky(ctx, w, h, rng, top=hexrgb("#ff9fd0"), bot=hexrgb("#ffe4a8"))
@@ -595,11 +547,6 @@ def title_logo(ctx, w, h):
         draw_candy_body(ctx, k, w / 2 + (i - 1) * 84, h - 38, 28)
 
 
-def points(ctx, w, h, text):
-    outlined_text(ctx, text, w / 2, h / 2, h * 0.62, fill=WHITE, fill2=hexrgb("#ffe066"),
-                  outline=hexrgb("#b3206b"), max_w=w - 8)
-
-
 def title_banner(ctx, w, h, text, fill, fill2):
     outlined_text(ctx, text, w / 2, h / 2, h * 0.62, fill=fill, fill2=fill2, outline=PLUM,
                   max_w=w - 16)
@@ -609,14 +556,6 @@ def frames():
     out = {}
     out["nomorematch"] = render(600, 170, banner, "No more matches!", 64,
                                 hexrgb("#9ee7ff"), hexrgb("#2a86f2"), "Shuffling the board", True)
-    out["hint_3"] = render(430, 120, banner, "Swap to match 3!", 46, GOLD, GOLD_DARK,
-                           "Line up three of a kind", True)
-    out["hint_4"] = render(430, 120, banner, "Match 4!", 50, GOLD, GOLD_DARK,
-                           "Four in a line make a striped candy", True)
-    out["hint_5"] = render(430, 120, banner, "Match 5!", 50, GOLD, GOLD_DARK,
-                           "Five in a line make a colour bomb", True)
-    out["hint_tl"] = render(286, 130, banner, "T or L shape", 36, GOLD, GOLD_DARK,
-                            "makes a wrapped bomb", True)
     out["movebonus"] = render(440, 120, banner, "MOVES BONUS!", 64, hexrgb("#9dff8a"),
                               hexrgb("#23a34a"))
     out["good"] = render(260, 90, banner, "Good!", 64, hexrgb("#8fe8ff"), hexrgb("#1e7fe0"))
@@ -628,9 +567,6 @@ def frames():
     out["target_home"] = render(150, 150, round_button, hexrgb("#4fb7ff"), icon_home)
     out["target_next"] = render(150, 150, round_button, hexrgb("#4fdc6e"), icon_next)
     out["target_retry"] = render(150, 150, round_button, hexrgb("#ffa53d"), icon_retry)
-    out["newtarget"] = render(150, 120, moves_badge)
-    out["newscoregl"] = render(200, 60, anchor_strip)
-    out["newtargetgl"] = render(220, 60, anchor_strip)
     # The notice the desktop host shows for "privacy" and "rateMe" (text drawn by the game).
     out["notice_panel"] = render(600, 560, notice_panel)
     return out
@@ -638,8 +574,6 @@ def frames():
 
 def files():
     out = {}
-    out["res/70.png"] = render(110, 60, points, "+70")
-    out["res/120.png"] = render(140, 64, points, "+120")
     out["res/ribbon.png"] = render(540, 140, ribbon)
     out["res/lvlComp.png"] = render(440, 76, title_banner, "LEVEL COMPLETE", WHITE, hexrgb("#ffe066"))
     out["res/lvlFail.png"] = render(440, 76, title_banner, "LEVEL FAILED", WHITE, hexrgb("#ffc0c0"))
@@ -661,14 +595,9 @@ def files():
     out["res/star_left.png"] = render(130, 130, big_star, -0.25)
     out["res/star_mid.png"] = render(156, 156, big_star, 0.0)
     out["res/star_right.png"] = render(130, 130, big_star, 0.25)
-    out["res/bgs/portrait/targetm.png"] = render(210, 110, caption_panel, "GOALS")
-    out["res/bgs/portrait/scorem.png"] = render(210, 110, caption_panel, "SCORE")
-    out["res/bgs/lockedstar.png"] = render(40, 40, big_star, 0.0, GOLD, True)
-    out["res/bgs/star.png"] = render(46, 46, big_star, 0.0)
     out["res/Sprites/btn.png"] = render(180, 180, level_button, False)
     out["res/Sprites/lockedbtn.png"] = render(180, 180, level_button, True)
     for n in range(4):
         out["res/Sprites/star%d.png" % n] = render(180, 180, star_badge, n)
-    jpgs = {"res/loading_page.jpg": render(768, 1136, loading_background),
-            "res/bgs/portrait/12.jpg": render(768, 1136, game_background)}
+    jpgs = {"res/loading_page.jpg": render(768, 1136, loading_background)}
     return out, jpgs

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,7 +20,13 @@ namespace eng::sdl {
 namespace {
 
 // Attribute slots, bound before linking.
-constexpr GLuint kAttrPos = 0, kAttrUv = 1, kAttrColor = 2;
+constexpr GLuint kAttrPos = 0, kAttrUv = 1, kAttrColor = 2, kAttrSlot = 3;
+// A batch that mixes textures may cover at most this share of the visible area: a shader
+// that picks among k textures costs some fill per pixel (software rasterizers run every branch),
+// so mixing is for the many small pictures of a screen (HUD, buttons, badges, labels), not for
+// the large ones, which cost one draw call each anyway.
+constexpr float kMixedBatchShare = 0.55f;
+constexpr float kSoftwareMixedBatchShare = 0.1f;
 // Stencil bits available for nesting (we ask the context for 8).
 constexpr int kStencilLevels = 8;
 // Ceiling for one draw call with 32-bit indices (6 indices x 4 bytes each = 6 MiB at most).
@@ -73,6 +80,46 @@ void main() {
 }
 )";
 
+// The shaders of a batch that mixes `units` textures: each vertex carries the unit of its quad's
+// texture, and the fragment shader picks it (GLES2 samplers can only be chosen by constants).
+const char* kMixedVertexSource = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+attribute float a_slot;
+uniform mat4 u_proj;
+varying vec2 v_uv;
+varying vec4 v_color;
+varying float v_slot;
+void main() {
+  gl_Position = u_proj * vec4(a_pos, 0.0, 1.0);
+  v_uv = a_uv;
+  v_color = a_color;
+  v_slot = a_slot;
+}
+)";
+
+std::string mixedFragmentSource(int units) {
+  std::string s = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+varying vec2 v_uv;
+varying vec4 v_color;
+varying float v_slot;
+)";
+  for (int i = 0; i < units; ++i) s += "uniform sampler2D u_tex" + std::to_string(i) + ";\n";
+  s += "vec4 texel() {\n";
+  for (int i = 0; i + 1 < units; ++i)
+    s += "  if (v_slot < " + std::to_string(i) + ".5) return texture2D(u_tex" + std::to_string(i) +
+         ", v_uv);\n";
+  s += "  return texture2D(u_tex" + std::to_string(units - 1) + ", v_uv);\n}\n";
+  s += "void main() {\n  gl_FragColor = v_color * texel();\n}\n";
+  return s;
+}
+
 GLuint compileShader(GLenum type, const char* source, std::string& error) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &source, nullptr);
@@ -105,9 +152,10 @@ bool hasExtension(const char* name) {
 
 Gles2Renderer::~Gles2Renderer() { shutdown(); }
 
-bool Gles2Renderer::buildProgram(Program& p, const char* fragmentSource) {
+bool Gles2Renderer::buildProgram(Program& p, const char* fragmentSource, const char* vertexSource,
+                                 int units) {
   std::string error;
-  GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexSource, error);
+  GLuint vs = compileShader(GL_VERTEX_SHADER, vertexSource ? vertexSource : kVertexSource, error);
   GLuint fs = vs ? compileShader(GL_FRAGMENT_SHADER, fragmentSource, error) : 0;
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
@@ -120,6 +168,7 @@ bool Gles2Renderer::buildProgram(Program& p, const char* fragmentSource) {
   glBindAttribLocation(p.id, kAttrPos, "a_pos");
   glBindAttribLocation(p.id, kAttrUv, "a_uv");
   glBindAttribLocation(p.id, kAttrColor, "a_color");
+  if (units > 0) glBindAttribLocation(p.id, kAttrSlot, "a_slot");
   glLinkProgram(p.id);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -138,6 +187,8 @@ bool Gles2Renderer::buildProgram(Program& p, const char* fragmentSource) {
   p.uThreshold = glGetUniformLocation(p.id, "u_threshold");
   glUseProgram(p.id);
   glUniform1i(p.uTex, 0);
+  for (int i = 0; i < units; ++i)
+    glUniform1i(glGetUniformLocation(p.id, ("u_tex" + std::to_string(i)).c_str()), i);
   return true;
 }
 
@@ -151,6 +202,32 @@ bool Gles2Renderer::init(const Options& options) {
     shutdown();
     return false;
   }
+  GLint units = 1;
+  glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+  maxUnits_ = std::clamp(std::min(int(units), options.maxUnits), 1, kMaxUnits);
+  Options::Mixing mixing = options.mixing;
+  if (mixing == Options::Mixing::Auto) {
+    const char* env = std::getenv("SWEETSWAP_MIX_TEXTURES");
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
+    bool software = renderer.find("llvmpipe") != std::string::npos ||
+                    renderer.find("softpipe") != std::string::npos ||
+                    renderer.find("SwiftShader") != std::string::npos;
+    // A software rasterizer mixes only small pictures (a tenth of the screen a call).
+    mixedShare_ = software ? kSoftwareMixedBatchShare : kMixedBatchShare;
+    if (env && *env) mixing = std::string(env) == "0" ? Options::Mixing::Never : Options::Mixing::Always;
+  }
+  if (mixing == Options::Mixing::Always) mixedShare_ = kMixedBatchShare;
+  if (mixing == Options::Mixing::Never) maxUnits_ = 1;
+  for (int v = 0; v < kMixedVariants && (1 << v) < maxUnits_; ++v) {
+    const int k = std::min(2 << v, maxUnits_);  // 2, 4, 8, 16 textures (fewer if the driver has less)
+    std::string fs = mixedFragmentSource(k);
+    if (!buildProgram(mixed_[v], fs.c_str(), kMixedVertexSource, k)) {
+      maxUnits_ = v == 0 ? 1 : mixedUnits_[v - 1];  // mix no more than the shaders that built
+      break;
+    }
+    mixedUnits_[v] = k;
+  }
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   bool es3 = version && std::strstr(version, "OpenGL ES 3") != nullptr;
   wideIndices_ = !options.forceShortIndices && (es3 || hasExtension("GL_OES_element_index_uint"));
@@ -158,6 +235,7 @@ bool Gles2Renderer::init(const Options& options) {
 
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
+  glGenBuffers(1, &slotVbo_);
   indexCapacity_ = 0;
   ensureIndexCapacity(wideIndices_ ? 4096 : kShortMaxQuads);
 
@@ -177,7 +255,7 @@ bool Gles2Renderer::init(const Options& options) {
 }
 
 void Gles2Renderer::shutdown() {
-  if (!ready_ && plain_.id == 0 && alphaTest_.id == 0) return;
+  if (!ready_ && plain_.id == 0 && alphaTest_.id == 0 && mixed_[0].id == 0) return;
   for (auto& [tex, name] : uploaded_) {
     GLuint n = name;
     glDeleteTextures(1, &n);
@@ -186,11 +264,18 @@ void Gles2Renderer::shutdown() {
   if (white_) glDeleteTextures(1, &white_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
+  if (slotVbo_) glDeleteBuffers(1, &slotVbo_);
   if (plain_.id) glDeleteProgram(plain_.id);
   if (alphaTest_.id) glDeleteProgram(alphaTest_.id);
-  white_ = vbo_ = ibo_ = 0;
+  for (auto& m : mixed_)
+    if (m.id) glDeleteProgram(m.id);
+  white_ = vbo_ = ibo_ = slotVbo_ = 0;
   plain_ = {};
   alphaTest_ = {};
+  for (auto& m : mixed_) m = {};
+  for (auto& k : mixedUnits_) k = 0;
+  batchUnits_ = 0;
+  std::fill(std::begin(unitTex_), std::end(unitTex_), 0u);
   pending_.clear();
   lastTex_ = nullptr;
   lastTexName_ = boundTex_ = usedProgram_ = 0;
@@ -233,21 +318,72 @@ void Gles2Renderer::setViewport(int drawableW, int drawableH, Viewport viewport)
   viewport_ = viewport;
 }
 
+// Column-major orthographic projection of the rectangle (x, y, w, h) onto clip space.
+static void orthographic(float* m, float x, float y, float w, float h) {
+  w = w > 0 ? w : 1.0f;
+  h = h > 0 ? h : 1.0f;
+  std::fill(m, m + 16, 0.0f);
+  m[0] = 2.0f / w;
+  m[5] = 2.0f / h;
+  m[10] = 1.0f;
+  m[12] = -1.0f - 2.0f * x / w;
+  m[13] = -1.0f - 2.0f * y / h;
+  m[15] = 1.0f;
+}
+
+void Gles2Renderer::loadProjection(const float* m) {
+  std::vector<Program*> all{&plain_, &alphaTest_};
+  for (auto& m : mixed_) all.push_back(&m);
+  for (Program* p : all) {
+    if (!p->id) continue;
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->uProj, 1, GL_FALSE, m);
+  }
+  glUseProgram(0);
+  usedProgram_ = 0;
+}
+
+bool Gles2Renderer::beginSurround() {
+  if (!ready_ || surround_) return false;
+  const Viewport vp = viewport_;
+  if (vp.width <= 0 || vp.height <= 0 || drawW_ <= 0 || drawH_ <= 0) return false;
+  if (vp.x <= 0 && vp.y <= 0 && vp.x + vp.width >= drawW_ && vp.y + vp.height >= drawH_)
+    return false;  // nothing but the visible area to draw in
+  flush();
+  Director* d = Director::get();
+  const Size vis = d->getVisibleSize();
+  const Vec2 org = d->getVisibleOrigin();
+  // The same design units per pixel as inside the viewport, carried on to the drawable's edges.
+  const float kx = vis.width / float(vp.width), ky = vis.height / float(vp.height);
+  float m[16];
+  orthographic(m, org.x - float(vp.x) * kx, org.y - float(vp.y) * ky, float(drawW_) * kx,
+               float(drawH_) * ky);
+  loadProjection(m);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, drawW_, drawH_);
+  surround_ = true;
+  return true;
+}
+
+void Gles2Renderer::endSurround() {
+  if (!surround_) return;
+  flush();
+  surround_ = false;
+  const Viewport vp = viewport_;
+  glViewport(vp.x, vp.y, vp.width, vp.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vp.x, vp.y, vp.width, vp.height);
+  loadProjection(proj_);
+}
+
 void Gles2Renderer::beginFrame(Color4F clear) {
   if (!ready_) return;
   Director* d = Director::get();
   Size frame = d->getFrameSize();
   Size vis = d->getVisibleSize();
   Vec2 org = d->getVisibleOrigin();
-  float vw = vis.width > 0 ? vis.width : 1.0f, vh = vis.height > 0 ? vis.height : 1.0f;
-  // Column-major orthographic projection of (org, vis) onto clip space.
-  std::fill(std::begin(proj_), std::end(proj_), 0.0f);
-  proj_[0] = 2.0f / vw;
-  proj_[5] = 2.0f / vh;
-  proj_[10] = 1.0f;
-  proj_[12] = -1.0f - 2.0f * org.x / vw;
-  proj_[13] = -1.0f - 2.0f * org.y / vh;
-  proj_[15] = 1.0f;
+  orthographic(proj_, org.x, org.y, vis.width, vis.height);
+  surround_ = false;
 
   Viewport vp = viewport_;
   if (vp.width <= 0 || vp.height <= 0)
@@ -286,19 +422,28 @@ void Gles2Renderer::beginFrame(Color4F clear) {
                         reinterpret_cast<void*>(offsetof(QuadVertex, u)));
   glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                         reinterpret_cast<void*>(offsetof(QuadVertex, rgba)));
+  glDisableVertexAttribArray(kAttrSlot);
   glBlend_ = {0, 0};
   boundTex_ = 0;
-  usedProgram_ = 0;
-  for (Program* p : {&plain_, &alphaTest_}) {
-    glUseProgram(p->id);
-    glUniformMatrix4fv(p->uProj, 1, GL_FALSE, proj_);
-  }
-  glUseProgram(0);
+  std::fill(std::begin(unitTex_), std::end(unitTex_), 0u);
+  activeUnit_ = 0;
+  loadProjection(proj_);
+  // Additive quads can join normal batches only over an opaque frame (see drawQuads).
+  opaqueFrame_ = clear.a >= 1.0f;
+  visX0_ = org.x;
+  visY0_ = org.y;
+  visX1_ = org.x + vis.width;
+  visY1_ = org.y + vis.height;
 
   stencil_.clear();
   drawingStencil_ = false;
   pending_.clear();
+  slotRuns_.clear();
+  batchUnits_ = 0;
+  batchArea_ = 0.0f;
+  areaCounted_ = 0;
   calls_ = 0;
+  quads_ = 0;
 }
 
 uint32_t Gles2Renderer::glTextureOf(const Texture* texture) const {
@@ -328,6 +473,7 @@ uint32_t Gles2Renderer::resolveTexture(Texture* tex) {
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
   boundTex_ = name;
+  unitTex_[activeUnit_] = name;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -344,52 +490,153 @@ uint32_t Gles2Renderer::resolveTexture(Texture* tex) {
   return name;
 }
 
+// The on-screen area of quads (bounding boxes clipped to the visible rectangle), design units.
+float Gles2Renderer::visibleArea(const Quad* quads, int count) const {
+  float area = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    const Quad& q = quads[i];
+    float x0 = std::min(std::min(q.bl.x, q.br.x), std::min(q.tl.x, q.tr.x));
+    float x1 = std::max(std::max(q.bl.x, q.br.x), std::max(q.tl.x, q.tr.x));
+    float y0 = std::min(std::min(q.bl.y, q.br.y), std::min(q.tl.y, q.tr.y));
+    float y1 = std::max(std::max(q.bl.y, q.br.y), std::max(q.tl.y, q.tr.y));
+    float w = std::min(x1, visX1_) - std::max(x0, visX0_);
+    float h = std::min(y1, visY1_) - std::max(y0, visY0_);
+    if (w > 0.0f && h > 0.0f) area += w * h;
+  }
+  return area;
+}
+
+// The unit of the current batch that holds texture `name`, adding it to the batch when the batch
+// may take one more texture; -1 when the batch must be drawn first.
+int Gles2Renderer::unitInBatch(uint32_t name, const Quad* quads, int count) {
+  for (int u = 0; u < batchUnits_; ++u)
+    if (batchTex_[u] == name) return u;
+  if (pending_.empty()) {
+    batchTex_[0] = name;
+    batchUnits_ = 1;
+    return 0;
+  }
+  // Stencil shapes (the alpha-test shader) and the surround keep one texture a batch.
+  if (drawingStencil_ || surround_ || batchUnits_ >= maxUnits_) return -1;
+  if (areaCounted_ < pending_.size()) {
+    batchArea_ += visibleArea(pending_.data() + areaCounted_, int(pending_.size() - areaCounted_));
+    areaCounted_ = pending_.size();
+  }
+  const float limit = mixedShare_ * (visX1_ - visX0_) * (visY1_ - visY0_);
+  if (batchArea_ + visibleArea(quads, count) > limit) return -1;
+  batchTex_[batchUnits_] = name;
+  return batchUnits_++;
+}
+
 void Gles2Renderer::drawQuads(Texture* texture, BlendFunc blend, const Quad* quads, int count) {
   if (!ready_ || !quads || count <= 0) return;
   // Stencil shapes beyond the levels we have are dropped (their content draws unclipped).
   if (drawingStencil_ && int(stencil_.size()) > kStencilLevels) return;
+  quads_ += count;
   uint32_t name = texture ? resolveTexture(texture) : white_;
-  if (!pending_.empty() && (name != batchTex_ || blend != batchBlend_)) flush();
-  batchTex_ = name;
+  // With premultiplied colours, additive blending (one, one) is normal blending (one, one minus
+  // source alpha) of the same colours with their alpha set to 0: the same colour comes out, bit
+  // for bit. Only the frame's alpha would differ, and over a frame cleared opaque it stays 1 either
+  // way. So additive quads (particles) join the normal batches around them.
+  const bool additiveAsNormal =
+      opaqueFrame_ && !drawingStencil_ && blend == BlendFunc::additive();
+  if (additiveAsNormal) blend = BlendFunc::normal();
+  if (!pending_.empty() && blend != batchBlend_) flush();
+  int unit = unitInBatch(name, quads, count);
+  if (unit < 0) {
+    flush();
+    unit = unitInBatch(name, quads, count);
+  }
   batchBlend_ = blend;
   while (count > 0) {
     int room = maxQuads_ - int(pending_.size());
     if (room == 0) {
       flush();
+      unit = unitInBatch(name, quads, count);
       room = maxQuads_;
     }
     int n = std::min(room, count);
+    if (slotRuns_.empty() || slotRuns_.back().unit != unit)
+      slotRuns_.push_back({uint32_t(pending_.size()), unit});
+    const size_t first = pending_.size();
     pending_.insert(pending_.end(), quads, quads + n);
+    if (additiveAsNormal)
+      for (size_t i = first; i < pending_.size(); ++i)
+        for (QuadVertex* v : {&pending_[i].bl, &pending_[i].br, &pending_[i].tl, &pending_[i].tr})
+          reinterpret_cast<uint8_t*>(&v->rgba)[3] = 0;  // bytes r, g, b, a in memory order
     quads += n;
     count -= n;
   }
 }
 
 void Gles2Renderer::flush() {
-  if (pending_.empty()) return;
+  if (pending_.empty()) {
+    batchUnits_ = 0;
+    slotRuns_.clear();
+    batchArea_ = 0.0f;
+    areaCounted_ = 0;
+    return;
+  }
   const int n = int(pending_.size());
   float threshold = drawingStencil_ && !stencil_.empty() ? stencil_.back().threshold : 1.0f;
-  const Program& p = threshold < 1.0f ? alphaTest_ : plain_;
-  if (usedProgram_ != p.id) {
-    glUseProgram(p.id);
-    usedProgram_ = p.id;
+  const Program* p = threshold < 1.0f ? &alphaTest_ : &plain_;
+  if (batchUnits_ > 1) {
+    int v = 0;
+    while (v + 1 < kMixedVariants && mixedUnits_[v] < batchUnits_) ++v;
+    p = &mixed_[v];
   }
-  if (&p == &alphaTest_) glUniform1f(p.uThreshold, threshold);
-  if (boundTex_ != batchTex_) {
-    glBindTexture(GL_TEXTURE_2D, batchTex_);
-    boundTex_ = batchTex_;
+  if (usedProgram_ != p->id) {
+    glUseProgram(p->id);
+    usedProgram_ = p->id;
   }
+  if (p == &alphaTest_) glUniform1f(p->uThreshold, threshold);
+  // The batch's textures on units 0..k-1 (unit 0 bound last, so it stays the active one).
+  for (int u = batchUnits_ - 1; u >= 0; --u) {
+    if (unitTex_[u] == batchTex_[u]) continue;
+    if (activeUnit_ != u) {
+      glActiveTexture(GLenum(GL_TEXTURE0 + u));
+      activeUnit_ = u;
+    }
+    glBindTexture(GL_TEXTURE_2D, batchTex_[u]);
+    unitTex_[u] = batchTex_[u];
+  }
+  if (activeUnit_ != 0) {
+    glActiveTexture(GL_TEXTURE0);
+    activeUnit_ = 0;
+  }
+  boundTex_ = unitTex_[0];
   if (glBlend_ != batchBlend_) {
     glBlendFunc(batchBlend_.src, batchBlend_.dst);
     glBlend_ = batchBlend_;
   }
   ensureIndexCapacity(n);
+  if (batchUnits_ > 1) {
+    // The unit of every vertex, from the runs of quads that share one.
+    slots_.resize(size_t(n) * 4);
+    for (size_t r = 0; r < slotRuns_.size(); ++r) {
+      size_t from = slotRuns_[r].first;
+      size_t to = r + 1 < slotRuns_.size() ? slotRuns_[r + 1].first : size_t(n);
+      std::fill(slots_.begin() + long(from * 4), slots_.begin() + long(to * 4),
+                float(slotRuns_[r].unit));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, slotVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(slots_.size() * sizeof(float)), slots_.data(),
+                 GL_STREAM_DRAW);
+    glEnableVertexAttribArray(kAttrSlot);
+    glVertexAttribPointer(kAttrSlot, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
+  }
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n) * sizeof(Quad), pending_.data(), GL_STREAM_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   glDrawElements(GL_TRIANGLES, n * 6, wideIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+  // An array left enabled would be checked against the next draws, which have no units.
+  if (batchUnits_ > 1) glDisableVertexAttribArray(kAttrSlot);
   ++calls_;
   pending_.clear();
+  slotRuns_.clear();
+  batchUnits_ = 0;
+  batchArea_ = 0.0f;
+  areaCounted_ = 0;
 }
 
 // Each nesting level owns one stencil bit. Content at depth d draws where the bits of levels
@@ -460,7 +707,9 @@ void Gles2Renderer::endFrame() {
     glDisable(GL_STENCIL_TEST);
   }
   lastCalls_ = calls_;
+  lastQuads_ = quads_;
   calls_ = 0;
+  quads_ = 0;
 }
 
 void Gles2Renderer::releaseTexture(Texture* texture) {
@@ -469,10 +718,16 @@ void Gles2Renderer::releaseTexture(Texture* texture) {
   if (it == uploaded_.end()) return;
   GLuint name = it->second;
   if (ready_) {
-    if (!pending_.empty() && batchTex_ == name) flush();
+    for (int u = 0; u < batchUnits_; ++u)
+      if (batchTex_[u] == name) {
+        flush();
+        break;
+      }
     glDeleteTextures(1, &name);
   }
   if (boundTex_ == name) boundTex_ = 0;
+  for (auto& t : unitTex_)
+    if (t == name) t = 0;
   if (texture->backendHandle == name) texture->backendHandle = 0;
   if (lastTex_ == texture) {
     lastTex_ = nullptr;

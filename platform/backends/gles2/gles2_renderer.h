@@ -3,14 +3,23 @@
 // Checklist:
 //  [x] orthographic projection of the visible rectangle (origin, visible size) onto the viewport:
 //      the whole drawable, or the part of it setViewport() names (a letterboxed window); the
-//      rest of the drawable is cleared to black and nothing is drawn there
+//      rest of the drawable is cleared to black; only the surround is drawn there
+//  [x] the surround (beginSurround / endSurround): in a letterboxed window, the same projection
+//      carried on to the drawable's edges, unscissored, so the bars can show pictures too
 //  [x] premultiplied alpha: fragment = vertex colour x texel; blend factors as the node gives them
 //  [x] null texture = solid colour (a 1 x 1 white texture)
 //  [x] textures uploaded lazily on first use from Texture::getPixels() into backendHandle;
 //      linear filtering, clamp to edge; releaseTexture() deletes the GL copy
-//  [x] batching: consecutive quads with the same texture, blend and stencil state are ONE draw
-//      call (dynamic vertex buffer, static index buffer of 6 indices per quad; 32-bit indices
-//      when OES_element_index_uint is there, else a flush every 16,383 quads)
+//  [x] batching: consecutive quads with the same blend and stencil state are ONE draw call
+//      (dynamic vertex buffer, static index buffer of 6 indices per quad; 32-bit indices when
+//      OES_element_index_uint is there, else a flush every 16,383 quads). A batch may mix up to
+//      16 textures (or the driver's texture units, if fewer): each vertex carries the unit of
+//      its texture and a shader made for 2, 4, 8 or 16 units picks it. Drawing order and the
+//      colours blending gives are exactly those of the quads as given (additive quads join
+//      normal batches as normal quads of alpha 0, which blend to the same colours over the
+//      opaque frame); a blend change, a clip (stencil) step, the surround, one texture more
+//      than the units, or mixed pictures covering more than the share of the screen given
+//      below start a new call. Stencil shapes and the surround batch one texture at a time
 //  [x] nested stencil clipping, inverted or not, with an alpha threshold (one stencil bit per
 //      nesting level, so 8 levels with an 8-bit stencil; deeper levels draw unclipped)
 //  [x] draw calls counted per frame (lastFrameDrawCalls)
@@ -19,6 +28,10 @@
 // Needs a current GLES2 context for init() and every call after it. Depends on the engine's
 // Director for the frame size and the visible rectangle (read at every beginFrame).
 #pragma once
+
+#ifdef SWEETSWAP_GAME_CODE
+#error "game code reaches the platform through engine/ only and never includes a backend"
+#endif
 
 #include <cstdint>
 #include <unordered_map>
@@ -41,6 +54,15 @@ class Gles2Renderer : public Renderer {
     /// Use 16-bit indices even when 32-bit ones are available (tests the split into
     /// 16,383-quad draw calls).
     bool forceShortIndices = false;
+    /// Whether a draw call may mix textures. Auto: yes, and on a software rasterizer (llvmpipe,
+    /// softpipe, SwiftShader) only for pictures covering a tenth of the screen a call: there a
+    /// draw call is cheap but every texture a mixing shader can pick is sampled for every
+    /// pixel. The environment variable SWEETSWAP_MIX_TEXTURES=1 (as on a GPU) or 0 (never)
+    /// overrides Auto.
+    enum class Mixing { Auto, Always, Never };
+    Mixing mixing = Mixing::Auto;
+    /// At most this many textures in one draw call (also capped by the driver and by 16).
+    int maxUnits = 16;
   };
 
   Gles2Renderer() = default;
@@ -65,13 +87,18 @@ class Gles2Renderer : public Renderer {
 
   void beginFrame(Color4F clear) override;
   void drawQuads(Texture* texture, BlendFunc blend, const Quad* quads, int count) override;
+  bool beginSurround() override;
+  void endSurround() override;
   void beginStencil(bool inverted, float alphaThreshold) override;
   void beginClippedContent() override;
   void endStencil() override;
   void endFrame() override;
   void releaseTexture(Texture* texture) override;
   int lastFrameDrawCalls() const override { return lastCalls_; }
+  int lastFrameQuads() const override { return lastQuads_; }
 
+  /// How many textures one draw call may mix (1: none).
+  int textureUnitsPerDraw() const { return maxUnits_; }
   /// Quads in one draw call at most (16,383 with 16-bit indices).
   int maxQuadsPerDraw() const { return maxQuads_; }
   /// GL name of the texture as uploaded by this renderer (0 if it has not been drawn yet).
@@ -82,11 +109,15 @@ class Gles2Renderer : public Renderer {
     uint32_t id = 0;
     int uProj = -1, uTex = -1, uThreshold = -1;
   };
-  bool buildProgram(Program& p, const char* fragmentSource);
+  bool buildProgram(Program& p, const char* fragmentSource, const char* vertexSource = nullptr,
+                    int units = 0);
+  float visibleArea(const Quad* quads, int count) const;
+  int unitInBatch(uint32_t name, const Quad* quads, int count);
   uint32_t resolveTexture(Texture* texture);
   void flush();
   void applyContentStencil();
   void ensureIndexCapacity(int quads);
+  void loadProjection(const float* m);
 
   bool ready_ = false;
   bool wideIndices_ = false;
@@ -97,12 +128,32 @@ class Gles2Renderer : public Renderer {
   float proj_[16] = {};
   int drawW_ = 0, drawH_ = 0;
   Viewport viewport_;
+  bool surround_ = false;  // between beginSurround() and endSurround()
 
   // The batch being gathered and its state.
   std::vector<Quad> pending_;
-  uint32_t batchTex_ = 0;
+  // Its textures by unit, and for each run of quads that use one unit, where the run starts.
+  static constexpr int kMaxUnits = 16, kMixedVariants = 4;
+  uint32_t batchTex_[kMaxUnits] = {};
+  int batchUnits_ = 0;
+  struct SlotRun {
+    uint32_t first;
+    int unit;
+  };
+  std::vector<SlotRun> slotRuns_;
+  std::vector<float> slots_;  // per-vertex units of a mixed batch, as uploaded
+  float batchArea_ = 0.0f;    // on-screen area of pending_[0, areaCounted_)
+  size_t areaCounted_ = 0;
+  float visX0_ = 0, visY0_ = 0, visX1_ = 768, visY1_ = 1136;  // the visible rectangle
+  int maxUnits_ = 1;
+  Program mixed_[kMixedVariants];      // shaders mixing 2, 4, 8 and 16 textures
+  bool opaqueFrame_ = true;            // the frame was cleared with alpha 1
+  float mixedShare_ = 0.55f;           // of the visible area a mixing call may cover
+  int mixedUnits_[kMixedVariants] = {};
+  uint32_t slotVbo_ = 0;
+  uint32_t unitTex_[kMaxUnits] = {};   // texture bound to each unit, as last set
+  int activeUnit_ = 0;
   BlendFunc batchBlend_;
-  bool haveBatch_ = false;
   // Where the last drawQuads() texture lookup landed, so runs of one texture skip the map.
   Texture* lastTex_ = nullptr;
   uint32_t lastTexName_ = 0;
@@ -121,7 +172,7 @@ class Gles2Renderer : public Renderer {
   bool drawingStencil_ = false;
   bool warnedDepth_ = false;
 
-  int calls_ = 0, lastCalls_ = 0;
+  int calls_ = 0, lastCalls_ = 0, quads_ = 0, lastQuads_ = 0;
   // Textures this renderer uploaded: a handle that is not in here belongs to another (dead)
   // context and is uploaded again.
   std::unordered_map<const Texture*, uint32_t> uploaded_;

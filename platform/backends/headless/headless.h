@@ -6,6 +6,10 @@
 // Used by tests, the headless runner, bots and benchmarks.
 #pragma once
 
+#ifdef SWEETSWAP_GAME_CODE
+#error "game code reaches the platform through engine/ only and never includes a backend"
+#endif
+
 #include "../../engine/director.h"
 #include "../../engine/renderer.h"
 
@@ -21,7 +25,7 @@ class NullRenderer : public Renderer {
   void endStencil() override;
   void endFrame() override;
   int lastFrameDrawCalls() const override { return lastCalls_; }
-  int lastFrameQuads() const { return lastQuads_; }
+  int lastFrameQuads() const override { return lastQuads_; }
 
  private:
   Texture* curTex_ = nullptr;

@@ -9,6 +9,10 @@
 // Read before the buffers are swapped: after SDL_GL_SwapWindow the back buffer is undefined.
 #pragma once
 
+#ifdef SWEETSWAP_GAME_CODE
+#error "game code reaches the platform through engine/ only and never includes a backend"
+#endif
+
 #include <cstdint>
 #include <string>
 #include <vector>

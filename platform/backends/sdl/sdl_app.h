@@ -9,7 +9,7 @@
 //      whole drawable while it is at least 4:3 portrait (height / width >= 1024 / 768; the
 //      design width 768 fills the window width); a wider drawable is letterboxed into a centred
 //      full-height column floor(h * 768 / 1024) wide, so the game always sees at least
-//      768 x 1024 design units (the HUD and the whole board) and the side bars are black
+//      768 x 1024 design units (the HUD and the whole board) and the side bars show the scene's surround (black without one)
 //  [x] fixed-step loop: real time accumulates, Director::step() runs once per whole 1/60 s (at
 //      most 5 per loop, the rest of a long stall is dropped), then one drawFrame and a swap, but
 //      only when the game stepped or the window needs its picture again (exposed, resized,
@@ -30,6 +30,10 @@
 //
 // Use: SdlApp app; if (!app.init()) { ...say how to run headless... } app.run();
 #pragma once
+
+#ifdef SWEETSWAP_GAME_CODE
+#error "game code reaches the platform through engine/ only and never includes a backend"
+#endif
 
 #include <cstdint>
 #include <memory>

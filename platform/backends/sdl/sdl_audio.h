@@ -16,6 +16,10 @@
 // driver SDL has (except the "disk" and "dummy" ones); if all fail, silent.
 #pragma once
 
+#ifdef SWEETSWAP_GAME_CODE
+#error "game code reaches the platform through engine/ only and never includes a backend"
+#endif
+
 #include <memory>
 #include <string>
 #include <unordered_map>

@@ -1,0 +1,78 @@
+#include "app/window_size.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+std::optional<WindowSize> parseWindowSize(const std::string& text) {
+  static const std::regex re("^([0-9]{1,5})x([0-9]{1,5})$");
+  std::smatch m;
+  if (!std::regex_match(text, m, re)) return std::nullopt;
+  WindowSize s{std::stoi(m[1]), std::stoi(m[2])};
+  auto ok = [](int v) { return v >= kMinWindowSide && v <= kMaxWindowSide; };
+  if (!ok(s.width) || !ok(s.height)) return std::nullopt;
+  return s;
+}
+
+std::string windowFileFor(const std::string& settingsPath) {
+  return (fs::path(settingsPath).parent_path() / "window.txt").string();
+}
+
+std::optional<WindowSize> loadWindowSize(const std::string& file) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return std::nullopt;
+  if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) > 64) {
+    std::fprintf(stderr, "sweetswap: '%s' is not a window size file; using the default size\n",
+                 file.c_str());
+    return std::nullopt;
+  }
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  auto size = parseWindowSize(line);
+  if (!size)
+    std::fprintf(stderr, "sweetswap: '%s' holds no window size (WxH); using the default size\n",
+                 file.c_str());
+  return size;
+}
+
+bool saveWindowSize(const std::string& file, WindowSize size) {
+  std::error_code ec;
+  fs::path target(file);
+  if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), ec);
+  if (fs::exists(target, ec) && !fs::is_regular_file(target, ec)) {
+    std::fprintf(stderr, "sweetswap: '%s' is not a file; the window size is not remembered\n",
+                 file.c_str());
+    return false;
+  }
+  fs::path tmp = target;
+  tmp += ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    out << size.width << 'x' << size.height << '\n';
+    out.close();
+    if (!out) {
+      fs::remove(tmp, ec);
+      std::fprintf(stderr, "sweetswap: cannot write '%s'; the window size is not remembered\n",
+                   file.c_str());
+      return false;
+    }
+  }
+  fs::rename(tmp, target, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    std::fprintf(stderr, "sweetswap: cannot write '%s'; the window size is not remembered\n",
+                 file.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,156 @@
+// The two end-to-end scripts of tests/app/end_to_end: a level won with moves left through to a
+// pressed "home" (and the save on disk), and a level lost through the extra-moves offer and the
+// loss panel. Each plays the real program headless on a level of end_to_end/levels.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Played {
+  int status = -1;
+  std::string err;
+  std::vector<rapidjson::Document> dumps;
+};
+
+const fs::path kDir = fs::path(SWEETSWAP_SOURCE_DIR) / "tests" / "app" / "end_to_end";
+
+// Level 0 starts on the loading screen (no --level).
+Played play(const std::string& script, int level, const fs::path& settings) {
+  const fs::path out = settings.parent_path() / "out.txt", err = settings.parent_path() / "err.txt";
+  const std::string cmd = std::string(SWEETSWAP_BINARY) + " --headless --seed 3 --data " +
+                          SWEETSWAP_DATA_ROOT + " --overlay " + (kDir / "levels").string() +
+                          " --settings " + settings.string() +
+                          (level > 0 ? " --level " + std::to_string(level) : std::string()) +
+                          " --rewarded-video available --script " + (kDir / script).string() +
+                          " > " + out.string() + " 2> " + err.string();
+  Played r;
+  const int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::stringstream e;
+  e << std::ifstream(err).rdbuf();
+  r.err = e.str();
+  std::ifstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    rapidjson::Document d;
+    d.Parse(line.c_str());
+    if (!d.HasParseError()) r.dumps.push_back(std::move(d));
+  }
+  return r;
+}
+
+fs::path scratch(const char* name) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("sweetswap-end-" + std::to_string(::getpid()) + "-" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::vector<std::string> buttonNames(const rapidjson::Value& dump) {
+  std::vector<std::string> names;
+  for (const auto& b : dump["buttons"].GetArray()) names.push_back(b["name"].GetString());
+  return names;
+}
+
+bool has(const rapidjson::Value& list, const char* text) {
+  for (const auto& v : list.GetArray())
+    if (std::string(v.GetString()) == text) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(EndToEnd, AWinWithMovesLeftThroughToHome) {
+  const fs::path settings = scratch("win") / "settings.json";
+  Played r = play("win_to_home.txt", 3, settings);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 3u) << r.err;
+  const auto& bonus = r.dumps[0];
+  EXPECT_TRUE(has(bonus["popups"], "movebonus.png"));
+  EXPECT_EQ(bonus["moves"].GetInt(), 4);
+
+  const auto& panel = r.dumps[1];
+  EXPECT_STREQ(panel["panel"].GetString(), "win");
+  EXPECT_TRUE(panel["panelReady"].GetBool());
+  EXPECT_TRUE(panel["resultShown"].GetBool());
+  EXPECT_EQ(panel["moves"].GetInt(), 0) << "every move left became a bonus special";
+  EXPECT_EQ(buttonNames(panel), (std::vector<std::string>{"home", "next"}));
+  EXPECT_EQ(panel["stars"].GetInt(), 3);
+  const int score = panel["score"].GetInt();
+
+  const auto& map = r.dumps[2];
+  EXPECT_STREQ(map["scene"].GetString(), "levelmap");
+  EXPECT_TRUE(has(map["host"], "showIntestial"));
+
+  // The save on disk: three stars and the score for level 3.
+  std::stringstream text;
+  text << std::ifstream(settings).rdbuf();
+  rapidjson::Document saved;
+  saved.Parse(text.str().c_str());
+  ASSERT_FALSE(saved.HasParseError()) << text.str();
+  const std::string stars = saved["StarValues"].GetString();
+  const std::string best = saved["BestScores"].GetString();
+  EXPECT_EQ(stars.substr(0, 6), "0,0,3,");
+  EXPECT_EQ(best.substr(0, 5 + std::to_string(score).size()), "0,0," + std::to_string(score) + ",");
+}
+
+TEST(EndToEnd, ALossThroughTheOfferAndTheLossPanel) {
+  const fs::path settings = scratch("loss") / "settings.json";
+  Played r = play("loss_through_offer.txt", 4, settings);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 4u) << r.err;
+  const auto& offer = r.dumps[0];
+  EXPECT_STREQ(offer["panel"].GetString(), "offer");
+  EXPECT_EQ(buttonNames(offer), (std::vector<std::string>{"watch", "close"}));
+  EXPECT_TRUE(has(offer["host"], "WatchRewardVideo"));
+
+  const auto& watched = r.dumps[1];
+  EXPECT_STREQ(watched["panel"].GetString(), "none");
+  EXPECT_EQ(watched["moves"].GetInt(), 5);
+  EXPECT_TRUE(has(watched["host"], "showRewardVideo"));
+  EXPECT_FALSE(watched["sound"].GetBool()) << "the video leaves the sound off";
+  EXPECT_TRUE(watched["input"].GetBool());
+
+  const auto& loss = r.dumps[2];
+  EXPECT_STREQ(loss["panel"].GetString(), "loss") << "no second offer";
+  EXPECT_TRUE(loss["panelReady"].GetBool());
+  EXPECT_EQ(loss["moves"].GetInt(), 0);
+  EXPECT_EQ(buttonNames(loss), (std::vector<std::string>{"home", "retry"}));
+  EXPECT_TRUE(has(loss["host"], "loadIntestial"));
+
+  EXPECT_STREQ(r.dumps[3]["scene"].GetString(), "levelmap");
+}
+
+// A win whose progress cannot be written (here the save's lock cannot be made) says so, and the
+// level map it opens still shows the next level unlocked and the stars earned: the progress is
+// lost only when the program ends, not as soon as the map reads it back.
+TEST(EndToEnd, AWinThatCannotBeSavedStillUnlocksTheNextLevelOnTheMap) {
+  const fs::path dir = scratch("unsaved"), settings = dir / "settings.json";
+  std::string zeros = "0";
+  for (int i = 1; i < 192; ++i) zeros += ",0";
+  std::ofstream(settings) << "{\"BestScores\": \"" << zeros << "\", \"StarValues\": \"" << zeros
+                          << "\", \"unlockValue\": 3}\n";
+  fs::create_directory(dir / "settings.json.lock");  // no lock, so no save
+  std::stringstream win;
+  win << std::ifstream(kDir / "win_to_home.txt").rdbuf();
+  std::ofstream(dir / "from_map.txt") << "settle\npress level 3\n" << win.str();
+  Played r = play((dir / "from_map.txt").string(), 0, settings);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 3u) << r.err;
+  EXPECT_NE(r.err.find("could not be saved"), std::string::npos) << r.err;
+  const auto& map = r.dumps[2];
+  EXPECT_STREQ(map["scene"].GetString(), "levelmap");
+  EXPECT_EQ(map["unlock"].GetInt(), 4);
+  EXPECT_EQ(map["stars"].GetInt(), 3);
+}

@@ -1,0 +1,2 @@
+// Must not compile: effects never include the board.
+#include "board/GameScene.h"
