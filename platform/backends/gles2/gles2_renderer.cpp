@@ -331,16 +331,11 @@ static void orthographic(float* m, float x, float y, float w, float h) {
   m[15] = 1.0f;
 }
 
+// The projection is handed to a program only when a draw uses it (most frames use two or three
+// of the six programs).
 void Gles2Renderer::loadProjection(const float* m) {
-  std::vector<Program*> all{&plain_, &alphaTest_};
-  for (auto& m : mixed_) all.push_back(&m);
-  for (Program* p : all) {
-    if (!p->id) continue;
-    glUseProgram(p->id);
-    glUniformMatrix4fv(p->uProj, 1, GL_FALSE, m);
-  }
-  glUseProgram(0);
-  usedProgram_ = 0;
+  std::copy(m, m + 16, loadedProj_);
+  ++projGen_;
 }
 
 bool Gles2Renderer::beginSurround() {
@@ -579,7 +574,7 @@ void Gles2Renderer::flush() {
   }
   const int n = int(pending_.size());
   float threshold = drawingStencil_ && !stencil_.empty() ? stencil_.back().threshold : 1.0f;
-  const Program* p = threshold < 1.0f ? &alphaTest_ : &plain_;
+  Program* p = threshold < 1.0f ? &alphaTest_ : &plain_;
   if (batchUnits_ > 1) {
     int v = 0;
     while (v + 1 < kMixedVariants && mixedUnits_[v] < batchUnits_) ++v;
@@ -588,6 +583,10 @@ void Gles2Renderer::flush() {
   if (usedProgram_ != p->id) {
     glUseProgram(p->id);
     usedProgram_ = p->id;
+  }
+  if (p->projGen != projGen_) {
+    glUniformMatrix4fv(p->uProj, 1, GL_FALSE, loadedProj_);
+    p->projGen = projGen_;
   }
   if (p == &alphaTest_) glUniform1f(p->uThreshold, threshold);
   // The batch's textures on units 0..k-1 (unit 0 bound last, so it stays the active one).

@@ -108,6 +108,7 @@ class Gles2Renderer : public Renderer {
   struct Program {
     uint32_t id = 0;
     int uProj = -1, uTex = -1, uThreshold = -1;
+    uint64_t projGen = 0;  // the projection it holds (projGen_ when up to date)
   };
   bool buildProgram(Program& p, const char* fragmentSource, const char* vertexSource = nullptr,
                     int units = 0);
@@ -147,6 +148,8 @@ class Gles2Renderer : public Renderer {
   float visX0_ = 0, visY0_ = 0, visX1_ = 768, visY1_ = 1136;  // the visible rectangle
   int maxUnits_ = 1;
   Program mixed_[kMixedVariants];      // shaders mixing 2, 4, 8 and 16 textures
+  float loadedProj_[16] = {};  // the projection the programs get at their next draw
+  uint64_t projGen_ = 1;
   bool opaqueFrame_ = true;            // the frame was cleared with alpha 1
   float mixedShare_ = 0.55f;           // of the visible area a mixing call may cover
   int mixedUnits_[kMixedVariants] = {};
