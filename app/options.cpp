@@ -84,7 +84,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     o.windowWidth = size->width;
     o.windowHeight = size->height;
   }
-  if (!o.settingsFile.empty() && std::filesystem::is_directory(o.settingsFile)) {
+  std::error_code ec;  // a name the system refuses (too long, ...) is no folder either
+  if (!o.settingsFile.empty() && std::filesystem::is_directory(o.settingsFile, ec)) {
     std::fprintf(stderr, "sweetswap: --settings must name a file, '%s' is a folder\n",
                  o.settingsFile.c_str());
     return 2;

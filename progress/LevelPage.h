@@ -116,6 +116,9 @@ class LevelPage : public eng::Layer {
   eng::ImageButton* privacyButton = nullptr;
   /// The drop-down is open (false at every build).
   bool menuOpen = false;
+  /// A level has been chosen on this page: its game screen replaces the page, and a second
+  /// press that arrives before it does (a double tap within one frame) starts nothing more.
+  bool levelChosen = false;
   /// The level buttons, entry i - 1 for level i.
   std::vector<eng::ImageButton*> levelButtons;
   /// The 13 pictures of the path, bottom first.

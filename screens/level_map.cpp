@@ -193,7 +193,8 @@ void LevelPage::object_draw(const std::string& groupName, const std::string& unl
 }
 
 void LevelPage::bttntouch(int level) {
-  if (level > unlockLevelNumber) return;
+  if (level > unlockLevelNumber || levelChosen) return;
+  levelChosen = true;
   Controller::levelNo = level;
   GameScene::currentLevelNumber = level;
   eng::Director::get()->replaceScene(Controller::createScene());

@@ -87,7 +87,8 @@ int Settings::lock(std::string& why) const {
     }
     ::usleep(10 * 1000);
   }
-  why = std::string("another copy of the game holds the lock (") + std::strerror(errno) + ")";
+  why = errno == EWOULDBLOCK ? "another copy of the game holds the lock " + name
+                             : "cannot lock " + name + ": " + std::strerror(errno);
   ::close(fd);
   return -1;
 }

@@ -119,6 +119,18 @@ TEST(CommandLine, BadOptionsExitWithStatusTwoAndOneLine) {
   }
 }
 
+// A settings name the system refuses outright (a component longer than a file name may be) is
+// no crash: the game runs with defaults and saves nothing, saying so once.
+TEST(CommandLine, ASettingsNameTheSystemRefusesStillPlays) {
+  const std::string name = (scratch() / std::string(300, 'x')).string();
+  Result r = run("--headless --seed 5 --data " + std::string(SWEETSWAP_DATA_ROOT) + " --level 5 " +
+                     "--settings " + name + " --script -",
+                 "settle\ndump\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("cannot be read"));
+  EXPECT_EQ(r.dumps.size(), 1u);
+}
+
 TEST(CommandLine, HelpListsEveryOption) {
   Result r = run("--help");
   EXPECT_EQ(r.status, 0);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <pugixml.hpp>
 
+#include "board/BoardState.h"
 #include "board/CandyChain.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -141,6 +142,25 @@ TEST_F(LevelMap, ALockedPressDoesNothingAnUnlockedOneOpensTheLevel) {
   EXPECT_EQ(Controller::levelNo, 1);
   EXPECT_EQ(GameScene::currentLevelNumber, 1);
   EXPECT_FALSE(eng::Director::get()->isInTransition());
+}
+
+// A double tap on a level that arrives within one frame (a slow frame delivers both) starts
+// one attempt: the second tap, on the map that is being replaced, neither builds a second game
+// screen nor takes the next attempt's seed.
+TEST_F(LevelMap, ADoubleTapOnALevelStartsOneAttempt) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  const int attempts = BoardState::current().attemptNumber;
+  const eng::Vec2 p = centreOf(page->levelButtons[0]);
+  auto* events = eng::Director::get()->getEventDispatcher();
+  for (int i = 0; i < 2; ++i) {
+    events->dispatchTouchBegan(0, p);
+    events->dispatchTouchEnded(0, p);
+  }
+  frames(2);
+  ASSERT_NE(runningLayer<Controller>(), nullptr);
+  EXPECT_EQ(BoardState::current().attemptNumber, attempts + 1);
+  EXPECT_EQ(hostCalls(), Strings{"loadRewardedVideoAd"});
 }
 
 TEST_F(LevelMap, TheViewOpensAtTheNewestUnlockedLevel) {
