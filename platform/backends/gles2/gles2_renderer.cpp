@@ -27,6 +27,9 @@ constexpr GLuint kAttrPos = 0, kAttrUv = 1, kAttrColor = 2, kAttrSlot = 3;
 // the large ones, which cost one draw call each anyway.
 constexpr float kMixedBatchShare = 0.55f;
 constexpr float kSoftwareMixedBatchShare = 0.1f;
+// On a software rasterizer, a mixing call may cost at most this many screens of texture samples
+// (its area times the textures its shader picks among).
+constexpr float kSoftwareMixedSamples = 0.25f;
 // Stencil bits available for nesting (we ask the context for 8).
 constexpr int kStencilLevels = 8;
 // Ceiling for one draw call with 32-bit indices (6 indices x 4 bytes each = 6 MiB at most).
@@ -215,9 +218,13 @@ bool Gles2Renderer::init(const Options& options) {
                     renderer.find("SwiftShader") != std::string::npos;
     // A software rasterizer mixes only small pictures (a tenth of the screen a call).
     mixedShare_ = software ? kSoftwareMixedBatchShare : kMixedBatchShare;
+    softwareMixing_ = software;
     if (env && *env) mixing = std::string(env) == "0" ? Options::Mixing::Never : Options::Mixing::Always;
   }
-  if (mixing == Options::Mixing::Always) mixedShare_ = kMixedBatchShare;
+  if (mixing == Options::Mixing::Always) {
+    mixedShare_ = kMixedBatchShare;
+    softwareMixing_ = false;
+  }
   if (mixing == Options::Mixing::Never) maxUnits_ = 1;
   for (int v = 0; v < kMixedVariants && (1 << v) < maxUnits_; ++v) {
     const int k = std::min(2 << v, maxUnits_);  // 2, 4, 8, 16 textures (fewer if the driver has less)
@@ -517,8 +524,15 @@ int Gles2Renderer::unitInBatch(uint32_t name, const Quad* quads, int count) {
     batchArea_ += visibleArea(pending_.data() + areaCounted_, int(pending_.size() - areaCounted_));
     areaCounted_ = pending_.size();
   }
-  const float limit = mixedShare_ * (visX1_ - visX0_) * (visY1_ - visY0_);
-  if (batchArea_ + visibleArea(quads, count) > limit) return -1;
+  const float screen = (visX1_ - visX0_) * (visY1_ - visY0_);
+  const float area = batchArea_ + visibleArea(quads, count);
+  if (area > mixedShare_ * screen) return -1;
+  if (softwareMixing_) {
+    // Every texture the shader can pick is sampled for every pixel: bound that work.
+    int shaderUnits = 2;
+    while (shaderUnits < batchUnits_ + 1) shaderUnits *= 2;
+    if (area * float(shaderUnits) > kSoftwareMixedSamples * screen) return -1;
+  }
   batchTex_[batchUnits_] = name;
   return batchUnits_++;
 }
