@@ -164,6 +164,9 @@ bool levelPlayable(int number, std::string& error) {
 
 RunResult playRun(int number, uint32_t seed, Policy policy, bool quickEnd) {
   RunResult out;
+  if (std::getenv("SWEETSWAP_BOT_TRACE"))
+    std::fprintf(stderr, "level %d, game seed %u (sweetswap --headless --level %d --seed %u)\n",
+                 number, seed, number, seed);
   eng::seedRandom(seed);
   std::mt19937 rng(seed ^ 0x5bd1e995u);
   if (number >= 1 && number <= 4) CandyChain::no_of_stars[number - 1] = 1;
