@@ -27,6 +27,9 @@ constexpr GLuint kAttrPos = 0, kAttrUv = 1, kAttrColor = 2, kAttrSlot = 3;
 // the large ones, which cost one draw call each anyway.
 constexpr float kMixedBatchShare = 0.55f;
 constexpr float kSoftwareMixedBatchShare = 0.1f;
+// On a software rasterizer, a mixing call may cost at most this many screens of texture samples
+// (its area times the textures its shader picks among).
+constexpr float kSoftwareMixedSamples = 0.25f;
 // Stencil bits available for nesting (we ask the context for 8).
 constexpr int kStencilLevels = 8;
 // Ceiling for one draw call with 32-bit indices (6 indices x 4 bytes each = 6 MiB at most).
@@ -215,9 +218,13 @@ bool Gles2Renderer::init(const Options& options) {
                     renderer.find("SwiftShader") != std::string::npos;
     // A software rasterizer mixes only small pictures (a tenth of the screen a call).
     mixedShare_ = software ? kSoftwareMixedBatchShare : kMixedBatchShare;
+    softwareMixing_ = software;
     if (env && *env) mixing = std::string(env) == "0" ? Options::Mixing::Never : Options::Mixing::Always;
   }
-  if (mixing == Options::Mixing::Always) mixedShare_ = kMixedBatchShare;
+  if (mixing == Options::Mixing::Always) {
+    mixedShare_ = kMixedBatchShare;
+    softwareMixing_ = false;
+  }
   if (mixing == Options::Mixing::Never) maxUnits_ = 1;
   for (int v = 0; v < kMixedVariants && (1 << v) < maxUnits_; ++v) {
     const int k = std::min(2 << v, maxUnits_);  // 2, 4, 8, 16 textures (fewer if the driver has less)
@@ -331,16 +338,11 @@ static void orthographic(float* m, float x, float y, float w, float h) {
   m[15] = 1.0f;
 }
 
+// The projection is handed to a program only when a draw uses it (most frames use two or three
+// of the six programs).
 void Gles2Renderer::loadProjection(const float* m) {
-  std::vector<Program*> all{&plain_, &alphaTest_};
-  for (auto& m : mixed_) all.push_back(&m);
-  for (Program* p : all) {
-    if (!p->id) continue;
-    glUseProgram(p->id);
-    glUniformMatrix4fv(p->uProj, 1, GL_FALSE, m);
-  }
-  glUseProgram(0);
-  usedProgram_ = 0;
+  std::copy(m, m + 16, loadedProj_);
+  ++projGen_;
 }
 
 bool Gles2Renderer::beginSurround() {
@@ -522,8 +524,15 @@ int Gles2Renderer::unitInBatch(uint32_t name, const Quad* quads, int count) {
     batchArea_ += visibleArea(pending_.data() + areaCounted_, int(pending_.size() - areaCounted_));
     areaCounted_ = pending_.size();
   }
-  const float limit = mixedShare_ * (visX1_ - visX0_) * (visY1_ - visY0_);
-  if (batchArea_ + visibleArea(quads, count) > limit) return -1;
+  const float screen = (visX1_ - visX0_) * (visY1_ - visY0_);
+  const float area = batchArea_ + visibleArea(quads, count);
+  if (area > mixedShare_ * screen) return -1;
+  if (softwareMixing_) {
+    // Every texture the shader can pick is sampled for every pixel: bound that work.
+    int shaderUnits = 2;
+    while (shaderUnits < batchUnits_ + 1) shaderUnits *= 2;
+    if (area * float(shaderUnits) > kSoftwareMixedSamples * screen) return -1;
+  }
   batchTex_[batchUnits_] = name;
   return batchUnits_++;
 }
@@ -579,7 +588,7 @@ void Gles2Renderer::flush() {
   }
   const int n = int(pending_.size());
   float threshold = drawingStencil_ && !stencil_.empty() ? stencil_.back().threshold : 1.0f;
-  const Program* p = threshold < 1.0f ? &alphaTest_ : &plain_;
+  Program* p = threshold < 1.0f ? &alphaTest_ : &plain_;
   if (batchUnits_ > 1) {
     int v = 0;
     while (v + 1 < kMixedVariants && mixedUnits_[v] < batchUnits_) ++v;
@@ -588,6 +597,10 @@ void Gles2Renderer::flush() {
   if (usedProgram_ != p->id) {
     glUseProgram(p->id);
     usedProgram_ = p->id;
+  }
+  if (p->projGen != projGen_) {
+    glUniformMatrix4fv(p->uProj, 1, GL_FALSE, loadedProj_);
+    p->projGen = projGen_;
   }
   if (p == &alphaTest_) glUniform1f(p->uThreshold, threshold);
   // The batch's textures on units 0..k-1 (unit 0 bound last, so it stays the active one).

@@ -55,7 +55,8 @@ class Gles2Renderer : public Renderer {
     /// 16,383-quad draw calls).
     bool forceShortIndices = false;
     /// Whether a draw call may mix textures. Auto: yes, and on a software rasterizer (llvmpipe,
-    /// softpipe, SwiftShader) only for pictures covering a tenth of the screen a call: there a
+    /// softpipe, SwiftShader) only for small pictures (a tenth of the screen a call, and a
+    /// quarter screen of samples: area times the textures its shader picks among): there a
     /// draw call is cheap but every texture a mixing shader can pick is sampled for every
     /// pixel. The environment variable SWEETSWAP_MIX_TEXTURES=1 (as on a GPU) or 0 (never)
     /// overrides Auto.
@@ -108,6 +109,7 @@ class Gles2Renderer : public Renderer {
   struct Program {
     uint32_t id = 0;
     int uProj = -1, uTex = -1, uThreshold = -1;
+    uint64_t projGen = 0;  // the projection it holds (projGen_ when up to date)
   };
   bool buildProgram(Program& p, const char* fragmentSource, const char* vertexSource = nullptr,
                     int units = 0);
@@ -147,8 +149,11 @@ class Gles2Renderer : public Renderer {
   float visX0_ = 0, visY0_ = 0, visX1_ = 768, visY1_ = 1136;  // the visible rectangle
   int maxUnits_ = 1;
   Program mixed_[kMixedVariants];      // shaders mixing 2, 4, 8 and 16 textures
+  float loadedProj_[16] = {};  // the projection the programs get at their next draw
+  uint64_t projGen_ = 1;
   bool opaqueFrame_ = true;            // the frame was cleared with alpha 1
   float mixedShare_ = 0.55f;           // of the visible area a mixing call may cover
+  bool softwareMixing_ = false;        // mixing on a software rasterizer: samples are bounded
   int mixedUnits_[kMixedVariants] = {};
   uint32_t slotVbo_ = 0;
   uint32_t unitTex_[kMaxUnits] = {};   // texture bound to each unit, as last set
