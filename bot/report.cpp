@@ -47,10 +47,18 @@ bool loadCurve(const std::string& path, Curve& out, std::string& error) {
   if (!in) return true;
   std::stringstream text;
   text << in.rdbuf();
+  if (parseCurve(text.str(), out, error)) return true;
+  error = path + ": " + error;
+  return false;
+}
+
+bool parseCurve(const std::string& text, Curve& out, std::string& error) {
+  for (int i = 0; i <= 192; ++i) out.low[i] = 0, out.high[i] = 1, out.pinch[i] = false;
   rapidjson::Document d;
-  d.Parse<rapidjson::kParseIterativeFlag>(text.str().c_str());
+  d.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
   auto fail = [&](const std::string& why) {
-    error = path + ": " + why;
+    error = why;
+    for (int i = 0; i <= 192; ++i) out.low[i] = 0, out.high[i] = 1, out.pinch[i] = false;
     return false;
   };
   if (d.HasParseError() || !d.IsObject()) return fail("not a JSON object");

@@ -21,6 +21,8 @@ struct Curve {
 /// False with `error` set when the file exists but cannot be read; a missing file gives the
 /// band [0, 1] everywhere.
 bool loadCurve(const std::string& path, Curve& out, std::string& error);
+/// The same from the file's text; on a fault `out` is left with the band [0, 1] everywhere.
+bool parseCurve(const std::string& text, Curve& out, std::string& error);
 
 struct LevelStats {
   int level = 0;

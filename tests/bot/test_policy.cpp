@@ -144,6 +144,37 @@ TEST(Report, SummaryOfRuns) {
   EXPECT_TRUE(s.inBand());
 }
 
+TEST(Report, CurveFileFaultsAreNamed) {
+  struct Case {
+    const char* text;
+    const char* says;  // "" = accepted
+  } cases[] = {
+      {"{\"bands\": [[0.2, 0.5], [0, 1]], \"pinch\": [2]}", ""},
+      {"", "not a JSON object"},
+      {"[1, 2]", "not a JSON object"},
+      {"{\"bands\": [[0.5, 0.2]]}", "band 1 must lie within 0-1, low first"},
+      {"{\"bands\": [[0.2, 1.5]]}", "band 1 must lie within 0-1, low first"},
+      {"{\"bands\": [[0.2]]}", "band 1 must be [low, high]"},
+      {"{\"bands\": 3}", "\"bands\" must list"},
+      {"{\"pinch\": [0]}", "outside 1-192"},
+      {"{\"pinch\": [\"30\"]}", "outside 1-192"},
+  };
+  for (const Case& c : cases) {
+    bot::Curve curve;
+    std::string error;
+    const bool ok = bot::parseCurve(c.text, curve, error);
+    EXPECT_EQ(ok, std::string(c.says).empty()) << c.text;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
+    if (!ok) EXPECT_EQ(curve.high[1], 1.0) << "a refused curve asks nothing";
+  }
+  bot::Curve curve;
+  std::string error;
+  ASSERT_TRUE(bot::parseCurve(cases[0].text, curve, error));
+  EXPECT_DOUBLE_EQ(curve.low[1], 0.2);
+  EXPECT_TRUE(curve.pinch[2]);
+  EXPECT_DOUBLE_EQ(curve.high[3], 1.0);  // a level without a band: anything goes
+}
+
 TEST(Report, StarsFollowTheStarBar) {
   struct Case {
     int score, target, stars;
