@@ -203,6 +203,9 @@ class GameScene : public eng::Layer {
   bool checkValidleft(int row, int column);
   /// End of the falls: input back on while moves are left; off again once the goals are met.
   void fallFinished();
+  /// Falls whose closing step (fallFinished) is still to come. Two refills can overlap (one
+  /// with nothing to move closes at once); only the last closing step may switch input on.
+  int fallsUnderWay = 0;
 
   // Moves and goals (board/moves.cpp).
   /// Counts one move: removes the first-play guide, lowers the moves and pulses their label.

@@ -144,6 +144,7 @@ void GameScene::objectFilling(eng::Layer*) {
   if (longest > 0) eng::Director::get()->getEventDispatcher()->setEnabled(false);
 
   // Closing sequence: end of the falls, then the collection of objects in row 0.
+  ++fallsUnderWay;
   using namespace eng::act;
   gamePlayLayer->runAction(tagged(sequence({delay(kWaitPerStep * float(longest)),
                                             call([this] { fallFinished(); }),
@@ -159,7 +160,13 @@ void GameScene::fallFinished() {
   // would cancel the delayed refill on the board layer and leave the cleared cells empty.
   // The fall that follows that clear switches input on.
   const bool cascadePending = !Utility::all_CandyMatches.empty();
-  if (LevelReadFromJson::moves > 0 && !cascadePending) {
+  // A refill with nothing to move closes at once, maybe while an earlier fall is still under
+  // way. Its closing step must not switch input on then: the player would touch a candy in
+  // mid fall, and the earlier fall's closing step would then forget that touch and the swipe
+  // would be lost. The last fall to close decides.
+  if (fallsUnderWay > 0) --fallsUnderWay;
+  const bool otherFallUnderWay = fallsUnderWay > 0;
+  if (LevelReadFromJson::moves > 0 && !cascadePending && !otherFallUnderWay) {
     dispatcher->setEnabled(true);
     if (touchedRow && touchedColumn) {
       touchedRow = nullptr;

@@ -221,3 +221,41 @@ TEST_F(GameFixture, CascadeKeepsInputOffUntilItsFallEnds) {
   ASSERT_TRUE(settle());
   EXPECT_EQ(kinds()[7].find('-'), std::string::npos) << kinds()[7];
 }
+
+// Two refills overlap: a fall of three steps in column 6, then at once a refill with nothing to
+// move, whose closing step comes straight away. Input must stay off until the fall has closed
+// too, and a swipe made as soon as input is back must not be forgotten by that closing step.
+TEST_F(GameFixture, OverlappingRefillsKeepTheNextSwipe) {
+  TestLevel l;
+  l.board = {"........",  //
+             "........",  //
+             "......3.",  //
+             "......2.",  //
+             "......5.",  //
+             "......4.",  //
+             "......3.",  //
+             "1121..2."};
+  l.codes = codesFor(l.board);
+  ASSERT_TRUE(startLevel(l));
+  for (int r = 1; r <= 3; ++r) clearCell(r, 6);
+  inputOff();
+  game()->objectFilling(GameScene::gamePlayLayer);
+  frames(1);
+  game()->objectFilling(GameScene::gamePlayLayer);  // nothing left to move
+
+  int inputWhileFalling = -1;
+  bool swiped = false;
+  const int movesBefore = LevelReadFromJson::moves;
+  for (int i = 0; i < 120 && !swiped; ++i) {
+    frames(1);
+    if (inputEnabled() && boardBusy() && inputWhileFalling < 0) inputWhileFalling = i;
+    if (inputEnabled() && !boardBusy()) {
+      swipe(0, 2, Dir::Right);  // 1 1 2 1 -> 1 1 1 2
+      swiped = true;
+    }
+  }
+  EXPECT_EQ(inputWhileFalling, -1) << "input came back while column 6 was still falling";
+  ASSERT_TRUE(swiped);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(LevelReadFromJson::moves, movesBefore - 1) << "the swipe was lost";
+}
