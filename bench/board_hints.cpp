@@ -93,6 +93,7 @@ struct Board {
         candy->sprite->initOptions(candy->kind, r, c);
       }
     GameScene::gamePlayLayer->stopAllActions();
+    game->fallsUnderWay = 0;  // the stopped falls will not close
     Utility::fill_Matrix = false;
     eng::headless::advanceFrames(1);  // lets the engine drop the stopped actions
   }

@@ -369,3 +369,46 @@ TEST_F(EndOfLevel, TheWinPanelWaitsForTheBoardToComeToRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A real late score: column 0 has just been emptied and is falling when the sweep finds no
+// special left. The reservoir drops three colour-5 candies into rows 0-2; once they have gone,
+// column 0 falls again and completes 5 5 5 in row 4: two cascades after the sweep's last look.
+// The target puts the first star where only the second cascade reaches it, so the panel must
+// save the score and the star the player sees on the bar.
+TEST_F(EndOfLevel, TheWinPanelSavesWhatTheLastCascadeScored) {
+  TestLevel level = rules_test::patternLevel();
+  level.goals = std::vector<int>(22, 0);
+  level.goals[4] = 10;
+  level.target = 600;  // the first star at 600 points: 360 for each line
+  for (int r = 8; r <= 10; ++r) level.reservoir[15 - r][0] = '5';
+  level.reservoir[0][0] = '5';  // reservoir row 15: falls to (4, 0) after the first line
+  rules_test::put(level.board, 4, 1, '5');
+  rules_test::put(level.board, 4, 2, '5');
+  ASSERT_TRUE(startLevel(level));
+  game()->endCheckArmed = false;
+  LevelReadFromJson::moves = 0;
+  CandyChain::no_of_stars[4] = 0;
+  meetTheGoals();
+  for (int r = 0; r < 8; ++r) rules_test::clearCell(r, 0);
+  game()->objectFilling(GameScene::gamePlayLayer);
+  game()->specialCandiesRemove();
+  int firstCascade = -1;
+  for (int i = 0; i < 600 && !game()->panelReady; ++i) {
+    frames(1);
+    if (firstCascade < 0 && game()->score > 0) firstCascade = game()->score;
+  }
+  ASSERT_EQ(game()->panelShown, "win");
+  ASSERT_GT(game()->score, firstCascade) << "the second cascade did not score";
+  ASSERT_LT(firstCascade * 50 / 600, 50) << "the first cascade alone reached the star";
+  EXPECT_EQ(CandyChain::no_of_stars[4], 1);
+  auto* store = eng::Settings::get();
+  EXPECT_EQ(store->getStringForKey("StarValues"),
+            GameScene::starValueToString(CandyChain::no_of_stars, 192));
+  EXPECT_EQ(store->getStringForKey("BestScores"),
+            GameScene::starValueToString(CandyChain::bestScores, 192));
+  EXPECT_EQ(CandyChain::bestScores[4], game()->score);
+}
+
+}  // namespace
