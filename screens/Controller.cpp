@@ -74,8 +74,13 @@ static void showUnplayableLevel(Controller* layer, const std::string& why) {
   title->setPosition(origin.x + size.width * 0.5f, origin.y + size.height * 0.55f);
   title->setScale(0.6f);
   layer->addChild(title, 51);
-  auto detail = eng::Label::createWithBMFont("res/assests/score.fnt", "Its level file is damaged.",
-                                             eng::TextAlign::Center);
+  // A pack without this level's file, or a file the reader refused.
+  char name[64];
+  std::snprintf(name, sizeof name, "Level/%d.json", Controller::levelNo);
+  const bool missing = eng::FileUtils::get()->fullPathForFilename(name).empty();
+  auto detail = eng::Label::createWithBMFont(
+      "res/assests/score.fnt", missing ? "Its level file is missing." : "Its level file is damaged.",
+      eng::TextAlign::Center);
   detail->setPosition(origin.x + size.width * 0.5f, origin.y + size.height * 0.48f);
   detail->setScale(0.45f);
   layer->addChild(detail, 51);

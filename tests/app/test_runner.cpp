@@ -280,11 +280,21 @@ TEST(Headless, UnplayableLevelIsRefusedWithAMessageAndStatusFour) {
     int level;
     const char* says;
   } cases[] = {{3, "not valid JSON"}, {4, "JSON object"}, {5, "\"move\" is -5"}, {99, "not found"}};
+  // Every level ships: the missing one comes from an asset root without level files (the rest
+  // of the pack linked in).
+  const fs::path noLevels = scratch() / "no-levels";
+  fs::remove_all(noLevels);
+  fs::create_directories(noLevels / "Level");
+  for (const auto& e : fs::directory_iterator(SWEETSWAP_DATA_ROOT))
+    if (e.path().filename() != "Level") fs::create_symlink(e.path(), noLevels / e.path().filename());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
-    Result r = run(headless("--level " + std::to_string(c.level) + " --overlay " +
-                            overlay.string() + " --script -"),
-                   "dump\nwait 10\ndump\n");
+    std::string args = headless("--level " + std::to_string(c.level) + " --overlay " +
+                                overlay.string() + " --script -");
+    if (c.level == 99)
+      args.replace(args.find(SWEETSWAP_DATA_ROOT), std::string(SWEETSWAP_DATA_ROOT).size(),
+                   noLevels.string());
+    Result r = run(args, "dump\nwait 10\ndump\n");
     EXPECT_EQ(r.status, 4) << r.err;
     EXPECT_THAT(r.err, HasSubstr("Level/" + std::to_string(c.level) + ".json"));
     EXPECT_THAT(r.err, HasSubstr(c.says));

@@ -121,6 +121,9 @@ std::vector<Run> runs() {
   for (int level = 1; level <= 12; ++level)
     for (int i = 1; i <= seedsPerLevel(); ++i)
       all.push_back({level, 1000u * unsigned(level) + unsigned(i)});
+  // The designed levels after them: one seed each (the level bot plays them all, many times,
+  // through the same rules; here the board's invariants are checked after every move).
+  for (int level = 13; level <= 192; ++level) all.push_back({level, 1000u * unsigned(level) + 1u});
   return all;
 }
 

@@ -14,6 +14,7 @@
 #include "effects/MySprite.h"
 #include "engine/clipping.h"
 #include "engine/director.h"
+#include "engine/label.h"
 #include "fixture.h"
 #include "goals/GamePlayPanels.h"
 #include "screens/Controller.h"
@@ -238,22 +239,42 @@ TEST_F(GameScreen, BackKeyLeavesAndResetsTheGap) {
 }
 
 TEST_F(GameScreen, UnplayableLevelShowsAMessageAndLeaves) {
-  TestLevel level;
-  level.number = 5;
-  writeLevelFile(level);
-  // Overwrite it with a broken file.
-  std::ofstream(overlayDir_ + "/Level/5.json") << "{\"a\": [[1, 2";
-  Controller::levelNo = 5;
-  auto scene = Controller::createScene();
-  eng::Director::get()->runWithScene(scene);
-  frames(2);
-  auto* layer = dynamic_cast<Controller*>(scene->getChildren()[0].get());
-  ASSERT_NE(layer, nullptr);
-  EXPECT_FALSE(layer->levelPlayable);
-  EXPECT_EQ(layer->gameScene, nullptr);
-  EXPECT_NE(layer->levelError.find("Level/5.json"), std::string::npos) << layer->levelError;
-  advance(2.9);
-  EXPECT_FALSE(screens::leftGameScreen());
-  advance(0.2);
-  EXPECT_TRUE(screens::leftGameScreen());
+  // A broken file, and one that is not there at all (a pack without every level's file): the
+  // player is told which.
+  struct Case {
+    int number;
+    const char* contents;  // null: no file
+    const char* detail;
+  } cases[] = {{5, "{\"a\": [[1, 2", "Its level file is damaged."},
+               {193, nullptr, "Its level file is missing."}};
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.number);
+    TearDown();
+    SetUp();
+    if (tc.contents) {
+      TestLevel level;
+      level.number = tc.number;
+      writeLevelFile(level);
+      std::ofstream(overlayDir_ + "/Level/" + std::to_string(tc.number) + ".json") << tc.contents;
+    }
+    Controller::levelNo = tc.number;
+    auto scene = Controller::createScene();
+    eng::Director::get()->runWithScene(scene);
+    frames(2);
+    auto* layer = dynamic_cast<Controller*>(scene->getChildren()[0].get());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(layer->levelPlayable);
+    EXPECT_EQ(layer->gameScene, nullptr);
+    const std::string file = "Level/" + std::to_string(tc.number) + ".json";
+    EXPECT_NE(layer->levelError.find(file), std::string::npos) << layer->levelError;
+    std::vector<std::string> shown;
+    for (const auto& child : layer->getChildren())
+      if (auto* label = dynamic_cast<eng::Label*>(child.get())) shown.push_back(label->getString());
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Level " + std::to_string(tc.number) + " cannot be opened", tc.detail}));
+    advance(2.9);
+    EXPECT_FALSE(screens::leftGameScreen());
+    advance(0.2);
+    EXPECT_TRUE(screens::leftGameScreen());
+  }
 }

@@ -1,0 +1,417 @@
+#include "bot/policy.h"
+
+#include <algorithm>
+#include <array>
+
+#include "board/Candy.h"
+#include "board/GameScene.h"
+#include "board/Tiles.h"
+#include "goals/SpecialTargetSprite.h"
+
+namespace bot {
+
+namespace {
+
+bool isColour(int k) { return k >= 1 && k <= 5; }
+bool isObject(int k) { return k >= 6 && k <= 8; }
+bool inPlay(int r, int c) { return r >= 0 && r < 8 && c >= 0 && c < 8; }
+
+// The board under the model: the snapshot's arrays plus what the model has counted so far.
+struct Model {
+  Snapshot s;
+  int progress[23] = {};  // goal events by kind
+  double objectRows = 0;  // rows the needed objects came down
+  int specialsMade = 0, specialsFired = 0, cleared = 0;
+  int madeOfType[5] = {};  // specials made, by special type
+  int usedOfType[5] = {};  // specials cleared or set off, by special type
+  bool hit[8][8] = {};
+  std::vector<std::array<int, 3>> blasts;  // (type, row, col) of specials set off
+
+  void wearNeighbours(int r, int c) {
+    const int n[4][2] = {{r, c + 1}, {r, c - 1}, {r + 1, c}, {r - 1, c}};
+    for (auto& p : n)
+      if (inPlay(p[0], p[1]) && s.stone[p[0]][p[1]] > 0 && --s.stone[p[0]][p[1]] == 0) {
+        ++progress[14];
+        s.kind[p[0]][p[1]] = -1;
+        s.sprite[p[0]][p[1]] = false;
+      }
+  }
+
+  void clearCandy(int r, int c) {
+    const int k = s.kind[r][c];
+    if (isObject(k)) return;  // objects leave only through the bottom row
+    if (isColour(k)) ++progress[k];
+    const int t = s.special[r][c];
+    if (t >= 1 && t <= 4) ++progress[8 + t], ++usedOfType[t];
+    if (k == 12) ++progress[12];
+    if (s.marker[r][c]) ++progress[13];
+    if (t >= 1 && t <= 3) blasts.push_back({t, r, c});
+    ++cleared;
+    s.kind[r][c] = -1;
+    s.special[r][c] = 0;
+    s.marker[r][c] = false;
+    s.sprite[r][c] = false;
+  }
+
+  // One hit on a cell: the blocker rules, then the candy (once per cell per clearing round).
+  void hitCell(int r, int c) {
+    if (!inPlay(r, c) || hit[r][c]) return;
+    hit[r][c] = true;
+    if (!s.sprite[r][c]) return;
+    int& code = s.code[r][c];
+    if (code == -1) {
+      code = 1;
+      ++progress[15];
+    } else if (code == -2) {
+      code = 1;
+    } else if (s.stone[r][c] >= 1) {
+      if (--s.stone[r][c] == 0) {
+        ++progress[14];
+        s.kind[r][c] = -1;
+        s.sprite[r][c] = false;
+      }
+    } else if (code <= -3) {
+      ++code;
+    } else if (code >= 2) {
+      if (--code == 1) ++progress[16];
+      clearCandy(r, c);
+    } else if (code == 1) {
+      clearCandy(r, c);
+    }
+    wearNeighbours(r, c);
+  }
+
+  void hitRow(int r) {
+    for (int c = 0; c < 8; ++c) hitCell(r, c);
+  }
+  void hitColumn(int c) {
+    for (int r = 0; r < 8; ++r) hitCell(r, c);
+  }
+  void hitArea(int r, int c, int reach) {
+    for (int y = r - reach; y <= r + reach; ++y)
+      for (int x = c - reach; x <= c + reach; ++x) hitCell(y, x);
+  }
+  void hitColour(int k) {
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c)
+        if (s.kind[r][c] == k) hitCell(r, c);
+  }
+
+  // Sets off the specials the hits reached, until none is left.
+  void runBlasts() {
+    for (size_t i = 0; i < blasts.size() && i < 64; ++i) {
+      auto [t, r, c] = blasts[i];
+      ++specialsFired;
+      if (t == 1) hitRow(r);
+      else if (t == 2) hitColumn(c);
+      else hitArea(r, c, 1);
+    }
+    blasts.clear();
+  }
+
+  // Lines of three or more in the playing area; marks their cells in `in`. Returns the count.
+  int findLines(bool in[8][8], int* longest = nullptr) {
+    int lines = 0;
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) {
+        const int k = s.kind[r][c];
+        if (!isColour(k)) continue;
+        if (c == 0 || s.kind[r][c - 1] != k) {
+          int n = 1;
+          while (c + n < 8 && s.kind[r][c + n] == k) ++n;
+          if (n >= 3) {
+            ++lines;
+            if (longest) *longest = std::max(*longest, n);
+            for (int i = 0; i < n; ++i) in[r][c + i] = true;
+          }
+        }
+        if (r == 0 || s.kind[r - 1][c] != k) {
+          int n = 1;
+          while (r + n < 8 && s.kind[r + n][c] == k) ++n;
+          if (n >= 3) {
+            ++lines;
+            if (longest) *longest = std::max(*longest, n);
+            for (int i = 0; i < n; ++i) in[r + i][c] = true;
+          }
+        }
+      }
+    return lines;
+  }
+
+  int runLength(int r, int c, int dr, int dc) const {
+    const int k = s.kind[r][c];
+    int n = 1;
+    for (int y = r + dr, x = c + dc; inPlay(y, x) && s.kind[y][x] == k; y += dr, x += dc) ++n;
+    for (int y = r - dr, x = c - dc; inPlay(y, x) && s.kind[y][x] == k; y -= dr, x -= dc) ++n;
+    return n;
+  }
+
+  // The special a swapped cell turns into (0 none), from the lines through it.
+  int specialAt(int r, int c) const {
+    if (!isColour(s.kind[r][c])) return 0;
+    const int across = runLength(r, c, 0, 1), up = runLength(r, c, 1, 0);
+    if (across >= 5 || up >= 5) return 4;
+    if (across >= 3 && up >= 3) return 3;
+    if (across == 4) return 1;
+    if (up == 4) return 2;
+    return 0;
+  }
+
+  // Clears every line on the board; `keep` cells become specials instead of clearing.
+  bool clearLines(int keepR = -1, int keepC = -1, int keepType = 0, int keep2R = -1,
+                  int keep2C = -1, int keep2Type = 0) {
+    bool in[8][8] = {};
+    int longest = 0;
+    if (!findLines(in, &longest)) return false;
+    std::fill(&hit[0][0], &hit[0][0] + 64, false);
+    // Without swapped cells (a cascade) a long line still makes a special somewhere.
+    if (keepR < 0 && longest >= 4) ++specialsMade;
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) {
+        if (!in[r][c]) continue;
+        if ((r == keepR && c == keepC && keepType) || (r == keep2R && c == keep2C && keep2Type)) {
+          hit[r][c] = true;  // the new special stays
+          continue;
+        }
+        hitCell(r, c);
+      }
+    for (auto [r, c, t] : {std::array<int, 3>{keepR, keepC, keepType},
+                           std::array<int, 3>{keep2R, keep2C, keep2Type}})
+      if (t && inPlay(r, c) && s.code[r][c] >= 0) {
+        ++specialsMade;
+        ++madeOfType[t];
+        s.special[r][c] = t;
+        if (t == 4) s.kind[r][c] = 12;
+      }
+    runBlasts();
+    return true;
+  }
+
+  // Candies fall straight down within each column, past holes, stopped by stones and covered
+  // cells; the refill is not known, so the new cells stay empty. Objects in row 0 are collected.
+  void fall() {
+    for (int c = 0; c < 8; ++c) {
+      int r = 0;
+      while (r < 16) {
+        // One segment: the cells between fixed cells (stones, covers), holes left out.
+        std::vector<int> cells;
+        for (; r < 16; ++r) {
+          if (s.code[r][c] == 0) continue;
+          const bool fixed = s.kind[r][c] == -2 || s.code[r][c] < 0;
+          if (fixed) {
+            ++r;
+            break;
+          }
+          cells.push_back(r);
+        }
+        size_t put = 0;
+        for (size_t i = 0; i < cells.size(); ++i) {
+          const int from = cells[i];
+          if (s.kind[from][c] == -1) continue;
+          const int to = cells[put++];
+          if (to == from) continue;
+          if (isObject(s.kind[from][c]) && s.need[s.kind[from][c]] > 0)
+            objectRows += std::min(from, 8) - std::min(to, 8);
+          s.kind[to][c] = s.kind[from][c];
+          s.special[to][c] = s.special[from][c];
+          s.sprite[to][c] = s.sprite[from][c];
+          if (from < 8 && to < 8) s.marker[to][c] = s.marker[from][c];
+          s.kind[from][c] = -1;
+          s.special[from][c] = 0;
+          s.sprite[from][c] = false;
+          if (from < 8) s.marker[from][c] = false;
+        }
+      }
+      if (isObject(s.kind[0][c])) {
+        ++progress[s.kind[0][c]];
+        s.kind[0][c] = -1;
+        s.sprite[0][c] = false;
+      }
+    }
+  }
+
+  double value() const {
+    double goal = 0;
+    if (s.anyGoal) {
+      for (int k = 1; k <= 22; ++k)
+        if (s.need[k] > 0)
+          goal += std::min(progress[k], s.need[k]) * (1.0 + 10.0 / s.need[k]);
+      goal += objectRows * 0.4;
+      // A special of a type a goal asks for (to clear it, or to swap it with another) is half
+      // way there.
+      const bool line = s.need[9] || s.need[10] || s.need[17] || s.need[18] || s.need[19];
+      const bool area = s.need[11] || s.need[18] || s.need[20] || s.need[21];
+      const bool bomb = s.need[12] || s.need[19] || s.need[21] || s.need[22];
+      goal += 0.5 * ((line ? madeOfType[1] + madeOfType[2] : 0) + (area ? madeOfType[3] : 0) +
+                     (bomb ? madeOfType[4] : 0));
+      // A special that a combination goal needs is not spent on anything else.
+      int combos = 0;
+      for (int k = 17; k <= 22; ++k) combos += progress[k];
+      if (!combos) {
+        const bool comboLine = s.need[17] || s.need[18] || s.need[19];
+        const bool comboArea = s.need[18] || s.need[20] || s.need[21];
+        const bool comboBomb = s.need[19] || s.need[21] || s.need[22];
+        goal -= 0.7 * ((comboLine ? usedOfType[1] + usedOfType[2] : 0) +
+                       (comboArea ? usedOfType[3] : 0) + (comboBomb ? usedOfType[4] : 0));
+      }
+    } else {
+      goal = cleared;  // a score-only level: every cleared candy scores
+    }
+    return goal * 10000.0 + (specialsMade * 3 + specialsFired) * 100.0 + cleared;
+  }
+};
+
+SwapKind judge(const Snapshot& s, int r, int c, int r2, int c2) {
+  if (!inPlay(r, c) || !inPlay(r2, c2)) return SwapKind::Refused;
+  if (!s.sprite[r][c] || !s.sprite[r2][c2]) return SwapKind::Refused;
+  if (s.stone[r][c] >= 1 || s.stone[r2][c2] >= 1) return SwapKind::Refused;
+  if (s.code[r][c] < 0 || s.code[r2][c2] < 0) return SwapKind::Refused;
+  const int a = s.kind[r][c], b = s.kind[r2][c2];
+  if (a == 12) return isObject(b) ? SwapKind::Refused : SwapKind::ColourBomb;
+  if (b == 12) return isObject(a) ? SwapKind::Refused : SwapKind::ColourBomb;
+  if (s.special[r][c] != 0 && s.special[r2][c2] != 0) return SwapKind::SpecialPair;
+  Model m;
+  m.s = s;
+  std::swap(m.s.kind[r][c], m.s.kind[r2][c2]);
+  for (auto [y, x] : {std::pair{r, c}, std::pair{r2, c2}})
+    if (isColour(m.s.kind[y][x]) &&
+        (m.runLength(y, x, 0, 1) >= 3 || m.runLength(y, x, 1, 0) >= 3))
+      return SwapKind::Ordinary;
+  return SwapKind::Refused;
+}
+
+}  // namespace
+
+bool policyFromName(const std::string& name, Policy& out) {
+  if (name == "random") out = Policy::Random;
+  else if (name == "greedy") out = Policy::Greedy;
+  else if (name == "cascade") out = Policy::Cascade;
+  else return false;
+  return true;
+}
+
+const char* policyName(Policy p) {
+  switch (p) {
+    case Policy::Random: return "random";
+    case Policy::Greedy: return "greedy";
+    case Policy::Cascade: return "cascade";
+  }
+  return "?";
+}
+
+Snapshot takeSnapshot(const GameScene* game) {
+  Snapshot s;
+  for (int r = 0; r < 16; ++r)
+    for (int c = 0; c < 8; ++c) {
+      Candy* candy = GameScene::candy_List[r][c];
+      Tiles* tile = GameScene::tile_Array[r][c];
+      s.kind[r][c] = candy ? candy->kind : 0;
+      s.special[r][c] = candy ? candy->specialType : 0;
+      s.sprite[r][c] = candy && candy->sprite;
+      s.code[r][c] = tile ? tile->code : 0;
+      if (r < 8) {
+        s.stone[r][c] = GameScene::stones[r][c];
+        s.marker[r][c] = candy && candy->marker;
+      }
+    }
+  if (game)
+    for (SpecialTargetSprite* t : game->hudTargets)
+      if (t) {
+        s.anyGoal = true;
+        if (t->targetKind >= 1 && t->targetKind <= 22) s.need[t->targetKind] = t->remaining;
+      }
+  return s;
+}
+
+std::vector<Move> legalMoves(const Snapshot& s) {
+  std::vector<Move> out;
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c)
+      for (auto [dr, dc] : {std::pair{0, 1}, std::pair{1, 0}}) {
+        SwapKind k = judge(s, r, c, r + dr, c + dc);
+        if (k != SwapKind::Refused) out.push_back({r, c, dr, dc, k});
+      }
+  return out;
+}
+
+double moveValue(const Snapshot& snap, const Move& mv, bool cascades) {
+  Model m;
+  m.s = snap;
+  Snapshot& s = m.s;
+  const int r = mv.row, c = mv.col, r2 = mv.row + mv.dr, c2 = mv.col + mv.dc;
+  if (mv.kind == SwapKind::Ordinary) {
+    std::swap(s.kind[r][c], s.kind[r2][c2]);
+    std::swap(s.special[r][c], s.special[r2][c2]);
+    std::swap(s.marker[r][c], s.marker[r2][c2]);
+    // An object swapped one row down is one row nearer its exit.
+    if (mv.dr == 1) {
+      if (isObject(s.kind[r][c]) && s.need[s.kind[r][c]] > 0) m.objectRows += 1;
+      if (isObject(s.kind[r2][c2]) && s.need[s.kind[r2][c2]] > 0) m.objectRows -= 1;
+    }
+    const int t1 = m.specialAt(r, c), t2 = m.specialAt(r2, c2);
+    m.clearLines(r, c, s.special[r][c] ? 0 : t1, r2, c2, s.special[r2][c2] ? 0 : t2);
+  } else if (mv.kind == SwapKind::ColourBomb) {
+    const bool aBomb = s.kind[r][c] == 12;
+    const int br = aBomb ? r : r2, bc = aBomb ? c : c2, pr = aBomb ? r2 : r, pc = aBomb ? c2 : c;
+    const int partner = s.kind[pr][pc], partnerType = s.special[pr][pc];
+    if (partner == 12) {
+      ++m.progress[22];
+      for (int y = 0; y < 8; ++y) m.hitRow(y);
+    } else {
+      if (partnerType == 1 || partnerType == 2) ++m.progress[19];
+      if (partnerType == 3) ++m.progress[21];
+      // Every candy of the partner's colour is hit (and, after a special, set off like it).
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+          if (s.kind[y][x] == partner && partnerType) s.special[y][x] = partnerType;
+      m.hitColour(partner);
+      m.hitCell(br, bc);
+    }
+    m.runBlasts();
+  } else if (mv.kind == SwapKind::SpecialPair) {
+    const int a = s.special[r][c], b = s.special[r2][c2];
+    const bool aLine = a == 1 || a == 2, bLine = b == 1 || b == 2;
+    s.special[r][c] = s.special[r2][c2] = 0;
+    if (aLine && bLine) {
+      ++m.progress[17];
+      m.hitRow(r);
+      m.hitColumn(c2);
+    } else if (a == 3 && b == 3) {
+      ++m.progress[20];
+      m.hitArea(r, c, 2);
+    } else {
+      ++m.progress[18];
+      for (int d = -1; d <= 1; ++d) {
+        m.hitRow(r + d);
+        m.hitColumn(c + d);
+      }
+    }
+    m.runBlasts();
+  }
+  m.fall();
+  if (cascades)
+    for (int round = 0; round < 8 && m.clearLines(); ++round) m.fall();
+  return m.value();
+}
+
+Move chooseMove(Policy p, const Snapshot& s, const std::vector<Move>& moves, std::mt19937& rng) {
+  if (p == Policy::Random || moves.size() == 1)
+    return moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
+  const bool cascades = p == Policy::Cascade;
+  std::vector<double> values;
+  values.reserve(moves.size());
+  double best = -1e300;
+  for (const Move& m : moves) {
+    values.push_back(moveValue(s, m, cascades));
+    best = std::max(best, values.back());
+  }
+  // Greedy takes one of the best at random; cascade also takes near-ties (within 2 %), which
+  // varies its play where the model cannot tell the swaps apart.
+  const double slack = cascades ? std::abs(best) * 0.02 : 0.0;
+  std::vector<size_t> top;
+  for (size_t i = 0; i < moves.size(); ++i)
+    if (values[i] >= best - slack) top.push_back(i);
+  return moves[top[std::uniform_int_distribution<size_t>(0, top.size() - 1)(rng)]];
+}
+
+}  // namespace bot
