@@ -212,22 +212,26 @@ TEST_F(WindowTest, LoopPresentsOnlyFramesTheGameSteppedOrTheWindowLost) {
   // Let the display's own first expose arrive before counting.
   SDL_Delay(50);
   app.runOnce();
-  // A quarter of a second of real time: about 15 steps; every present follows a step (the
-  // display's own rate, or a driver that ignores the swap interval, adds none). One spare
-  // present allows for a late expose from a busy display server.
-  uint64_t steps0 = Director::get()->getFrameCount(), shown0 = app.framesPresented();
+  // Until 15 steps have run (a quarter of a second on an idle machine; at most 3 s on a loaded
+  // one), every present follows a step in the same loop: the display's own rate, or a driver that
+  // ignores the swap interval, adds none. One present without a step allows for a late expose
+  // from a busy display server. Counted loop by loop, so a loaded machine cannot fake a failure.
+  uint64_t steps = 0;
+  int loops = 0, presentsWithoutStep = 0;
   uint32_t start = SDL_GetTicks();
-  int loops = 0;
-  while (SDL_GetTicks() - start < 250) {
+  while (steps < 15 && SDL_GetTicks() - start < 3000) {
+    uint64_t s0 = Director::get()->getFrameCount(), p0 = app.framesPresented();
     app.runOnce();
     ++loops;
+    uint64_t stepped = Director::get()->getFrameCount() - s0, shown = app.framesPresented() - p0;
+    EXPECT_LE(shown, 1u);
+    if (shown > 0 && stepped == 0) ++presentsWithoutStep;
+    steps += stepped;
   }
-  uint64_t steps = Director::get()->getFrameCount() - steps0;
-  uint64_t shown = app.framesPresented() - shown0;
   EXPECT_GE(steps, 8u);
-  EXPECT_LE(shown, steps + 1);
-  // The loop sleeps between steps instead of spinning.
-  EXPECT_LE(loops, int(steps) * 3 + 3);
+  EXPECT_LE(presentsWithoutStep, 1);
+  // The loop sleeps between steps instead of spinning (a spinning loop runs thousands of times).
+  EXPECT_LE(loops, int(steps) * 4 + 20);
 
   // A window that lost its picture is drawn again at once, step or not.
   app.stepAndDraw(0);
