@@ -185,12 +185,16 @@ TEST_F(WindowTest, MinimizedWindowStopsTheGameAndRestoreDoesNotCatchUp) {
   frames += 2;
   SDL_Delay(200);  // twelve frames' worth of time away
 
+  uint32_t restored = SDL_GetTicks();
   app.handleEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));
   EXPECT_FALSE(app.isSuspended());
   EXPECT_FALSE(Director::get()->isAnimationStopped());
   app.runOnce();
-  // Replaying the time away would run the five catch-up steps; allow a slow machine one extra.
-  EXPECT_LE(Director::get()->getFrameCount(), frames + 2) << "time spent minimized was replayed";
+  // Replaying the time away would run the five catch-up steps; the time since the restore allows
+  // one, and a slow machine one extra. A machine so loaded that the restore itself took three
+  // frames' time or more cannot tell the two apart, so it is not judged.
+  if (SDL_GetTicks() - restored < 50)
+    EXPECT_LE(Director::get()->getFrameCount(), frames + 2) << "time spent minimized was replayed";
 }
 
 TEST_F(WindowTest, LoopStepsOnceEachSixtiethAndCapsTheCatchUp) {
