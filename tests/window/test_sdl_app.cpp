@@ -218,10 +218,12 @@ TEST_F(WindowTest, LoopPresentsOnlyFramesTheGameSteppedOrTheWindowLost) {
   app.runOnce();
   // Until 15 steps have run (a quarter of a second on an idle machine; at most 3 s on a loaded
   // one), every present follows a step in the same loop: the display's own rate, or a driver that
-  // ignores the swap interval, adds none. One present without a step allows for a late expose
-  // from a busy display server. Counted loop by loop, so a loaded machine cannot fake a failure.
-  uint64_t steps = 0;
-  int loops = 0, presentsWithoutStep = 0;
+  // ignores the swap interval, adds none. The only presents without a step are the window's own
+  // redraws (an expose from the display server). Counted loop by loop, so a loaded machine
+  // cannot fake a failure.
+  uint64_t steps = 0, presentsWithoutStep = 0;
+  uint64_t redraws0 = app.framesRedrawnForTheWindow();
+  int loops = 0;
   uint32_t start = SDL_GetTicks();
   while (steps < 15 && SDL_GetTicks() - start < 3000) {
     uint64_t s0 = Director::get()->getFrameCount(), p0 = app.framesPresented();
@@ -233,7 +235,7 @@ TEST_F(WindowTest, LoopPresentsOnlyFramesTheGameSteppedOrTheWindowLost) {
     steps += stepped;
   }
   EXPECT_GE(steps, 8u);
-  EXPECT_LE(presentsWithoutStep, 1);
+  EXPECT_EQ(presentsWithoutStep, app.framesRedrawnForTheWindow() - redraws0);
   // The loop sleeps between steps instead of spinning (a spinning loop runs thousands of times).
   EXPECT_LE(loops, int(steps) * 4 + 20);
 
