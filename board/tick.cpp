@@ -23,7 +23,7 @@ bool GameScene::isBoardBusy() {
   if (!gamePlayLayer) return false;
   // The walk only reads the children, so it needs no snapshot of them.
   for (const auto& child : gamePlayLayer->getChildren()) {
-    if (child->getNumberOfRunningActions() == 0) continue;
+    if (!child->hasRunningActions()) continue;
     if (child->getActionByTag(kExemptFlight) || child->getActionByTag(kExemptExitArrow)) continue;
     return true;
   }

@@ -25,6 +25,10 @@
 
 namespace {
 
+// The dimmer's copy behind a wide window's bars: large enough to reach the window's edges on
+// any shape the window allows.
+constexpr float kSideShadeScale = 40.0f;
+
 const char* const kScoreFont = "res/assests/score.fnt";
 
 void addParticle(eng::Node* parent, const char* file, eng::Vec2 at, float scale, float life,
@@ -198,6 +202,16 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
       shade->setScale(1.2f);
       shade->setName("backScreen");
       hud->addChild(shade, z);
+      // A window wider than the game shows bars beside it: they darken with the board, so the
+      // panel does not sit in a bright frame.
+      if (eng::Scene* scene = eng::Director::get()->getRunningScene()) {
+        auto sides = eng::Sprite::create("black.png");
+        sides->setAnchorPoint({0.5f, 0.5f});
+        sides->setPosition(centre);
+        sides->setScale(kSideShadeScale);
+        sides->setName("backScreen");
+        scene->getSurround()->addChild(sides);
+      }
     });
   };
   auto slideIn = easeBackInOut(

@@ -6,6 +6,7 @@
 #include "engine/sprite.h"
 #include "progress/LevelPage.h"
 #include "screens/AssetList.h"
+#include "screens/WindowSides.h"
 
 namespace screens {
 
@@ -21,6 +22,7 @@ eng::RefPtr<eng::Scene> Loading::createScene() {
   auto scene = eng::Scene::create();
   eng::RefPtr<Loading> layer(new Loading());
   if (layer->init()) scene->addChild(layer);
+  screens::dressWindowSides(scene.get());
   return scene;
 }
 

@@ -19,6 +19,7 @@
 #include "goals/GamePlayPanels.h"
 #include "progress/LevelPage.h"
 #include "screens/Controller.h"
+#include "screens/WindowSides.h"
 
 using eng::act::moveBy;
 using eng::act::repeatForever;
@@ -97,40 +98,6 @@ GameScene::~GameScene() {
   if (gamePlayLayer == boardLayer.get()) gamePlayLayer = nullptr;
 }
 
-namespace {
-// A window wider than the game shows bars beside it: they get the sky and meadow of the game
-// background carried on sideways (the generator draws the side pieces as one scene with the
-// background), at the background's own scale and height. Past the side pieces the pieces
-// repeat mirrored, so even a very wide window shows no seam and no black.
-void dressWindowSides(eng::Node* screenRoot, eng::Sprite* background) {
-  auto* scene = screenRoot ? dynamic_cast<eng::Scene*>(screenRoot->getParent()) : nullptr;
-  if (!scene) return;
-  eng::Node* surround = scene->getSurround();
-  surround->removeAllChildren();
-  const float scale = background->getScale();
-  const eng::Size pic = background->getContentSize();
-  const eng::Vec2 centre = background->getPosition();
-  const float left = centre.x - pic.width * scale * 0.5f;
-  const float right = centre.x + pic.width * scale * 0.5f;
-  constexpr int kPiecesEachSide = 6;
-  for (int side = 0; side < 2; ++side) {
-    float edge = side == 0 ? left : right;
-    for (int i = 0; i < kPiecesEachSide; ++i) {
-      auto piece = eng::Sprite::create(side == 0 ? "bgs/portrait/12left.jpg"
-                                                 : "bgs/portrait/12right.jpg");
-      const float width = piece->getContentSize().width * scale;
-      if (width <= 0.0f) return;
-      // Even pieces continue the background; odd ones are mirrored, so edges always meet.
-      piece->setFlippedX(i % 2 == 1);
-      piece->setScale(scale);
-      piece->setAnchorPoint({side == 0 ? 1.0f : 0.0f, 0.5f});
-      piece->setPosition(edge, centre.y);
-      surround->addChild(piece);
-      edge += side == 0 ? -width : width;
-    }
-  }
-}
-}  // namespace
 
 void GameScene::createBackGroundTile(eng::Layer*) {
   auto* director = eng::Director::get();
@@ -147,7 +114,8 @@ void GameScene::createBackGroundTile(eng::Layer*) {
   background->setAnchorPoint({0.5f, 0.5f});
   background->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f);
 
-  dressWindowSides(rootLayer, background.get());
+  if (auto* scene = rootLayer ? dynamic_cast<eng::Scene*>(rootLayer->getParent()) : nullptr)
+    screens::dressWindowSides(scene);
 
   // It shows only outside the board's cells.
   auto stencil = eng::Node::create();

@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "progress/LevelPage.h"
 #include "screens/Controller.h"
+#include "screens/WindowSides.h"
 
 eng::ScrollView* LevelPage::scrollView = nullptr;
 
@@ -35,6 +36,7 @@ eng::RefPtr<eng::Scene> LevelPage::createScene() {
   auto scene = eng::Scene::create();
   eng::RefPtr<LevelPage> page(new LevelPage());
   if (page->init()) scene->addChild(page);
+  screens::dressWindowSides(scene.get());
   return scene;
 }
 

@@ -263,6 +263,7 @@ void Node::stopActionByTag(int tag) {
 void Node::stopAction(Action* action) { Director::get()->getActionManager()->removeAction(action); }
 void Node::stopAllActions() { Director::get()->getActionManager()->removeAllActionsFromTarget(this); }
 size_t Node::getNumberOfRunningActions() const { return actionList_ ? actionList_->running() : 0; }
+bool Node::anyActionRunning() const { return actionList_ && actionList_->anyRunning(); }
 std::vector<Action*> Node::getRunningActions() const {
   return actionList_ ? actionList_->runningList() : std::vector<Action*>{};
 }

@@ -130,6 +130,9 @@ class Node : public Ref {
   void stopAllActions();
   /// Number of actions of this node that have not finished (children not counted).
   size_t getNumberOfRunningActions() const;
+  /// Whether any action of this node has not finished (cheap: no Director, no lookup, and an
+  /// inline check for the many nodes that have no actions at all).
+  bool hasRunningActions() const { return actionList_ != nullptr && anyActionRunning(); }
   /// The actions of this node that have not finished, in start order.
   std::vector<Action*> getRunningActions() const;
 
@@ -182,6 +185,7 @@ class Node : public Ref {
  protected:
   /// Sorts children if needed (stable by z-order).
   void sortChildren() const;
+  bool anyActionRunning() const;
 
   std::string name_;
   Vec2 position_;

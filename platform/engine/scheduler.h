@@ -91,6 +91,12 @@ struct NodeActions {
       if (!a->stopped_ && !a->done_) out.push_back(a.get());
     return out;
   }
+  /// Whether any action has not finished.
+  bool anyRunning() const {
+    for (auto& a : actions)
+      if (!a->stopped_ && !a->done_) return true;
+    return false;
+  }
   /// Actions that have not finished.
   size_t running() const {
     size_t n = 0;

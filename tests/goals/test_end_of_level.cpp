@@ -412,3 +412,25 @@ TEST_F(EndOfLevel, TheWinPanelSavesWhatTheLastCascadeScored) {
 }
 
 }  // namespace
+
+// On a wide window the bars beside the game darken with the board when a panel arrives.
+TEST_F(EndOfLevel, ThePanelsDimmerAlsoDarkensTheWindowSides) {
+  for (bool win : {true, false}) {
+    SCOPED_TRACE(win ? "win" : "loss");
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(start(0));
+    eng::Scene* scene = eng::Director::get()->getRunningScene();
+    auto shaded = [scene] {
+      eng::Node* s = scene->surroundIfAny();
+      return s && s->getChildByName("backScreen") != nullptr;
+    };
+    EXPECT_FALSE(shaded());
+    if (win)
+      game()->ResultPanel();
+    else
+      game()->ResultFailPanel();
+    advance(3.0);
+    EXPECT_TRUE(shaded());
+  }
+}

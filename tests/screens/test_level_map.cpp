@@ -480,3 +480,24 @@ TEST_F(LevelMap, TheLoadingBarWaitsForTheSheetsThenTheMapOpensOnce) {
 }
 
 }  // namespace
+
+// A wide window's bars show the same sky and meadow beside the loading screen and the map as
+// beside the game screen: side pieces on both sides of the visible area.
+TEST_F(LevelMap, TheLoadingScreenAndTheMapDressTheWindowSides) {
+  for (auto scene : {Loading::createScene(), LevelPage::createScene()}) {
+    eng::Node* surround = scene->surroundIfAny();
+    ASSERT_NE(surround, nullptr);
+    ASSERT_FALSE(surround->getChildren().empty());
+    Strings left, right;
+    const float mid = eng::Director::get()->getVisibleSize().width * 0.5f;
+    for (const auto& piece : surround->getChildren()) {
+      auto* sprite = dynamic_cast<eng::Sprite*>(piece.get());
+      ASSERT_NE(sprite, nullptr);
+      (sprite->getPositionX() < mid ? left : right).push_back(pictureOf(sprite));
+    }
+    ASSERT_FALSE(left.empty());
+    ASSERT_FALSE(right.empty());
+    EXPECT_EQ(left[0], "res/bgs/portrait/12left.jpg");
+    EXPECT_EQ(right[0], "res/bgs/portrait/12right.jpg");
+  }
+}

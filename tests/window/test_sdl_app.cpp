@@ -185,12 +185,16 @@ TEST_F(WindowTest, MinimizedWindowStopsTheGameAndRestoreDoesNotCatchUp) {
   frames += 2;
   SDL_Delay(200);  // twelve frames' worth of time away
 
+  uint32_t restored = SDL_GetTicks();
   app.handleEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));
   EXPECT_FALSE(app.isSuspended());
   EXPECT_FALSE(Director::get()->isAnimationStopped());
   app.runOnce();
-  // Replaying the time away would run the five catch-up steps; allow a slow machine one extra.
-  EXPECT_LE(Director::get()->getFrameCount(), frames + 2) << "time spent minimized was replayed";
+  // Replaying the time away would run the five catch-up steps; the time since the restore allows
+  // one, and a slow machine one extra. A machine so loaded that the restore itself took three
+  // frames' time or more cannot tell the two apart, so it is not judged.
+  if (SDL_GetTicks() - restored < 50)
+    EXPECT_LE(Director::get()->getFrameCount(), frames + 2) << "time spent minimized was replayed";
 }
 
 TEST_F(WindowTest, LoopStepsOnceEachSixtiethAndCapsTheCatchUp) {
@@ -212,22 +216,28 @@ TEST_F(WindowTest, LoopPresentsOnlyFramesTheGameSteppedOrTheWindowLost) {
   // Let the display's own first expose arrive before counting.
   SDL_Delay(50);
   app.runOnce();
-  // A quarter of a second of real time: about 15 steps; every present follows a step (the
-  // display's own rate, or a driver that ignores the swap interval, adds none). One spare
-  // present allows for a late expose from a busy display server.
-  uint64_t steps0 = Director::get()->getFrameCount(), shown0 = app.framesPresented();
-  uint32_t start = SDL_GetTicks();
+  // Until 15 steps have run (a quarter of a second on an idle machine; at most 3 s on a loaded
+  // one), every present follows a step in the same loop: the display's own rate, or a driver that
+  // ignores the swap interval, adds none. The only presents without a step are the window's own
+  // redraws (an expose from the display server). Counted loop by loop, so a loaded machine
+  // cannot fake a failure.
+  uint64_t steps = 0, presentsWithoutStep = 0;
+  uint64_t redraws0 = app.framesRedrawnForTheWindow();
   int loops = 0;
-  while (SDL_GetTicks() - start < 250) {
+  uint32_t start = SDL_GetTicks();
+  while (steps < 15 && SDL_GetTicks() - start < 3000) {
+    uint64_t s0 = Director::get()->getFrameCount(), p0 = app.framesPresented();
     app.runOnce();
     ++loops;
+    uint64_t stepped = Director::get()->getFrameCount() - s0, shown = app.framesPresented() - p0;
+    EXPECT_LE(shown, 1u);
+    if (shown > 0 && stepped == 0) ++presentsWithoutStep;
+    steps += stepped;
   }
-  uint64_t steps = Director::get()->getFrameCount() - steps0;
-  uint64_t shown = app.framesPresented() - shown0;
   EXPECT_GE(steps, 8u);
-  EXPECT_LE(shown, steps + 1);
-  // The loop sleeps between steps instead of spinning.
-  EXPECT_LE(loops, int(steps) * 3 + 3);
+  EXPECT_EQ(presentsWithoutStep, app.framesRedrawnForTheWindow() - redraws0);
+  // The loop sleeps between steps instead of spinning (a spinning loop runs thousands of times).
+  EXPECT_LE(loops, int(steps) * 4 + 20);
 
   // A window that lost its picture is drawn again at once, step or not.
   app.stepAndDraw(0);

@@ -301,3 +301,32 @@ def paint_image(ctx, img, cx, cy, scale=1.0, alpha=1.0):
     ctx.set_source_surface(surf, -img.width / 2, -img.height / 2)
     ctx.paint_with_alpha(alpha)
     ctx.restore()
+
+
+def lollipop(ctx, x, y, r, c1, c2):
+    ctx.rectangle(x - r * 0.09, y, r * 0.18, r * 2.6)
+    ctx.set_source_rgb(*CREAM)
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*PLUM, 0.6)
+    ctx.set_line_width(2)
+    ctx.stroke()
+    ctx.arc(x, y, r, 0, 2 * math.pi)
+    ctx.set_source_rgb(*c1)
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*PLUM, 0.7)
+    ctx.set_line_width(2.5)
+    ctx.stroke()
+    ctx.save()
+    ctx.arc(x, y, r, 0, 2 * math.pi)
+    ctx.clip()
+    ctx.set_source_rgb(*c2)
+    ctx.set_line_width(r * 0.22)
+    for i in range(40):
+        a = i * 0.35
+        rr = r * i / 40
+        if i == 0:
+            ctx.move_to(x, y)
+        ctx.line_to(x + rr * math.cos(a), y + rr * math.sin(a))
+    ctx.stroke()
+    ctx.restore()
+    highlight(ctx, x - r * 0.35, y - r * 0.4, r * 0.35, r * 0.16, alpha=0.6)

@@ -9,8 +9,8 @@ import random
 
 import cairo
 
-from common import (CREAM, DARK, GOLD, GOLD_DARK, PINK, PLUM, WHITE, darken, glossy_fill,
-                    hexrgb, highlight, lighten, outlined_text, plain_text, render, rounded_rect,
+from common import (CREAM, DARK, GOLD, GOLD_DARK, PINK, PLUM, WHITE, darken, glossy_fill, hexrgb,
+                    highlight, lighten, lollipop, outlined_text, plain_text, render, rounded_rect,
                     soft_glow, star, vgradient)
 
 PANEL_TOP = hexrgb("#ff8fc8")
@@ -496,35 +496,6 @@ def hills(ctx, w, h, y, color, amp, seed):
     ctx.close_path()
     ctx.set_source(vgradient(ctx, y - amp, h, [(0, lighten(color, 0.25)), (1, darken(color, 0.15))]))
     ctx.fill()
-
-
-def lollipop(ctx, x, y, r, c1, c2):
-    ctx.rectangle(x - r * 0.09, y, r * 0.18, r * 2.6)
-    ctx.set_source_rgb(*CREAM)
-    ctx.fill_preserve()
-    ctx.set_source_rgba(*PLUM, 0.6)
-    ctx.set_line_width(2)
-    ctx.stroke()
-    ctx.arc(x, y, r, 0, 2 * math.pi)
-    ctx.set_source_rgb(*c1)
-    ctx.fill_preserve()
-    ctx.set_source_rgba(*PLUM, 0.7)
-    ctx.set_line_width(2.5)
-    ctx.stroke()
-    ctx.save()
-    ctx.arc(x, y, r, 0, 2 * math.pi)
-    ctx.clip()
-    ctx.set_source_rgb(*c2)
-    ctx.set_line_width(r * 0.22)
-    for i in range(40):
-        a = i * 0.35
-        rr = r * i / 40
-        if i == 0:
-            ctx.move_to(x, y)
-        ctx.line_to(x + rr * math.cos(a), y + rr * math.sin(a))
-    ctx.stroke()
-    ctx.restore()
-    highlight(ctx, x - r * 0.35, y - r * 0.4, r * 0.35, r * 0.16, alpha=0.6)
 
 
 def loading_background(ctx, w, h):

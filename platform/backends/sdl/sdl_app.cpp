@@ -398,6 +398,7 @@ bool SdlApp::runOnce() {
   // A frame is drawn and presented only when it can differ from the last one: the game stepped,
   // or the window lost its picture (exposed, resized, restored).
   if (steps > 0 || needsRedraw_) {
+    if (steps == 0) ++windowRedraws_;
     drawFrame();
     present();
     needsRedraw_ = false;

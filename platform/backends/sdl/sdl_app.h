@@ -115,6 +115,8 @@ class SdlApp {
   bool hasVsync() const { return vsync_; }
   /// Frames swapped to the screen since the window opened.
   uint64_t framesPresented() const { return framesPresented_; }
+  /// How many of those were drawn with no step, only because the window lost its picture.
+  uint64_t framesRedrawnForTheWindow() const { return windowRedraws_; }
 
   /// Handles one SDL event (public so tests can feed synthetic ones).
   void handleEvent(const SDL_Event& e);
@@ -142,6 +144,7 @@ class SdlApp {
   bool vsync_ = false;
   bool needsRedraw_ = true;  // the window's picture is stale whether or not the game stepped
   uint64_t framesPresented_ = 0;
+  uint64_t windowRedraws_ = 0;
   bool quit_ = false;
   bool suspended_ = false;
   bool minimized_ = false, hidden_ = false, background_ = false;

@@ -1,0 +1,47 @@
+#include "screens/WindowSides.h"
+
+#include <algorithm>
+
+#include "engine/director.h"
+#include "engine/node.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+
+namespace screens {
+
+void dressWindowSides(eng::Scene* scene) {
+  if (!scene) return;
+  auto* director = eng::Director::get();
+  const eng::Size visible = director->getVisibleSize();
+  const eng::Vec2 origin = director->getVisibleOrigin();
+  // The game background as the game screen shows it: covering the visible area, centred. The
+  // side pieces were drawn as one picture with it, so they meet it at its edges.
+  eng::Texture* back = eng::TextureCache::get()->addImage("bgs/portrait/12.jpg");
+  if (!back || back->getWidth() <= 0 || back->getHeight() <= 0) return;
+  const float scale =
+      std::max(visible.width / float(back->getWidth()), visible.height / float(back->getHeight()));
+  const eng::Vec2 centre(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f);
+  const float half = float(back->getWidth()) * scale * 0.5f;
+
+  eng::Node* surround = scene->getSurround();
+  surround->removeAllChildren();
+  constexpr int kPiecesEachSide = 6;
+  for (int side = 0; side < 2; ++side) {
+    float edge = side == 0 ? centre.x - half : centre.x + half;
+    for (int i = 0; i < kPiecesEachSide; ++i) {
+      auto piece = eng::Sprite::create(side == 0 ? "bgs/portrait/12left.jpg"
+                                                 : "bgs/portrait/12right.jpg");
+      const float width = piece->getContentSize().width * scale;
+      if (width <= 0.0f) return;
+      // Even pieces continue the background; odd ones are mirrored, so edges always meet.
+      piece->setFlippedX(i % 2 == 1);
+      piece->setScale(scale);
+      piece->setAnchorPoint({side == 0 ? 1.0f : 0.0f, 0.5f});
+      piece->setPosition(edge, centre.y);
+      surround->addChild(piece);
+      edge += side == 0 ? -width : width;
+    }
+  }
+}
+
+}  // namespace screens
