@@ -287,7 +287,7 @@ void GameScene::_TLLineGatherAction(int row, int column) {
       // The list runs as one call: the first clear removes this very sprite, and its own
       // sequence must not be cut short by that.
       candy->sprite->runAction(sequence(
-          {spawn({moveTo(0.8f, centre), scaleTo(0.65f, 0.3f)}), call([this, steps, r, c] {
+          {spawn({moveTo(0.8f, centre), scaleTo(0.65f, 0.3f)}), call([steps, r, c] {
              for (const auto& step : steps) step();
              // A candy that survived (under a cover) goes back to its own cell.
              if (MySprite* left = candy_List[r][c]->sprite) {

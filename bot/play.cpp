@@ -24,6 +24,7 @@
 #include "host/host.h"
 #include "screens/AssetList.h"
 #include "screens/Controller.h"
+#include "screens/asset_manifest.h"
 
 namespace bot {
 
@@ -124,8 +125,7 @@ bool setUpGame(const std::string& dataDir, const std::string& overlayDir, std::s
   files->clearSearchPaths();
   files->setDataRoot(fs::absolute(dataDir, ec).string());
   files->setOverlay(overlayDir.empty() ? "" : fs::absolute(overlayDir, ec).string());
-  files->addSearchPath("res");
-  files->addSearchPath("res/panelccs");
+  for (const std::string& path : screens::assetManifest().searchPaths) files->addSearchPath(path);
   openOwnSettings();
   auto host = std::make_unique<host::RecordingHost>();
   host->rewardedVideo = false;
@@ -147,6 +147,16 @@ std::string openOwnSettings() {
   const std::string path =
       (dir / ("sweetswap-bot-" + std::to_string(::getpid()) + ".json")).string();
   eng::Settings::open(path);
+  // The process's own store (and its lock file) goes when the process ends normally; forked
+  // workers end with _exit and remove theirs themselves.
+  static std::string own;
+  if (own.empty())
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove(own, ignored);
+      fs::remove(own + ".lock", ignored);
+    });
+  own = path;
   return path;
 }
 
