@@ -21,6 +21,7 @@
 #include "engine/random.h"
 #include "engine/widgets.h"
 #include "goals/GamePlayPanels.h"
+#include "goals/touch_blocker.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
 
@@ -169,18 +170,12 @@ bool GameScene::isVideoAvailable() {
 
 void GameScene::WatchRewardVideo() { host::callStaticVoidMethod("showRewardVideo"); }
 
-namespace {
-
-// A full-screen catcher of touches: what lies behind the offer or a result panel (the board)
-// never sees a touch while it is open, so no move can be made with none left.
-void blockTouchesBehind(eng::Node* node) {
+void goals::blockTouchesBehind(eng::Node* node) {
   auto blocker = eng::TouchListener::create();
   blocker->setSwallowTouches(true);
   blocker->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
   eng::Director::get()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(blocker, node);
 }
-
-}  // namespace
 
 void GameScene::showExtraMovesOffer() {
   eng::Layer* hud = panels ? panels->panelLayer.get() : nullptr;
@@ -195,7 +190,7 @@ void GameScene::showExtraMovesOffer() {
   const Screen s = screen();
   auto shade = eng::LayerColor::create(eng::Color4B{0, 0, 0, 200});
   hud->addChild(shade, 100);
-  blockTouchesBehind(shade);
+  goals::blockTouchesBehind(shade);
   offerLayer = shade;
 
   auto panel = eng::Sprite::create("vdpanel.png");

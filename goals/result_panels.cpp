@@ -20,6 +20,7 @@
 #include "engine/particles.h"
 #include "engine/widgets.h"
 #include "goals/GamePlayPanels.h"
+#include "goals/touch_blocker.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
 
@@ -52,13 +53,6 @@ void playStarSound(int n) {
 void showInterstitial() {
   eng::log("interstasital");
   host::callStaticVoidMethod("showIntestial");
-}
-
-void blockTouchesBehind(eng::Node* node) {
-  auto blocker = eng::TouchListener::create();
-  blocker->setSwallowTouches(true);
-  blocker->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-  eng::Director::get()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(blocker, node);
 }
 
 }  // namespace
@@ -107,7 +101,7 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
   container->setAnchorPoint({0.5f, 0.5f});
   container->setPosition(eng::Vec2(0.0f, -(vs.height * 1.2f + o.y)) + pivot);
   hud->addChild(container, 41);
-  blockTouchesBehind(container);
+  goals::blockTouchesBehind(container);
 
   if (style.win && !LevelPage::saveWonLevel(n, game->score)) {
     game->saveFailed = true;

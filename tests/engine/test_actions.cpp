@@ -12,6 +12,7 @@
 #include "engine/scheduler.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
+#include "scene_util.h"
 
 using namespace eng;
 
@@ -423,22 +424,8 @@ TEST(Actions, AnimateShowsEachFrameInTurn) {
 }
 
 // ===== Timing corners the game's animations lean on =======================================
-namespace {
-
-RefPtr<Scene> runningScene() {
-  headless::install();
-  auto scene = Scene::create();
-  Director::get()->runWithScene(scene);
-  return scene;
-}
-
-RefPtr<Node> childOf(Scene* scene) {
-  auto n = Node::create();
-  scene->addChild(n);
-  return n;
-}
-
-}  // namespace
+using scene_test::runningScene;
+using scene_test::childOf;
 
 // An action started from a callback takes its first step on the next frame, whichever node the
 // callback belongs to and whether or not the started node already has actions of its own.

@@ -10,6 +10,7 @@
 #include "engine/events.h"
 #include "engine/node.h"
 #include "engine/scheduler.h"
+#include "scene_util.h"
 #include <functional>
 
 using namespace eng;
@@ -222,16 +223,7 @@ TEST(Director, StoppedAnimationFreezesTime) {
 }
 
 // ===== Timing corners the game's animations lean on =======================================
-namespace {
-
-RefPtr<Scene> runningScene() {
-  headless::install();
-  auto scene = Scene::create();
-  Director::get()->runWithScene(scene);
-  return scene;
-}
-
-}  // namespace
+using scene_test::runningScene;
 
 // Fades of any length swap the scenes at their midpoint and end on the frame their length
 // says, however the frame times add up.

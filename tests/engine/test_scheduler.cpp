@@ -8,6 +8,7 @@
 #include "engine/actions.h"
 #include "engine/node.h"
 #include "engine/scheduler.h"
+#include "scene_util.h"
 #include <cmath>
 #include <functional>
 
@@ -179,22 +180,8 @@ TEST(Scheduler, NodeRemovedByItsOwnTimerIsSafe) {
 }
 
 // ===== Timing corners the game's animations lean on =======================================
-namespace {
-
-RefPtr<Scene> runningScene() {
-  headless::install();
-  auto scene = Scene::create();
-  Director::get()->runWithScene(scene);
-  return scene;
-}
-
-RefPtr<Node> childOf(Scene* scene) {
-  auto n = Node::create();
-  scene->addChild(n);
-  return n;
-}
-
-}  // namespace
+using scene_test::runningScene;
+using scene_test::childOf;
 
 // A one-shot timer may arm itself again under its own key from its callback.
 TEST(TimerTiming, OneShotTimerRearmedFromItsOwnCallbackFiresAgain) {
