@@ -424,8 +424,10 @@ try {
     check(after.moves === 19 && after.score === ref.score,
           `the guided swap by mouse on the virtual clock (score ${after.score}, desktop ${ref.score})`);
     // The whole dump is the desktop's, but for the sound and host calls, which are "since the
-    // last dump" and so depend on how often each side asked.
-    const same = (d) => JSON.stringify({ ...d, audio: undefined, host: undefined });
+    // last dump" and so depend on how often each side asked, and the last frame's draw calls and
+    // quads, which depend on how the graphics driver lets the renderer batch.
+    const same = (d) => JSON.stringify({ ...d, audio: undefined, host: undefined,
+                                         drawCalls: undefined, quads: undefined });
     if (same(after) !== same(ref))
       console.log(`browser dump ${same(after)}\ndesktop dump ${same(ref)}`);
     check(same(after) === same(ref),
