@@ -1,10 +1,10 @@
 // Window runs: sounds go to SDL_mixer and are also recorded, so a window replay's dumps list
 // the same "audio" calls as a headless run.
-#include "app/background_audio.h"
 #include "app/game_app.h"
 #include "engine/audio.h"
 
 #ifdef SWEETSWAP_HAVE_SDL
+#include "app/background_audio.h"
 #include "backends/sdl/sdl_audio.h"
 #endif
 
