@@ -41,14 +41,14 @@ std::string programDir(const char* argv0) {
 
 // "1-192", "7", "1,5,10-20": the levels in order, each once. False on a malformed list or a
 // level outside 1-192.
-bool parseLevels(const std::string& spec, std::vector<int>& out, std::string& error) {
+bool parseLevels(const std::string& text, std::vector<int>& out, std::string& error) {
   static const std::regex part("^([0-9]{1,4})(-([0-9]{1,4}))?$");
   bool seen[193] = {};
-  std::stringstream in(spec);
+  std::stringstream in(text);
   for (std::string item; std::getline(in, item, ',');) {
     std::smatch m;
     if (!std::regex_match(item, m, part)) {
-      error = "--levels wants numbers and ranges like 1-192 or 3,5,10-20, got '" + spec + "'";
+      error = "--levels wants numbers and ranges like 1-192 or 3,5,10-20, got '" + text + "'";
       return false;
     }
     const int a = std::stoi(m[1]), b = m[3].matched ? std::stoi(m[3]) : a;

@@ -286,25 +286,25 @@ def themed_level(level):
              kind=("pinch: " if pos == 9 else "") + " + ".join(used))
 
 
-def eased(spec, ease):
+def eased(design, ease):
     """A level the bot could not win even with many moves, made easier step by step by the
     tuning: 1 a board without holes, 2 half the blocker cells, 3 only its first blocker."""
     if ease <= 0:
-        return spec
-    spec = dict(spec)
+        return design
+    design = dict(design)
     if ease >= 1:
-        spec["shape"] = "full"
+        design["shape"] = "full"
     if ease >= 2:
-        spec["thin"] = True
+        design["thin"] = True
     if ease >= 3:
-        blockers = [m for m in spec["mechanics"] if m[0] != "objects"]
-        keep = blockers[:1] + [m for m in spec["mechanics"] if m[0] == "objects"]
+        blockers = [m for m in design["mechanics"] if m[0] != "objects"]
+        keep = blockers[:1] + [m for m in design["mechanics"] if m[0] == "objects"]
         kinds = {m[0] for m in keep}
-        spec["mechanics"] = keep
+        design["mechanics"] = keep
         need = {"ice": 15, "floor": 16, "stone": 14, "marker": 13}
-        spec["goals"] = {k: v for k, v in spec["goals"].items()
+        design["goals"] = {k: v for k, v in design["goals"].items()
                          if not any(need.get(m) == k for m in need if m not in kinds)}
-    return spec
+    return design
 
 
 def spec_for(level):
@@ -330,8 +330,8 @@ def place_objects(level, a, b, m):
     assert placed, "level %d: no cell for an object" % level
 
 
-def build_level(level, spec, moves, target):
-    mask = SHAPES[spec["shape"]]
+def build_level(level, design, moves, target):
+    mask = SHAPES[design["shape"]]
     a = [[0] * 8 for _ in range(16)]
     b = [[0] * 8 for _ in range(8)]
     for r in range(8):
@@ -346,13 +346,13 @@ def build_level(level, spec, moves, target):
     objects = []
     # Stones and markers first: the covers and floors then go round the stones.
     order = {"stone": 0, "marker": 1, "objects": 2, "floor": 3}
-    for m in sorted(spec["mechanics"], key=lambda m: order.get(m[0], 4)):
+    for m in sorted(design["mechanics"], key=lambda m: order.get(m[0], 4)):
         kind = m[0]
         if kind == "objects":
             place_objects(level, a, b, m)
             continue
         cells = sorted(PATTERNS[m[1]] & live)
-        if spec.get("thin"):
+        if design.get("thin"):
             cells = cells[::2]
         # Covers and floors go on plain cells without a stone (a cover never hides a floor).
         free = lambda cs: [(r, c) for r, c in cs if a[r][c] == 1 and not 1 <= b[r][c] <= 29]
@@ -405,12 +405,12 @@ def build_level(level, spec, moves, target):
     counts[15] = sum(1 for r, c in live if a[r][c] == -1)
     counts[16] = sum(1 for r, c in live if a[r][c] in FLOOR_CODES)
     goals = [0] * 22
-    for k, v in spec["goals"].items():
+    for k, v in design["goals"].items():
         goals[k - 1] = counts.get(k, 0) if v == "auto" else v
     assert sum(1 for g in goals if g) <= 3, level
-    for k, v in spec["goals"].items():
+    for k, v in design["goals"].items():
         assert goals[k - 1] > 0, "level %d: goal %d counts nothing" % (level, k)
-    return {"target": target, "gap": GAP.get(spec["shape"], 0), "move": moves, "a": a,
+    return {"target": target, "gap": GAP.get(design["shape"], 0), "move": moves, "a": a,
             "target_2": goals, "b": b}
 
 
@@ -462,10 +462,10 @@ def main():
     tuning = load_tuning()
     for level in range(13, 193):
         t = tuning.get(level, {})
-        spec = eased(spec_for(level), t.get("ease", 0))
-        moves = t.get("moves", spec["moves"])
+        design = eased(spec_for(level), t.get("ease", 0))
+        moves = t.get("moves", design["moves"])
         target = t.get("target", 5000)
-        write_level(os.path.join(args.out, "%d.json" % level), build_level(level, spec, moves, target))
+        write_level(os.path.join(args.out, "%d.json" % level), build_level(level, design, moves, target))
     # Levels 1-12: only their tuned move counts and score targets change.
     for level in range(1, 13):
         t = tuning.get(level)

@@ -45,9 +45,9 @@ def level_file(level, overlay):
 
 def run_bot(bot, overlay, levels, runs, jobs, seed):
     report = os.path.join(overlay, "report.json")
-    spec = ",".join(str(l) for l in levels)
+    wanted = ",".join(str(l) for l in levels)
     # --quick-end: the win rates are the same, twice as fast (the targets come from a full run).
-    subprocess.run([bot, "--levels", spec, "--runs", str(runs), "--jobs", str(jobs), "--seed",
+    subprocess.run([bot, "--levels", wanted, "--runs", str(runs), "--jobs", str(jobs), "--seed",
                     str(seed), "--overlay", overlay, "--report", report, "--quick-end"],
                    stdout=subprocess.DEVNULL, check=False)
     with open(report) as f:
