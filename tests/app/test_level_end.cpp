@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/run_command.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,25 +29,15 @@ const fs::path kDir = fs::path(SWEETSWAP_SOURCE_DIR) / "tests" / "app" / "end_to
 
 // Level 0 starts on the loading screen (no --level).
 Played play(const std::string& script, int level, const fs::path& settings) {
-  const fs::path out = settings.parent_path() / "out.txt", err = settings.parent_path() / "err.txt";
-  const std::string cmd = std::string(SWEETSWAP_BINARY) + " --headless --seed 3 --data " +
-                          SWEETSWAP_DATA_ROOT + " --overlay " + (kDir / "levels").string() +
-                          " --settings " + settings.string() +
-                          (level > 0 ? " --level " + std::to_string(level) : std::string()) +
-                          " --rewarded-video available --script " + (kDir / script).string() +
-                          " > " + out.string() + " 2> " + err.string();
+  auto ran = test_support::runCommand(
+      std::string(SWEETSWAP_BINARY) + " --headless --seed 3 --data " + SWEETSWAP_DATA_ROOT +
+      " --overlay " + (kDir / "levels").string() + " --settings " + settings.string() +
+      (level > 0 ? " --level " + std::to_string(level) : std::string()) +
+      " --rewarded-video available --script " + (kDir / script).string());
   Played r;
-  const int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::stringstream e;
-  e << std::ifstream(err).rdbuf();
-  r.err = e.str();
-  std::ifstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    rapidjson::Document d;
-    d.Parse(line.c_str());
-    if (!d.HasParseError()) r.dumps.push_back(std::move(d));
-  }
+  r.status = ran.status;
+  r.err = std::move(ran.err);
+  r.dumps = test_support::dumpLines(ran.out);
   return r;
 }
 

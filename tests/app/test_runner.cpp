@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/buttons.h"
@@ -19,6 +20,7 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/widgets.h"
+#include "support/run_command.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -40,32 +42,39 @@ fs::path scratch() {
 // Runs the program with arguments and an optional script given on standard input.
 Result run(const std::string& args, const std::string& script = "",
            const std::string& env = "") {
-  fs::path dir = scratch();
-  fs::path in = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
-  std::ofstream(in) << script;
-  std::string cmd = env + std::string(SWEETSWAP_BINARY) + " " + args + " < " + in.string() + " > " +
-                    out.string() + " 2> " + err.string();
+  auto ran = test_support::runCommand(env + std::string(SWEETSWAP_BINARY) + " " + args, script);
   Result r;
-  int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::stringstream o, e;
-  o << std::ifstream(out).rdbuf();
-  e << std::ifstream(err).rdbuf();
-  r.out = o.str();
-  r.err = e.str();
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty() || line[0] != '{') continue;
-    rapidjson::Document d;
-    d.Parse(line.c_str());
-    if (!d.HasParseError()) r.dumps.push_back(std::move(d));
-  }
+  r.status = ran.status;
+  r.out = std::move(ran.out);
+  r.err = std::move(ran.err);
+  r.dumps = test_support::dumpLines(r.out);
   return r;
 }
 
 std::string headless(const std::string& extra = "") {
   return "--headless --seed 5 --data " + std::string(SWEETSWAP_DATA_ROOT) + " --settings " +
          (scratch() / "settings.json").string() + " " + extra;
+}
+
+// An overlay folder holding a shipped level file changed by `edit` (a one-move level, a tiny
+// target): how a test makes the real game play a level of its own.
+fs::path overlayWithLevel(const std::string& name, int number,
+                          const std::function<void(rapidjson::Document&)>& edit) {
+  fs::path overlay = scratch() / name;
+  fs::create_directories(overlay / "Level");
+  const std::string file = "/Level/" + std::to_string(number) + ".json";
+  std::ifstream real(std::string(SWEETSWAP_SOURCE_DIR) + "/data" + file);
+  std::stringstream text;
+  text << real.rdbuf();
+  rapidjson::Document level;
+  level.Parse(text.str().c_str());
+  EXPECT_FALSE(level.HasParseError());
+  edit(level);
+  rapidjson::StringBuffer out;
+  rapidjson::Writer<rapidjson::StringBuffer> w(out);
+  level.Accept(w);
+  std::ofstream(overlay.string() + file) << out.GetString();
+  return overlay;
 }
 
 }  // namespace
@@ -225,19 +234,8 @@ TEST(Headless, PlaysTheFirstLevel) {
 // The dump's star bar reads as the bar shows it, 0 to 100, even when the score is many times
 // the target (here 210 points against a target of 1: 10500 % unclamped).
 TEST(Headless, StarBarPercentStaysWithinTheBar) {
-  fs::path overlay = scratch() / "overlay-stars";
-  fs::create_directories(overlay / "Level");
-  std::ifstream real(std::string(SWEETSWAP_SOURCE_DIR) + "/data/Level/1.json");
-  std::stringstream text;
-  text << real.rdbuf();
-  rapidjson::Document level;
-  level.Parse(text.str().c_str());
-  ASSERT_FALSE(level.HasParseError());
-  level["target"].SetInt(1);
-  rapidjson::StringBuffer out;
-  rapidjson::Writer<rapidjson::StringBuffer> w(out);
-  level.Accept(w);
-  std::ofstream(overlay / "Level" / "1.json") << out.GetString();
+  fs::path overlay = overlayWithLevel("overlay-stars", 1,
+                                      [](rapidjson::Document& level) { level["target"].SetInt(1); });
   Result r = run(headless("--level 1 --overlay " + overlay.string() + " --script -"),
                  "wait 3.5\nswipe 2 1 up\nsettle\ndump\n");
   ASSERT_GE(r.dumps.size(), 1u) << r.err;
@@ -331,25 +329,13 @@ TEST(Headless, PrivacyShowsWhereTheProgressIsKept) {
 // version of it in an overlay), the win panel's home button, and the map again with level 2 open
 // and level 1's stars kept.
 TEST(Headless, FirstSessionFromLoadingToAWinAndBackToTheMap) {
-  fs::path overlay = scratch() / "overlay-win";
-  fs::create_directories(overlay / "Level");
-  {
-    std::ifstream real(std::string(SWEETSWAP_SOURCE_DIR) + "/data/Level/1.json");
-    std::stringstream text;
-    text << real.rdbuf();
-    rapidjson::Document level;
-    level.Parse(text.str().c_str());
-    ASSERT_FALSE(level.HasParseError());
+  fs::path overlay = overlayWithLevel("overlay-win", 1, [](rapidjson::Document& level) {
     // The guide's swap (2,1) up lines up three candies of colour 1: that is the whole level.
     level["move"].SetInt(1);
     level["target"].SetInt(100);
     for (auto& v : level["target_2"].GetArray()) v.SetInt(0);
     level["target_2"][0].SetInt(3);
-    rapidjson::StringBuffer out;
-    rapidjson::Writer<rapidjson::StringBuffer> w(out);
-    level.Accept(w);
-    std::ofstream(overlay / "Level" / "1.json") << out.GetString();
-  }
+  });
   fs::path settings = scratch() / "first-session.json";
   fs::remove(settings);
   Result r = run("--headless --seed 5 --data " + std::string(SWEETSWAP_DATA_ROOT) + " --settings " +

@@ -13,29 +13,18 @@
 #include "engine/files.h"
 #include "engine/sprite.h"
 #include "screens/asset_manifest.h"
+#include "support/run_command.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
+using ToolRun = test_support::CommandResult;
 
+// The tool's error lines are not looked at here: what it answers is on standard output.
 ToolRun tool(const std::string& args) {
-  fs::path out = fs::temp_directory_path() / ("assets-tool-" + std::to_string(::getpid()) + ".txt");
-  std::string cmd = std::string(SWEETSWAP_ASSETS_TOOL) + " " + args + " > " + out.string() +
-                    " 2>/dev/null";
-  int raw = std::system(cmd.c_str());
-  ToolRun r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::stringstream s;
-  s << std::ifstream(out).rdbuf();
-  r.out = s.str();
-  fs::remove(out);
-  return r;
+  return test_support::runCommand(std::string(SWEETSWAP_ASSETS_TOOL) + " " + args);
 }
 
 rapidjson::Document json(const ToolRun& r) {

@@ -12,15 +12,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/run_command.h"
+
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = test_support::CommandResult;
 
 fs::path scratch() {
   auto dir = fs::temp_directory_path() / ("sweetswap-bot-test-" + std::to_string(::getpid()));
@@ -29,18 +28,8 @@ fs::path scratch() {
 }
 
 Result bot(const std::string& args) {
-  const fs::path out = scratch() / "out.txt", err = scratch() / "err.txt";
-  const std::string cmd = std::string(SWEETSWAP_BOT_BINARY) + " --data " + SWEETSWAP_DATA_ROOT +
-                          " " + args + " > " + out.string() + " 2> " + err.string();
-  Result r;
-  const int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::stringstream o, e;
-  o << std::ifstream(out).rdbuf();
-  e << std::ifstream(err).rdbuf();
-  r.out = o.str();
-  r.err = e.str();
-  return r;
+  return test_support::runCommand(std::string(SWEETSWAP_BOT_BINARY) + " --data " +
+                                  SWEETSWAP_DATA_ROOT + " " + args);
 }
 
 std::string slurp(const fs::path& p) {
