@@ -172,6 +172,28 @@ TEST_F(WindowTest, NestedClipsStayInsideTheOuterClip) {
   EXPECT_RGB(at(px, 100, 100), 0, 0, 255);
 }
 
+// A frame's clips do not depend on what the last frame left in the stencil buffer (a frame
+// clears only colour).
+TEST_F(WindowTest, ClipsOfTheLastFrameDoNotLeakIntoTheNext) {
+  auto sheet = makeSheet();
+  auto white = frameOf(sheet, Rect(0, 0, 16, 16));
+  auto frameWithClip = [&](bool inverted, Vec2 at) {
+    auto scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B{0, 0, 0, 255}), -10);
+    auto clip = ClippingNode::create(spriteOf(white, at, 5));
+    clip->setInverted(inverted);
+    clip->addChild(spriteOf(white, {384, 568}, 60, {0, 255, 0}));
+    scene->addChild(clip);
+    runScene(scene);
+    return drawAndRead();
+  };
+  frameWithClip(true, {200, 300});  // leaves the stencil set everywhere but a square
+  auto px = frameWithClip(false, {500, 800});
+  EXPECT_RGB(at(px, 500, 800), 0, 255, 0);  // inside this frame's clip
+  EXPECT_RGB(at(px, 600, 500), 0, 0, 0);    // set in the last frame's stencil: still clipped
+  EXPECT_RGB(at(px, 200, 300), 0, 0, 0);
+}
+
 TEST_F(WindowTest, SoftwareRasterizersDoNotMixTextures) {
   app.shutdown();
   eng::sdl::Gles2Renderer::Options never;

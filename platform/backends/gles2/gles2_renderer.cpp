@@ -457,9 +457,10 @@ void Gles2Renderer::beginFrame(Color4F clear) {
     glScissor(vp.x, vp.y, vp.width, vp.height);
   }
   glClearColor(clear.r, clear.g, clear.b, clear.a);
-  glClearStencil(0);
-  // Depth is never read, but depth and stencil share one buffer: clearing both is the fast clear.
-  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Colour only: depth is never used, and each clip level clears its own stencil bit when it
+  // begins (beginStencil), so what the last frame left there is never read. Not clearing them
+  // saves a software rasterizer a pass over the depth-stencil buffer every frame.
+  glClear(GL_COLOR_BUFFER_BIT);
 
   // Another GL user (or a lost state) may have changed these between frames: set them again.
   glActiveTexture(GL_TEXTURE0);
