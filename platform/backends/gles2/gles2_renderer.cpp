@@ -26,10 +26,11 @@ constexpr GLuint kAttrPos = 0, kAttrUv = 1, kAttrColor = 2, kAttrSlot = 3;
 // so mixing is for the many small pictures of a screen (HUD, buttons, badges, labels), not for
 // the large ones, which cost one draw call each anyway.
 constexpr float kMixedBatchShare = 0.55f;
-constexpr float kSoftwareMixedBatchShare = 0.1f;
 // On a software rasterizer, a mixing call may cost at most this many screens of texture samples
-// (its area times the textures its shader picks among).
-constexpr float kSoftwareMixedSamples = 0.25f;
+// (its area times the textures its shader picks among): two shared pages over half the screen,
+// or sixteen textures over a fifteenth of it. With most pictures on one or two shared pages, a
+// screen rarely mixes more than two.
+constexpr float kSoftwareMixedSamples = 1.1f;
 // Shared pages are this many pixels wide and tall (less if the driver's textures are smaller).
 // Narrow and tall: a software rasterizer keeps textures row by row in memory, so a page costs
 // memory for the rows in use and little more; the widest sheets fill a row band exactly.
@@ -249,8 +250,7 @@ bool Gles2Renderer::init(const Options& options) {
     bool software = renderer.find("llvmpipe") != std::string::npos ||
                     renderer.find("softpipe") != std::string::npos ||
                     renderer.find("SwiftShader") != std::string::npos;
-    // A software rasterizer mixes only small pictures (a tenth of the screen a call).
-    mixedShare_ = software ? kSoftwareMixedBatchShare : kMixedBatchShare;
+    mixedShare_ = kMixedBatchShare;
     softwareMixing_ = software;
     if (env && *env) mixing = std::string(env) == "0" ? Options::Mixing::Never : Options::Mixing::Always;
   }
@@ -556,10 +556,16 @@ bool Gles2Renderer::packable(const Texture* tex) const {
 // when none has room. The packer's page is two pixels larger than the GL page: a border that
 // would fall outside the GL page is not needed, since clamping at the page's edge gives the same.
 bool Gles2Renderer::placeOnPage(int w, int h, Room& out) {
-  for (size_t i = 0; i < pages_.size(); ++i)
-    if (pages_[i].name && pages_[i].packer.insert(w + 2, h + 2, out.rect)) {
-      out.page = int(i);
-      return true;
+  // The pages of the batch being gathered first: pictures a screen first draws together are
+  // likely to be drawn together again, and then they share a call.
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < pages_.size(); ++i) {
+      bool inBatch = false;
+      for (int u = 0; u < batchUnits_ && !pending_.empty(); ++u) inBatch |= batchTex_[u] == pages_[i].name;
+      if (pages_[i].name && inBatch == (pass == 0) && pages_[i].packer.insert(w + 2, h + 2, out.rect)) {
+        out.page = int(i);
+        return true;
+      }
     }
   size_t slot = 0;
   while (slot < pages_.size() && pages_[slot].name) ++slot;

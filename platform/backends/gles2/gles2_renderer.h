@@ -61,10 +61,10 @@ class Gles2Renderer : public Renderer {
     /// Use 16-bit indices even when 32-bit ones are available (tests the split into
     /// 16,383-quad draw calls).
     bool forceShortIndices = false;
-    /// Whether a draw call may mix textures. Auto: yes, and on a software rasterizer (llvmpipe,
-    /// softpipe, SwiftShader) only for small pictures (a tenth of the screen a call, and a
-    /// quarter screen of samples: area times the textures its shader picks among): there a
-    /// draw call is cheap but every texture a mixing shader can pick is sampled for every
+    /// Whether a draw call may mix textures. Auto: yes (a call covering at most 55 % of the
+    /// screen), and on a software rasterizer (llvmpipe, softpipe, SwiftShader) within a budget
+    /// of about one screen of samples (area times the textures its shader picks among): there
+    /// a draw call is cheap but every texture a mixing shader can pick is sampled for every
     /// pixel. The environment variable SWEETSWAP_MIX_TEXTURES=1 (as on a GPU) or 0 (never)
     /// overrides Auto.
     enum class Mixing { Auto, Always, Never };
