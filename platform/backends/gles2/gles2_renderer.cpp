@@ -42,6 +42,14 @@ constexpr int kWideMaxQuads = 1 << 18;
 // 16-bit indices address 65,536 vertices: 16,383 whole quads (4 vertices each) fit below that.
 constexpr int kShortMaxQuads = 16383;
 
+// Every fragment shader starts with this: high precision where the driver has it.
+#define SWEETSWAP_FRAGMENT_PRECISION                \
+  "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"   \
+  "precision highp float;\n"              \
+  "#else\n"                               \
+  "precision mediump float;\n"            \
+  "#endif\n"
+
 const char* kVertexSource = R"(
 attribute vec2 a_pos;
 attribute vec2 a_uv;
@@ -56,12 +64,7 @@ void main() {
 }
 )";
 
-const char* kPlainFragment = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
+const char* kPlainFragment = SWEETSWAP_FRAGMENT_PRECISION R"(
 uniform sampler2D u_tex;
 varying vec2 v_uv;
 varying vec4 v_color;
@@ -83,12 +86,7 @@ void main() {
 }
 )";
 
-const char* kOneColourFragment = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
+const char* kOneColourFragment = SWEETSWAP_FRAGMENT_PRECISION R"(
 uniform sampler2D u_tex;
 uniform vec4 u_color;
 varying vec2 v_uv;
@@ -98,12 +96,7 @@ void main() {
 )";
 
 // Stencil shapes with an alpha threshold: texels at or below it do not count.
-const char* kAlphaTestFragment = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
+const char* kAlphaTestFragment = SWEETSWAP_FRAGMENT_PRECISION R"(
 uniform sampler2D u_tex;
 uniform float u_threshold;
 varying vec2 v_uv;
@@ -135,12 +128,7 @@ void main() {
 )";
 
 std::string mixedFragmentSource(int units) {
-  std::string s = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
+  std::string s = SWEETSWAP_FRAGMENT_PRECISION R"(
 varying vec2 v_uv;
 varying vec4 v_color;
 varying float v_slot;
@@ -289,14 +277,7 @@ bool Gles2Renderer::init(const Options& options) {
 
   // The solid-colour texture: one white texel.
   const uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &white_);
-  glBindTexture(GL_TEXTURE_2D, white_);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  boundTex_ = white_;
+  white_ = newTexture(1, 1, white);
   whiteUpload_ = {};
   whiteUpload_.name = white_;
   pending_.reserve(1024);
@@ -547,6 +528,23 @@ const Gles2Renderer::Page* Gles2Renderer::pageNamed(uint32_t name) const {
   return nullptr;
 }
 
+// A w x h RGBA texture (pixels may be null: contents to come), linear filtering, clamped at its
+// edges, bound on the active unit.
+uint32_t Gles2Renderer::newTexture(int w, int h, const void* pixels) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  boundTex_ = name;
+  unitTex_[activeUnit_] = name;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  return name;
+}
+
 bool Gles2Renderer::packable(const Texture* tex) const {
   const int w = tex->getWidth(), h = tex->getHeight();
   return packing_ && w > 0 && h > 0 && w <= maxPackedW_ && h <= maxPackedH_;
@@ -575,17 +573,7 @@ bool Gles2Renderer::placeOnPage(int w, int h, Room& out) {
   p.fixed = 0;
   if (!p.packer.insert(w + 2, h + 2, out.rect)) return false;
   p.packer.release(out.rect);  // the white texel goes first (below), then the picture
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  boundTex_ = name;
-  unitTex_[activeUnit_] = name;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pageW_, pageH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  p.name = name;
+  p.name = newTexture(pageW_, pageH_, nullptr);
   // A white texel of its own, for solid colours drawn in the same call as the page's pictures.
   PackRect white;
   if (p.packer.insert(3, 3, white)) {
@@ -664,19 +652,8 @@ const Gles2Renderer::Upload& Gles2Renderer::resolveTexture(Texture* tex) {
   } else if (packable(tex) && placeOnPage(w, h, room)) {
     up = uploadIntoPage(px.data(), w, h, room);
   } else {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    boundTex_ = name;
-    unitTex_[activeUnit_] = name;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Row 0 is the top of the image and v = 0 samples the first row uploaded: no flip needed.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    up.name = name;
+    up.name = newTexture(w, h, px.data());
   }
   tex->backendHandle = up.name;
   uploaded_[tex] = up;

@@ -154,6 +154,7 @@ class Gles2Renderer : public Renderer {
   bool mixingAllows(const Quad* quads, int count, int units);
   const Upload& resolveTexture(Texture* texture);
   bool packable(const Texture* texture) const;
+  uint32_t newTexture(int w, int h, const void* pixels);
   const Page* pageNamed(uint32_t name) const;
   bool placeOnPage(int w, int h, Room& out);
   Upload uploadIntoPage(const uint8_t* pixels, int w, int h, const Room& room);
