@@ -31,10 +31,11 @@ constexpr float kMixedBatchShare = 0.55f;
 // or sixteen textures over a fifteenth of it. With most pictures on one or two shared pages, a
 // screen rarely mixes more than two.
 constexpr float kSoftwareMixedSamples = 1.1f;
-// Shared pages are this many pixels wide and tall (less if the driver's textures are smaller).
-// Narrow and tall: a software rasterizer keeps textures row by row in memory, so a page costs
-// memory for the rows in use and little more; the widest sheets fill a row band exactly.
-constexpr int kPageWidth = 1024, kPageHeight = 4100;
+// Shared pages are this many pixels wide and tall (less if the driver's textures are smaller):
+// the widest sheets (1024) fill a page's width; four of 1024 x 512, two of 1024 x 1024 or one of
+// 1024 x 2048 fill a page, each with its one-pixel border. A driver sets aside (and clears) the
+// whole of a texture at once, so a larger page would mostly hold memory no picture uses.
+constexpr int kPageWidth = 1024, kPageHeight = 2052;
 // Stencil bits available for nesting (we ask the context for 8).
 constexpr int kStencilLevels = 8;
 // Ceiling for one draw call with 32-bit indices (6 indices x 4 bytes each = 6 MiB at most).
@@ -572,8 +573,8 @@ bool Gles2Renderer::placeOnPage(int w, int h, Room& out) {
   p.packer.reset(pageW_ + 2, pageH_ + 2);
   p.fixed = 0;
   if (!p.packer.insert(w + 2, h + 2, out.rect)) return false;
-  p.packer.release(out.rect);  // the white texel goes first (below), then the picture
   p.name = newTexture(pageW_, pageH_, nullptr);
+  out.page = int(slot);
   // A white texel of its own, for solid colours drawn in the same call as the page's pictures.
   PackRect white;
   if (p.packer.insert(3, 3, white)) {
@@ -583,8 +584,7 @@ bool Gles2Renderer::placeOnPage(int w, int h, Room& out) {
     p.whiteV = (float(white.y) + 0.5f) / float(pageH_);
     p.fixed = 1;
   }
-  out.page = int(slot);
-  return p.packer.insert(w + 2, h + 2, out.rect);
+  return true;
 }
 
 // Uploads a w x h picture into its room on a page, bordered by a copy of its edge pixels.
