@@ -32,10 +32,11 @@ constexpr float kMixedBatchShare = 0.55f;
 // screen rarely mixes more than two.
 constexpr float kSoftwareMixedSamples = 1.1f;
 // Shared pages are this many pixels wide and tall (less if the driver's textures are smaller):
-// the widest sheets (1024) fill a page's width; four of 1024 x 512, two of 1024 x 1024 or one of
-// 1024 x 2048 fill a page, each with its one-pixel border. A driver sets aside (and clears) the
-// whole of a texture at once, so a larger page would mostly hold memory no picture uses.
-constexpr int kPageWidth = 1024, kPageHeight = 2052;
+// the widest sheets (1024) fill a page's width (their borders fall outside it, where clamping
+// at the page's edge gives the same), three of 1024 x 512 or one of 1024 x 1024 and one of
+// 1024 x 512 fit in its height. A larger page would mostly hold memory no picture uses; a
+// height that is not a power of two cost llvmpipe about 5 MB more than this one.
+constexpr int kPageWidth = 1024, kPageHeight = 2048;
 // Stencil bits available for nesting (we ask the context for 8).
 constexpr int kStencilLevels = 8;
 // Ceiling for one draw call with 32-bit indices (6 indices x 4 bytes each = 6 MiB at most).
