@@ -1,20 +1,48 @@
 // File lookup through the overlay, the data root and the search paths, and the log.
+//
+// Remembered lookups. Looking a name up on disk costs a stat for each candidate (up to six for a
+// picture of the data root when an overlay is set), and the game looks names up all the time (a
+// picture for every new sprite, a particle file for every burst). So answers are remembered, and
+// forgotten as soon as anything they depend on may have changed:
+// - Before a lookup looks in a folder, the folder is put under an inotify watch: each base (the
+//   overlay, the data root, an absolute search path) and every folder below it on the way to a
+//   candidate, as far as they exist (making the next one shows as an event in the last one that
+//   exists); for a base that does not exist, its closest existing ancestor.
+// - Any event in a watched folder (an entry made, removed, renamed or changed in its attributes,
+//   or an overflowing event queue) forgets every answer and every watch at the next lookup, which
+//   looks on disk again. The kernel queues the event before the call that changed the folder
+//   returns, so a draft level that a designer drops into the overlay while the game runs, or a
+//   file a test has just written, is found by the very next lookup. Writing into a file does not
+//   change which files exist and is not watched.
+// - A remembered answer costs one non-blocking read of the watch, not a walk of the disk.
+// Not seen: a change behind a symbolic link that points out of the watched folders, and a folder
+// above a base being renamed. Absolute names are looked up on disk every time. Without inotify
+// (the browser build), or when a folder cannot be watched (the system's limit on watches), the
+// lookup goes to disk as it always did. A forked child (the bot's workers) starts afresh with a
+// watch of its own: an inherited one would be drained by whichever process read it first.
 #include "files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#define SWEETSWAP_WATCHED_LOOKUPS 1
+#include <pthread.h>
+#include <sys/inotify.h>
+#endif
 
 namespace eng {
-
-namespace fs = std::filesystem;
 
 namespace {
 void (*g_sink)(int, const std::string&) = nullptr;
@@ -26,8 +54,164 @@ std::string join(const std::string& dir, const std::string& name) {
 }
 
 bool isRegularFile(const std::string& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+#ifdef SWEETSWAP_WATCHED_LOOKUPS
+// The folder that holds `path` ("." for a plain name, "/" for the top).
+std::string parentFolder(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Taken by every lookup, and across a fork so that the child never inherits it held.
+std::mutex g_lookupMutex;
+std::atomic<unsigned> g_forks{0};
+
+// The remembered answers and the watch they hold under (see the top of this file).
+class LookupCache {
+ public:
+  LookupCache() {
+    pthread_atfork([] { g_lookupMutex.lock(); }, [] { g_lookupMutex.unlock(); },
+                   [] {
+                     g_forks.fetch_add(1);
+                     g_lookupMutex.unlock();
+                   });
+  }
+
+  /// Forgets everything when a watched folder changed (or when this is a forked child).
+  void dropIfChanged() {
+    if (fd_ < 0) return;
+    if (fork_ != g_forks.load()) return forget();
+    alignas(inotify_event) char events[4096];
+    ssize_t n = ::read(fd_, events, sizeof events);
+    if (n > 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) forget();
+  }
+
+  const std::string* find(const std::string& name) const {
+    auto it = answers_.find(name);
+    return it == answers_.end() ? nullptr : &it->second;
+  }
+
+  void remember(const std::string& name, const std::string& path) {
+    if (answers_.size() >= kMaxAnswers) answers_.clear();  // a tool that looks up everything
+    answers_.emplace(name, path);
+  }
+
+  /// Watches the folders that decide whether base/rel exists. False when one could not be
+  /// watched: then the answer must not be remembered.
+  bool watchWay(const std::string& base, const std::string& rel) {
+    if (!open()) return false;
+    int err = 0;
+    if (!watch(base, err)) {
+      if (!missing(err)) return false;
+      // The base is not there (yet): it would be made in the closest folder above that exists.
+      for (std::string up = base;;) {
+        std::string parent = parentFolder(up);
+        if (parent == up) return false;
+        if (watch(parent, err)) return true;
+        if (!missing(err)) return false;
+        up = parent;
+      }
+    }
+    std::string dir = base;
+    for (size_t start = 0;;) {
+      size_t slash = rel.find('/', start);
+      if (slash == std::string::npos) return true;  // the candidate's own folder is watched
+      if (slash > start) {
+        dir = join(dir, rel.substr(start, slash - start));
+        // A folder that is not there ends the way: its making shows in the one above.
+        if (!watch(dir, err)) return missing(err);
+      }
+      start = slash + 1;
+    }
+  }
+
+  /// Drops every answer and watch (the search order changed, or a folder did).
+  void forget() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    answers_.clear();
+    watched_.clear();
+    unavailable_ = false;
+  }
+
+ private:
+  static constexpr size_t kMaxAnswers = 4096;
+  static constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                      IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+  static bool missing(int err) { return err == ENOENT || err == ENOTDIR; }
+
+  bool open() {
+    if (fd_ >= 0) return true;
+    if (unavailable_) return false;
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    unavailable_ = fd_ < 0;  // tried again once the search order changes
+    fork_ = g_forks.load();
+    return fd_ >= 0;
+  }
+
+  bool watch(const std::string& dir, int& err) {
+    if (watched_.count(dir)) return true;
+    if (inotify_add_watch(fd_, dir.c_str(), kEvents) < 0) {
+      err = errno;
+      return false;
+    }
+    watched_.insert(dir);
+    return true;
+  }
+
+  int fd_ = -1;
+  unsigned fork_ = 0;
+  bool unavailable_ = false;
+  std::unordered_map<std::string, std::string> answers_;
+  std::unordered_set<std::string> watched_;
+};
+
+// Never destroyed: a lookup may still come from code torn down at exit.
+LookupCache& lookupCache() {
+  static LookupCache* cache = new LookupCache();
+  return *cache;
+}
+
+void forgetLookups() {
+  std::lock_guard<std::mutex> lock(g_lookupMutex);
+  lookupCache().forget();
+}
+#else
+struct LookupCache {
+  bool watchWay(const std::string&, const std::string&) { return false; }
+};
+void forgetLookups() {}
+#endif
+
+// The first candidate for `name` that is a regular file. With a cache, every folder is watched
+// before it is looked in; `watchedAll` tells whether that worked for all of them.
+std::string lookOnDisk(const std::string& name, const std::string& overlay,
+                       const std::string& root, const std::vector<std::string>& searchPaths,
+                       LookupCache* cache, bool& watchedAll) {
+  watchedAll = cache != nullptr;
+  auto exists = [&](const std::string& base, const std::string& rel) {
+    if (watchedAll && !cache->watchWay(base, rel)) watchedAll = false;
+    return isRegularFile(join(base, rel));
+  };
+  for (const std::string* base : {&overlay, &root}) {
+    if (base->empty()) continue;
+    if (exists(*base, name)) return join(*base, name);
+    for (auto& sp : searchPaths) {
+      if (sp.front() == '/') {
+        if (exists(sp, name)) return join(sp, name);
+      } else if (exists(*base, join(sp, name))) {
+        return join(*base, join(sp, name));
+      }
+    }
+  }
+  return "";
 }
 }  // namespace
 
@@ -36,31 +220,44 @@ FileUtils* FileUtils::get() {
   return &instance;
 }
 
-void FileUtils::setDataRoot(const std::string& dir) { root_ = dir.empty() ? "." : dir; }
-void FileUtils::setOverlay(const std::string& dir) { overlay_ = dir; }
+void FileUtils::setDataRoot(const std::string& dir) {
+  root_ = dir.empty() ? "." : dir;
+  forgetLookups();
+}
+
+void FileUtils::setOverlay(const std::string& dir) {
+  overlay_ = dir;
+  forgetLookups();
+}
 
 void FileUtils::addSearchPath(const std::string& path) {
   if (path.empty()) return;
   for (auto& p : searchPaths_)
     if (p == path) return;  // the same path twice would only slow lookups
   searchPaths_.push_back(path);
+  forgetLookups();
 }
 
-void FileUtils::clearSearchPaths() { searchPaths_.clear(); }
+void FileUtils::clearSearchPaths() {
+  searchPaths_.clear();
+  forgetLookups();
+}
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
   if (name.empty()) return "";
   if (name.front() == '/') return isRegularFile(name) ? name : "";
-  for (const std::string* base : {&overlay_, &root_}) {
-    if (base->empty()) continue;
-    std::string candidate = join(*base, name);
-    if (isRegularFile(candidate)) return candidate;
-    for (auto& sp : searchPaths_) {
-      candidate = sp.front() == '/' ? join(sp, name) : join(join(*base, sp), name);
-      if (isRegularFile(candidate)) return candidate;
-    }
-  }
-  return "";
+  bool watchedAll = false;
+#ifdef SWEETSWAP_WATCHED_LOOKUPS
+  std::lock_guard<std::mutex> lock(g_lookupMutex);
+  LookupCache& cache = lookupCache();
+  cache.dropIfChanged();
+  if (const std::string* known = cache.find(name)) return *known;
+  std::string found = lookOnDisk(name, overlay_, root_, searchPaths_, &cache, watchedAll);
+  if (watchedAll) cache.remember(name, found);
+  return found;
+#else
+  return lookOnDisk(name, overlay_, root_, searchPaths_, nullptr, watchedAll);
+#endif
 }
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }

@@ -3,6 +3,10 @@
 // "Level/3.json" is tried as OVERLAY/Level/3.json, OVERLAY/res/Level/3.json, ...,
 // ROOT/Level/3.json, ROOT/res/Level/3.json, ...). An absolute name is used as it is. Reading a
 // missing file gives an empty result, never a crash.
+//
+// Answers for relative names are remembered while nothing changes in the folders they were found
+// or missed in (files.cpp says how this is watched), so a file added, removed or renamed on disk
+// while the game runs, in the overlay or the data root, is seen by the next lookup.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +27,8 @@ class FileUtils {
   void addSearchPath(const std::string& path);
   const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
   void clearSearchPaths();
-  /// The full path of the first existing candidate, or "" when there is none.
+  /// The full path of the first existing candidate, or "" when there is none. Safe to call from
+  /// several threads. A remembered answer costs one non-blocking read, a new one a few stats.
   std::string fullPathForFilename(const std::string& name) const;
   bool isFileExist(const std::string& name) const;
   /// Whole file as text / bytes; empty when missing or unreadable.

@@ -21,6 +21,9 @@ namespace eng {
 namespace {
 
 constexpr int kMaxParticlesCap = 10000;
+// Pending steps kept before the particles are moved anyway (about four seconds of frames), so a
+// system that is never drawn holds little memory.
+constexpr size_t kMaxPendingSteps = 256;
 constexpr float kPi = 3.14159265358979f;
 
 struct CachedDef {
@@ -227,60 +230,70 @@ void ParticleSystem::resetSystem() {
   elapsed_ = 0.0f;
   emitCounter_ = 0.0f;
   particles_.clear();
+  pendingSteps_.clear();
 }
 
-void ParticleSystem::addParticle() {
+void ParticleSystem::addParticle(Vec2 worldOrigin) {
   const Def& d = def_;
+  // Every number the particle needs, drawn at once in the order they are used below.
+  float drawn[19];
+  randomMinus1To1(drawn, d.endSize == -1.0f ? 18 : 19);
+  const float* next = drawn;
+  auto draw = [&next] { return *next++; };
   Particle p{};
-  p.timeToLive = std::max(0.0f, life_ + lifeVar_ * randomMinus1To1());
+  p.timeToLive = std::max(0.0f, life_ + lifeVar_ * draw());
   const float ttl = std::max(p.timeToLive, 1e-4f);
-  p.pos = Vec2(d.sourcePosVar.x * randomMinus1To1(), d.sourcePosVar.y * randomMinus1To1());
+  // The spread's y is drawn before its x: the order the desktop build has always used (it used
+  // to be left to the compiler, through the order of a call's arguments).
+  const float spreadY = draw(), spreadX = draw();
+  p.pos = Vec2(d.sourcePosVar.x * spreadX, d.sourcePosVar.y * spreadY);
 
-  Color4F s{clamp01(d.startColor.r + d.startColorVar.r * randomMinus1To1()),
-            clamp01(d.startColor.g + d.startColorVar.g * randomMinus1To1()),
-            clamp01(d.startColor.b + d.startColorVar.b * randomMinus1To1()),
-            clamp01(d.startColor.a + d.startColorVar.a * randomMinus1To1())};
-  Color4F e{clamp01(d.endColor.r + d.endColorVar.r * randomMinus1To1()),
-            clamp01(d.endColor.g + d.endColorVar.g * randomMinus1To1()),
-            clamp01(d.endColor.b + d.endColorVar.b * randomMinus1To1()),
-            clamp01(d.endColor.a + d.endColorVar.a * randomMinus1To1())};
+  Color4F s{clamp01(d.startColor.r + d.startColorVar.r * draw()),
+            clamp01(d.startColor.g + d.startColorVar.g * draw()),
+            clamp01(d.startColor.b + d.startColorVar.b * draw()),
+            clamp01(d.startColor.a + d.startColorVar.a * draw())};
+  Color4F e{clamp01(d.endColor.r + d.endColorVar.r * draw()),
+            clamp01(d.endColor.g + d.endColorVar.g * draw()),
+            clamp01(d.endColor.b + d.endColorVar.b * draw()),
+            clamp01(d.endColor.a + d.endColorVar.a * draw())};
   p.color = s;
   p.deltaColor = {(e.r - s.r) / ttl, (e.g - s.g) / ttl, (e.b - s.b) / ttl, (e.a - s.a) / ttl};
 
-  float startSize = std::max(0.0f, d.startSize + d.startSizeVar * randomMinus1To1());
+  float startSize = std::max(0.0f, d.startSize + d.startSizeVar * draw());
   p.size = startSize;
   if (d.endSize == -1.0f) {
     p.deltaSize = 0.0f;
   } else {
-    float endSize = std::max(0.0f, d.endSize + d.endSizeVar * randomMinus1To1());
+    float endSize = std::max(0.0f, d.endSize + d.endSizeVar * draw());
     p.deltaSize = (endSize - startSize) / ttl;
   }
-  float startSpin = d.startSpin + d.startSpinVar * randomMinus1To1();
-  float endSpin = d.endSpin + d.endSpinVar * randomMinus1To1();
+  float startSpin = d.startSpin + d.startSpinVar * draw();
+  float endSpin = d.endSpin + d.endSpinVar * draw();
   p.rotation = startSpin;
   p.deltaRotation = (endSpin - startSpin) / ttl;
 
   if (positionType_ == PositionType::Free)
-    p.startPos = convertToWorldSpace(Vec2());
+    p.startPos = worldOrigin;
   else if (positionType_ == PositionType::Relative)
     p.startPos = position_;
 
-  const float a = (d.angle + d.angleVar * randomMinus1To1()) * kPi / 180.0f;
+  const float a = (d.angle + d.angleVar * draw()) * kPi / 180.0f;
   if (mode_ == Mode::Gravity) {
-    float speed = d.speed + d.speedVar * randomMinus1To1();
+    float speed = d.speed + d.speedVar * draw();
     p.dir = Vec2(std::cos(a), std::sin(a)) * speed;
-    p.radialAccel = d.radialAccel + d.radialAccelVar * randomMinus1To1();
-    p.tangentialAccel = d.tangentialAccel + d.tangentialAccelVar * randomMinus1To1();
+    p.radialAccel = d.radialAccel + d.radialAccelVar * draw();
+    p.tangentialAccel = d.tangentialAccel + d.tangentialAccelVar * draw();
   } else {
-    float startRadius = d.maxRadius + d.maxRadiusVar * randomMinus1To1();
-    float endRadius = d.minRadius + d.minRadiusVar * randomMinus1To1();
+    float startRadius = d.maxRadius + d.maxRadiusVar * draw();
+    float endRadius = d.minRadius + d.minRadiusVar * draw();
     p.radius = startRadius;
     p.deltaRadius = d.minRadius == -1.0f ? 0.0f : (endRadius - startRadius) / ttl;
     p.angle = a;
     p.degreesPerSecond =
-        (d.rotatePerSecond + d.rotatePerSecondVar * randomMinus1To1()) * kPi / 180.0f;
+        (d.rotatePerSecond + d.rotatePerSecondVar * draw()) * kPi / 180.0f;
     p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
   }
+  p.firstPendingStep = uint32_t(pendingSteps_.size());
   particles_.push_back(p);
 }
 
@@ -289,13 +302,21 @@ void ParticleSystem::update(float dt) {
   if (active_ && emissionRate_ > 0.0f) {
     const float rate = 1.0f / emissionRate_;
     if (int(particles_.size()) < maxParticles_) emitCounter_ += dt;
-    while (int(particles_.size()) < maxParticles_ && emitCounter_ > rate) {
-      addParticle();
-      emitCounter_ -= rate;
+    if (int(particles_.size()) < maxParticles_ && emitCounter_ > rate) {
+      // Where Free particles start: the emitter stays put while it emits this frame's.
+      const Vec2 origin =
+          positionType_ == PositionType::Free ? convertToWorldSpace(Vec2()) : Vec2();
+      while (int(particles_.size()) < maxParticles_ && emitCounter_ > rate) {
+        addParticle(origin);
+        emitCounter_ -= rate;
+      }
     }
     elapsed_ += dt;
     if (duration_ >= 0.0f && duration_ < elapsed_) stopSystem();
   }
+  // This frame's step is owed to every particle alive now (those just emitted too); the ones
+  // whose life ends here are dropped without ever being moved by it.
+  pendingSteps_.push_back(dt);
   for (size_t i = 0; i < particles_.size();) {
     Particle& p = particles_[i];
     p.timeToLive -= dt;
@@ -304,31 +325,48 @@ void ParticleSystem::update(float dt) {
       particles_.pop_back();
       continue;
     }
-    if (mode_ == Mode::Gravity) {
-      Vec2 radial;
-      float len = p.pos.length();
-      if (len > 0.0f) radial = p.pos / len;
-      Vec2 tangential(-radial.y, radial.x);
-      Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + def_.gravity;
-      p.dir += accel * dt;
-      p.pos += p.dir * dt;
-    } else {
-      p.angle += p.degreesPerSecond * dt;
-      p.radius += p.deltaRadius * dt;
-      p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
-    }
-    p.color.r += p.deltaColor.r * dt;
-    p.color.g += p.deltaColor.g * dt;
-    p.color.b += p.deltaColor.b * dt;
-    p.color.a += p.deltaColor.a * dt;
-    p.size = std::max(0.0f, p.size + p.deltaSize * dt);
-    p.rotation += p.deltaRotation * dt;
     ++i;
   }
+  if (particles_.empty())
+    pendingSteps_.clear();
+  else if (pendingSteps_.size() >= kMaxPendingSteps)
+    catchUp();
   if (!active_ && particles_.empty() && autoRemove_) {
     unscheduleUpdate();
     if (parent_) removeFromParent();
   }
+}
+
+void ParticleSystem::move(Particle& p, float dt) const {
+  if (mode_ == Mode::Gravity) {
+    Vec2 radial;
+    float len = p.pos.length();
+    if (len > 0.0f) radial = p.pos / len;
+    Vec2 tangential(-radial.y, radial.x);
+    Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + def_.gravity;
+    p.dir += accel * dt;
+    p.pos += p.dir * dt;
+  } else {
+    p.angle += p.degreesPerSecond * dt;
+    p.radius += p.deltaRadius * dt;
+    p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+  }
+  p.color.r += p.deltaColor.r * dt;
+  p.color.g += p.deltaColor.g * dt;
+  p.color.b += p.deltaColor.b * dt;
+  p.color.a += p.deltaColor.a * dt;
+  p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+  p.rotation += p.deltaRotation * dt;
+}
+
+void ParticleSystem::catchUp() const {
+  if (pendingSteps_.empty()) return;
+  const uint32_t steps = uint32_t(pendingSteps_.size());
+  for (Particle& p : particles_) {
+    for (uint32_t k = p.firstPendingStep; k < steps; ++k) move(p, pendingSteps_[k]);
+    p.firstPendingStep = 0;
+  }
+  pendingSteps_.clear();
 }
 
 Vec2 ParticleSystem::particleNodePosition(size_t i, Vec2 currentOrigin) const {
@@ -343,6 +381,7 @@ Vec2 ParticleSystem::currentOrigin(const Affine& nodeToWorld) const {
 }
 
 std::vector<Vec2> ParticleSystem::particlePositions() const {
+  catchUp();
   std::vector<Vec2> out;
   Vec2 origin = currentOrigin(getNodeToWorldTransform());
   for (size_t i = 0; i < particles_.size(); ++i)
@@ -352,6 +391,7 @@ std::vector<Vec2> ParticleSystem::particlePositions() const {
 
 void ParticleSystem::draw(Renderer& renderer, const Affine& m) {
   if (particles_.empty() || !texture_) return;
+  catchUp();
   const Vec2 origin = currentOrigin(m);
   std::vector<Quad> quads;
   quads.reserve(particles_.size());

@@ -8,6 +8,11 @@
 // is done and, with auto-remove on (the default), removes itself from its parent.
 // Every random draw goes through the shared generator.
 //
+// Particles move only when someone looks: each frame counts down their lives (which decide when
+// the system is done), while their flight, colour, size and spin are brought up to date, step by
+// step with the same frame steps, when they are drawn or their positions are read. The numbers
+// are the same as when moving them every frame; a headless run, which never draws, skips the work.
+//
 // Colours are premultiplied like all our drawing, so a file's source blend factor "source alpha"
 // (770) is used as "one"; (770, 1) is additive (one, one). A file is read once: later systems
 // made from it share its definition and texture. A texture named in the file is looked up next
@@ -96,8 +101,15 @@ class ParticleSystem : public Node {
     Color4F color, deltaColor;
     float size, deltaSize, rotation, deltaRotation, timeToLive;
     float angle, degreesPerSecond, radius, deltaRadius;
+    /// The first of the system's pending steps that this particle has not moved by yet.
+    uint32_t firstPendingStep;
   };
-  void addParticle();
+  /// Emits one particle; `worldOrigin` is the emitter's place in the world (Free particles).
+  void addParticle(Vec2 worldOrigin);
+  /// Moves every particle by the steps it has not moved by yet; then none are pending.
+  void catchUp() const;
+  /// One frame step of a particle's flight, colour, size and spin.
+  void move(Particle& p, float dt) const;
   /// The emitter's reference point for Free (world) and Relative (parent space) particles.
   Vec2 currentOrigin(const Affine& nodeToWorld) const;
   /// Where particle i draws, in node space.
@@ -110,7 +122,10 @@ class ParticleSystem : public Node {
   float duration_ = -1.0f, life_ = 1.0f, lifeVar_ = 0.0f;
   PositionType positionType_ = PositionType::Free;
   bool active_ = true, autoRemove_ = true;
-  std::vector<Particle> particles_;
+  // Mutable: bringing the particles up to date (catchUp) changes no state that can be seen.
+  mutable std::vector<Particle> particles_;
+  /// Frame steps not yet applied to the particles' motion, oldest first.
+  mutable std::vector<float> pendingSteps_;
   RefPtr<Texture> texture_;
 };
 

@@ -1,13 +1,39 @@
 // The one shared random generator.
 #include "random.h"
 
-#include <cmath>
 #include <utility>
 
 namespace eng {
 
-std::mt19937& rng() {
-  static std::mt19937 gen;
+void Mt19937::seed(uint32_t seed) {
+  state_[0] = seed;
+  for (uint32_t i = 1; i < kWords; ++i)
+    state_[i] = 1812433253u * (state_[i - 1] ^ (state_[i - 1] >> 30)) + i;
+  next_ = kWords;
+}
+
+namespace {
+constexpr size_t kShift = 397;  // MT19937's middle word distance
+// One word of the twist: the top bit of `a` and the low 31 bits of `b`, mixed into `far`.
+inline uint32_t twist(uint32_t a, uint32_t b, uint32_t far) {
+  const uint32_t y = (a & 0x80000000u) | (b & 0x7fffffffu);
+  return far ^ (y >> 1) ^ (0x9908b0dfu & (0u - (y & 1u)));  // no branch on the low bit
+}
+}  // namespace
+
+void Mt19937::refill() {
+  // The same three stretches as the reference algorithm: words whose partner 397 on is still
+  // old, words whose partner (wrapped round) is already new, and the last word.
+  uint32_t* x = state_;
+  size_t k = 0;
+  for (; k < kWords - kShift; ++k) x[k] = twist(x[k], x[k + 1], x[k + kShift]);
+  for (; k < kWords - 1; ++k) x[k] = twist(x[k], x[k + 1], x[k + kShift - kWords]);
+  x[kWords - 1] = twist(x[kWords - 1], x[0], x[kShift - 1]);
+  next_ = 0;
+}
+
+Mt19937& rng() {
+  static Mt19937 gen;
   return gen;
 }
 
@@ -51,10 +77,21 @@ int randomInt(int lo, int hi) {
   return int(int64_t(lo) + int64_t(product >> 32));
 }
 
-float randomMinus1To1() {
-  float unit = float(rng()()) / 4294967296.0f;  // [0, 1), rounded to float
-  if (unit >= 1.0f) unit = std::nextafter(1.0f, 0.0f);
+namespace {
+// A draw of the generator as a float in [-1, 1): the 32 bits scaled to [0, 1) (rounded to float,
+// so the top few land on 1 and are kept just below it), then stretched.
+float minus1To1(uint32_t bits) {
+  float unit = float(bits) / 4294967296.0f;
+  if (unit >= 1.0f) unit = 0x1.fffffep-1f;  // the float just below 1
   return -1.0f + 2.0f * unit;
+}
+}  // namespace
+
+float randomMinus1To1() { return minus1To1(uint32_t(rng()())); }
+
+void randomMinus1To1(float* out, int count) {
+  Mt19937& gen = rng();
+  for (int i = 0; i < count; ++i) out[i] = minus1To1(uint32_t(gen()));
 }
 
 }  // namespace eng

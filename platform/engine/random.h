@@ -1,14 +1,46 @@
-// The one shared random generator (std::mt19937). Every random draw of the game and the engine
-// goes through it, so a run is reproducible for a given seed.
+// The one shared random generator, a Mersenne twister (MT19937). Every random draw of the game
+// and the engine goes through it, so a run is reproducible for a given seed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 
 namespace eng {
 
+/// MT19937: exactly the numbers of std::mt19937 for the same seed, made faster (the game draws a
+/// million numbers a minute in a busy cascade, mostly for particles). Its result type, minimum
+/// and maximum are std::mt19937's, so std::shuffle and the standard distributions treat it the
+/// same way and draw the same results from it.
+class Mt19937 {
+ public:
+  using result_type = std::mt19937::result_type;
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return 0xffffffffu; }
+  static constexpr uint32_t default_seed = 5489u;
+
+  explicit Mt19937(uint32_t seed = default_seed) { this->seed(seed); }
+  void seed(uint32_t seed);
+  result_type operator()() {
+    if (next_ >= kWords) refill();
+    uint32_t y = state_[next_++];
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9d2c5680u;
+    y ^= (y << 15) & 0xefc60000u;
+    y ^= y >> 18;
+    return y;
+  }
+
+ private:
+  static constexpr size_t kWords = 624;
+  /// Makes the next 624 words of state (the twist).
+  void refill();
+  uint32_t state_[kWords];
+  size_t next_ = kWords;
+};
+
 /// The shared generator.
-std::mt19937& rng();
+Mt19937& rng();
 /// Reseeds it. The seed is also kept as the explicit seed for takeExplicitSeed().
 void seedRandom(uint32_t seed);
 /// The seed given to seedRandom since the last call of this function, if any (then true, and
@@ -20,5 +52,8 @@ bool takeExplicitSeed(uint32_t& seed);
 int randomInt(int lo, int hi);
 /// A uniform float in [-1, 1) (particles' variances), the same on every platform.
 float randomMinus1To1();
+/// `count` such floats in a row: the same numbers as as many calls, for less (a particle's dozen
+/// and a half).
+void randomMinus1To1(float* out, int count);
 
 }  // namespace eng

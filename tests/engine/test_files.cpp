@@ -1,6 +1,9 @@
 // File lookup, logging and the shared random generator.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -110,6 +113,55 @@ TEST_F(Files, MissingFilesReadAsEmpty) {
     EXPECT_EQ(fu->getStringFromFile(name), "");
     EXPECT_TRUE(fu->getDataFromFile(name).empty());
   }
+}
+
+// Lookups are remembered, yet what changes on disk while the game runs is seen at once: a draft
+// dropped into the overlay (even into a folder that did not exist yet), a draft taken away, a
+// picture of the data root renamed.
+TEST_F(Files, ChangesOnDiskAreSeenByTheNextLookup) {
+  auto* fu = FileUtils::get();
+  fu->setDataRoot(path("root"));
+  fu->setOverlay(path("overlay"));  // not made yet
+  fu->addSearchPath("res");
+  write("root/res/Level/7.json", "root");
+  write("root/res/pic.png", "pic");
+  for (int twice = 0; twice < 2; ++twice) {  // the second time from what was remembered
+    EXPECT_EQ(fu->fullPathForFilename("Level/7.json"), path("root/res/Level/7.json"));
+    EXPECT_EQ(fu->fullPathForFilename("pic.png"), path("root/res/pic.png"));
+    EXPECT_EQ(fu->fullPathForFilename("Level/8.json"), "");
+  }
+
+  write("overlay/Level/7.json", "draft");
+  EXPECT_EQ(fu->getStringFromFile("Level/7.json"), "draft");
+  write("overlay/res/Level/8.json", "new");
+  EXPECT_EQ(fu->getStringFromFile("Level/8.json"), "new");
+  fs::remove(dir_ / "overlay/Level/7.json");
+  EXPECT_EQ(fu->getStringFromFile("Level/7.json"), "root");
+  fs::rename(dir_ / "root/res/pic.png", dir_ / "root/res/other.png");
+  EXPECT_EQ(fu->fullPathForFilename("pic.png"), "");
+  EXPECT_EQ(fu->fullPathForFilename("other.png"), path("root/res/other.png"));
+  fs::remove_all(dir_ / "root/res");
+  fs::create_directories(dir_ / "root/res/pic.png");  // a folder is not a file
+  EXPECT_EQ(fu->fullPathForFilename("pic.png"), "");
+  EXPECT_EQ(fu->fullPathForFilename("Level/7.json"), "");
+}
+
+// A forked worker (the bot's) must not take away the changes its parent has yet to see.
+TEST_F(Files, AForkedChildLeavesTheParentsChangesAlone) {
+  auto* fu = FileUtils::get();
+  fu->setDataRoot(path("root"));
+  fu->setOverlay(path("overlay"));
+  write("root/Level/1.json", "root");
+  write("overlay/keep.txt", "");
+  EXPECT_EQ(fu->getStringFromFile("Level/1.json"), "root");
+  write("overlay/Level/1.json", "draft");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(fu->getStringFromFile("Level/1.json") == "draft" ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(fu->getStringFromFile("Level/1.json"), "draft");
 }
 
 TEST(Log, SinkCapturesBothStreams) {

@@ -2,6 +2,10 @@
 // browser build use different standard libraries), so a bug report replays anywhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <type_traits>
 #include <vector>
 
 #include "engine/random.h"
@@ -34,4 +38,44 @@ TEST(Random, RangesStayInsideTheirBounds) {
   }
   EXPECT_EQ(eng::randomInt(3, 3), 3);
   eng::randomInt(INT32_MIN, INT32_MAX);  // the whole range is a valid request
+}
+
+TEST(Random, ABatchOfFloatsIsTheSameAsOneAtATime) {
+  // Particles draw their numbers in batches: the same floats, bit for bit, as single draws and
+  // as the plain formula on the generator's output.
+  std::mt19937 reference(7);
+  eng::seedRandom(7);
+  std::vector<float> singles(1000), batch(1000);
+  for (float& f : singles) f = eng::randomMinus1To1();
+  eng::seedRandom(7);
+  eng::randomMinus1To1(batch.data(), 1);
+  eng::randomMinus1To1(batch.data() + 1, 999);
+  for (size_t i = 0; i < batch.size(); ++i) {
+    float unit = std::min(float(reference()) / 4294967296.0f, std::nextafter(1.0f, 0.0f));
+    ASSERT_EQ(singles[i], -1.0f + 2.0f * unit) << i;
+    ASSERT_EQ(batch[i], singles[i]) << i;
+  }
+  EXPECT_EQ(eng::randomInt(0, 1000000), std::uniform_int_distribution<int>(0, 1000000)(reference));
+}
+
+TEST(Random, TheGeneratorIsStdMt19937) {
+  // Seeds at the edges and in between, over several refills of the state; then the standard
+  // library's own users of a generator (a shuffle, a distribution) draw alike from both.
+  for (uint32_t seed : {0u, 1u, 5489u, 0x7fffffffu, 0xffffffffu, 2024u}) {
+    SCOPED_TRACE(seed);
+    eng::Mt19937 ours(seed);
+    std::mt19937 reference(seed);
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(ours(), reference()) << i;
+    std::vector<int> a(40), b(40);
+    for (int i = 0; i < 40; ++i) a[i] = b[i] = i;
+    std::shuffle(a.begin(), a.end(), ours);
+    std::shuffle(b.begin(), b.end(), reference);
+    EXPECT_EQ(a, b);
+    std::uniform_int_distribution<int> colours(1, 5);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(colours(ours), colours(reference));
+  }
+  eng::Mt19937 unseeded;
+  std::mt19937 unseededReference;
+  EXPECT_EQ(unseeded(), unseededReference());
+  static_assert(std::is_same_v<eng::Mt19937::result_type, std::mt19937::result_type>);
 }

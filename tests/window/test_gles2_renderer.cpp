@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include <unistd.h>
@@ -171,10 +172,33 @@ TEST_F(WindowTest, NestedClipsStayInsideTheOuterClip) {
   EXPECT_RGB(at(px, 100, 100), 0, 0, 255);
 }
 
+// A frame's clips do not depend on what the last frame left in the stencil buffer (a frame
+// clears only colour).
+TEST_F(WindowTest, ClipsOfTheLastFrameDoNotLeakIntoTheNext) {
+  auto sheet = makeSheet();
+  auto white = frameOf(sheet, Rect(0, 0, 16, 16));
+  auto frameWithClip = [&](bool inverted, Vec2 at) {
+    auto scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B{0, 0, 0, 255}), -10);
+    auto clip = ClippingNode::create(spriteOf(white, at, 5));
+    clip->setInverted(inverted);
+    clip->addChild(spriteOf(white, {384, 568}, 60, {0, 255, 0}));
+    scene->addChild(clip);
+    runScene(scene);
+    return drawAndRead();
+  };
+  frameWithClip(true, {200, 300});  // leaves the stencil set everywhere but a square
+  auto px = frameWithClip(false, {500, 800});
+  EXPECT_RGB(at(px, 500, 800), 0, 255, 0);  // inside this frame's clip
+  EXPECT_RGB(at(px, 600, 500), 0, 0, 0);    // set in the last frame's stencil: still clipped
+  EXPECT_RGB(at(px, 200, 300), 0, 0, 0);
+}
+
 TEST_F(WindowTest, SoftwareRasterizersDoNotMixTextures) {
   app.shutdown();
   eng::sdl::Gles2Renderer::Options never;
   never.mixing = eng::sdl::Gles2Renderer::Options::Mixing::Never;
+  never.packTextures = false;
   ASSERT_TRUE(openWindow(never));
   EXPECT_EQ(app.renderer().textureUnitsPerDraw(), 1);
   auto a = makeSheet(), b = makeSheet();
@@ -208,6 +232,7 @@ TEST_F(WindowTest, BatchesMixTexturesAndBreakOnBlendStencilAndSize) {
   app.shutdown();
   eng::sdl::Gles2Renderer::Options mix;
   mix.mixing = eng::sdl::Gles2Renderer::Options::Mixing::Always;  // a software GL would not
+  mix.packTextures = false;
   ASSERT_TRUE(openWindow(mix));
   std::vector<RefPtr<Texture>> sheets;
   for (int i = 0; i < 17; ++i) sheets.push_back(makeSheet());
@@ -271,6 +296,7 @@ TEST_F(WindowTest, MixedBatchesDrawEachQuadWithItsOwnTextureInOrder) {
   // Mixing at most four per call, the ten take three calls.
   app.shutdown();
   mix.maxUnits = 4;
+  mix.packTextures = false;
   ASSERT_TRUE(openWindow(mix));
   std::vector<RefPtr<Texture>> solid;
   for (int i = 0; i < 10; ++i) {
@@ -323,10 +349,12 @@ TEST_F(WindowTest, ShortIndicesSplitBigBatchesWithoutWrapping) {
 }
 
 TEST_F(WindowTest, TexturesAreUploadedAgainInANewContext) {
-  // An orange texture: a stale GL name from the first context would show black or white.
+  // An orange texture: a stale GL name from the first context would show black or white. (One
+  // corner texel is red, so it is a picture and not a plain colour.)
   std::vector<uint8_t> orange(4 * 4 * 4);
   for (size_t i = 0; i < orange.size(); i += 4)
     orange[i] = 255, orange[i + 1] = 128, orange[i + 2] = 0, orange[i + 3] = 255;
+  orange[1] = 0;
   auto tex = Texture::createFromPixels(4, 4, orange);
   auto scene = Scene::create();
   scene->addChild(spriteOf(frameOf(tex, Rect(0, 0, 4, 4)), {384, 568}, 50));
@@ -368,4 +396,130 @@ TEST_F(WindowTest, ScreenshotWritesTheFrameTopDownAsPng) {
   EXPECT_RGB(at(px, 384, 1000), 255, 0, 0);
   EXPECT_RGB(at(px, 384, 100), 0, 0, 255);
   EXPECT_EQ(px[3], 255);
+}
+
+namespace {
+
+// A w x h picture whose texels all differ (red = x, green = y), with a border of one colour.
+RefPtr<Texture> gradient(int w, int h, uint8_t blue) {
+  std::vector<uint8_t> px;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      px.insert(px.end(), {uint8_t(x * 255 / std::max(1, w - 1)),
+                           uint8_t(y * 255 / std::max(1, h - 1)), blue, 255});
+  return Texture::createFromPixels(w, h, std::move(px));
+}
+
+}  // namespace
+
+// Draws the same scene with and without shared pages (and without mixing, so each texture of
+// its own takes a call).
+class PackingTest : public WindowTest {
+ protected:
+  std::vector<uint8_t> drawWithPacking(bool pack, const std::function<void()>& build,
+                                       int* calls = nullptr) {
+    app.shutdown();
+    eng::sdl::Gles2Renderer::Options o;
+    o.packTextures = pack;
+    o.mixing = eng::sdl::Gles2Renderer::Options::Mixing::Never;
+    EXPECT_TRUE(openWindow(o));
+    build();
+    auto px = drawAndRead();
+    if (calls) *calls = app.renderer().lastFrameDrawCalls();
+    return px;
+  }
+};
+
+// Small pictures packed into one page draw in one call, and look exactly as they do from
+// textures of their own: no neighbour bleeds in at their edges, whatever the scale.
+TEST_F(PackingTest, PackedPicturesBatchAndLookAsTheirOwnTextures) {
+  std::vector<RefPtr<Texture>> pics = {gradient(5, 3, 0), gradient(3, 7, 255), gradient(16, 16, 90),
+                                       gradient(1, 9, 200)};
+  RefPtr<Scene> scene;
+  auto build = [&] {
+    scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B{30, 30, 30, 255}), -10);
+    for (int i = 0; i < 12; ++i) {
+      Texture* t = pics[size_t(i) % pics.size()];
+      auto s = spriteOf(frameOf(t, Rect(0, 0, float(t->getWidth()), float(t->getHeight()))),
+                        {70.0f + 60 * i, 300.0f + 50 * (i % 5)}, 3.0f + 2.5f * float(i % 4));
+      s->setRotation(i % 3 ? 0.0f : 30.0f);
+      scene->addChild(s);
+    }
+    runScene(scene);
+  };
+  int packedCalls = 0, ownCalls = 0;
+  auto packed = drawWithPacking(true, build, &packedCalls);
+  EXPECT_TRUE(app.renderer().isPacked(pics[0]));
+  EXPECT_EQ(app.renderer().glTextureOf(pics[0]), app.renderer().glTextureOf(pics[3]));
+  auto own = drawWithPacking(false, build, &ownCalls);
+  EXPECT_EQ(packedCalls, 1);  // the colour layer joins the page too
+  EXPECT_GT(ownCalls, 10);
+  ASSERT_EQ(packed.size(), own.size());
+  int worst = 0;
+  for (size_t i = 0; i < packed.size(); ++i) worst = std::max(worst, std::abs(packed[i] - own[i]));
+  EXPECT_LE(worst, 2);  // texture coordinates differ in their last bits, nothing more
+}
+
+// A picture of one colour is drawn as that colour (tint and opacity applied), uploads nothing,
+// and as a stencil shape clips exactly as its texels would.
+TEST_F(PackingTest, OneColourPicturesDrawAsTheirColour) {
+  std::vector<uint8_t> px;
+  for (int i = 0; i < 8 * 8; ++i) px.insert(px.end(), {0, 100, 200, 200});  // premultiplied
+  auto plain = Texture::createFromPixels(8, 8, px);
+  auto pic = gradient(4, 4, 0);
+  RefPtr<Scene> scene;
+  auto build = [&] {
+    scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B{255, 255, 255, 255}), -10);
+    scene->addChild(spriteOf(frameOf(pic, Rect(0, 0, 4, 4)), {100, 100}, 10));
+    auto tinted = spriteOf(frameOf(plain, Rect(0, 0, 8, 8)), {300, 600}, 20, {255, 128, 255});
+    tinted->setOpacity(128);
+    scene->addChild(tinted);
+    // Clips whose stencil is the plain picture (alpha 200/255): one threshold keeps its
+    // content, a higher one discards every texel of it.
+    for (float threshold : {0.5f, 0.9f}) {
+      auto clip = ClippingNode::create(spriteOf(frameOf(plain, Rect(0, 0, 8, 8)), {0, 0}, 10));
+      clip->setAlphaThreshold(threshold);
+      clip->setPosition(threshold < 0.6f ? Vec2(200, 900) : Vec2(500, 900));
+      clip->addChild(spriteOf(frameOf(pic, Rect(0, 0, 4, 4)), {0, 0}, 20, {0, 0, 0}));
+      scene->addChild(clip);
+    }
+    runScene(scene);
+  };
+  int calls = 0;
+  auto packed = drawWithPacking(true, build, &calls);
+  EXPECT_FALSE(app.renderer().isPacked(plain));
+  EXPECT_EQ(app.renderer().pageCount(), 1);  // the gradient's; the plain picture has none
+  auto own = drawWithPacking(false, build);
+  int worst = 0;
+  for (size_t i = 0; i < packed.size(); ++i) worst = std::max(worst, std::abs(packed[i] - own[i]));
+  EXPECT_LE(worst, 2);
+  EXPECT_RGB(at(packed, 200, 900), 0, 0, 0);        // kept by the lower threshold
+  EXPECT_RGB(at(packed, 500, 900), 255, 255, 255);  // discarded by the higher one
+}
+
+// Pages come and go with their pictures; pictures too large for a page keep their own texture.
+TEST_F(WindowTest, PagesGoWithTheirLastPictureAndLargePicturesStayAlone) {
+  auto small = gradient(64, 64, 0), other = gradient(32, 32, 50), large = gradient(1100, 8, 0);
+  auto scene = Scene::create();
+  for (Texture* t : {small.get(), other.get(), large.get()})
+    scene->addChild(spriteOf(frameOf(t, Rect(0, 0, float(t->getWidth()), float(t->getHeight()))),
+                             {384, 568}, 0.5f));
+  runScene(scene);
+  drawAndRead();
+  eng::sdl::Gles2Renderer& r = app.renderer();
+  EXPECT_TRUE(r.isPacked(small));
+  EXPECT_TRUE(r.isPacked(other));
+  EXPECT_FALSE(r.isPacked(large));
+  EXPECT_EQ(r.pageCount(), 1);
+  const GLuint page = r.glTextureOf(small);
+  scene = nullptr;
+  Director::get()->replaceScene(Scene::create());
+  Director::get()->step();
+  small = nullptr;
+  EXPECT_TRUE(glIsTexture(page));  // `other` still lives there
+  other = nullptr;
+  EXPECT_FALSE(glIsTexture(page));
+  EXPECT_EQ(r.pageCount(), 0);
 }

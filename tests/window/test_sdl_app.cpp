@@ -484,3 +484,30 @@ TEST_F(WindowTest, SurroundDressesTheBarsOfALetterboxedWindow) {
   EXPECT_LT(bar, 110);
   EXPECT_NEAR(float(bar) / 160.0f, float(frame) / 90.0f, 0.1f);
 }
+
+TEST(SoftwareRasterizerThreads, FollowTheWindowsPixelsWithinTheCores) {
+  struct Case {
+    long long pixels;
+    int cores, threads;
+  } cases[] = {
+      {432 * 640, 15, 2},     // the default window: two threads
+      {1280 * 1024, 15, 5},   // a quarter-megapixel a thread
+      {3840 * 2160, 15, 8},   // at most eight
+      {3840 * 2160, 4, 4},    // never more than the cores
+      {1, 1, 1},
+      {0, 0, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(eng::sdl::softwareRasterizerThreads(c.pixels, c.cores), c.threads) << c.pixels;
+}
+
+TEST_F(WindowTest, TheWindowSetsTheSoftwareRasterizersThreadsUnlessThePlayerDid) {
+  // The fixture's window is open: the variable is set (by it, or by whoever ran the tests).
+  ASSERT_NE(SDL_getenv("LP_NUM_THREADS"), nullptr);
+  const std::string before = SDL_getenv("LP_NUM_THREADS");
+  app.shutdown();
+  SDL_setenv("LP_NUM_THREADS", "3", 1);
+  ASSERT_TRUE(openWindow());
+  EXPECT_STREQ(SDL_getenv("LP_NUM_THREADS"), "3");
+  SDL_setenv("LP_NUM_THREADS", before.c_str(), 1);
+}

@@ -26,16 +26,30 @@ constexpr GLuint kAttrPos = 0, kAttrUv = 1, kAttrColor = 2, kAttrSlot = 3;
 // so mixing is for the many small pictures of a screen (HUD, buttons, badges, labels), not for
 // the large ones, which cost one draw call each anyway.
 constexpr float kMixedBatchShare = 0.55f;
-constexpr float kSoftwareMixedBatchShare = 0.1f;
 // On a software rasterizer, a mixing call may cost at most this many screens of texture samples
-// (its area times the textures its shader picks among).
-constexpr float kSoftwareMixedSamples = 0.25f;
+// (its area times the textures its shader picks among): two shared pages over half the screen,
+// or sixteen textures over a fifteenth of it. With most pictures on one or two shared pages, a
+// screen rarely mixes more than two.
+constexpr float kSoftwareMixedSamples = 1.1f;
+// Shared pages are this many pixels wide and tall (less if the driver's textures are smaller):
+// the widest sheets (1024) fill a page's width; four of 1024 x 512, two of 1024 x 1024 or one of
+// 1024 x 2048 fill a page, each with its one-pixel border. A driver sets aside (and clears) the
+// whole of a texture at once, so a larger page would mostly hold memory no picture uses.
+constexpr int kPageWidth = 1024, kPageHeight = 2052;
 // Stencil bits available for nesting (we ask the context for 8).
 constexpr int kStencilLevels = 8;
 // Ceiling for one draw call with 32-bit indices (6 indices x 4 bytes each = 6 MiB at most).
 constexpr int kWideMaxQuads = 1 << 18;
 // 16-bit indices address 65,536 vertices: 16,383 whole quads (4 vertices each) fit below that.
 constexpr int kShortMaxQuads = 16383;
+
+// Every fragment shader starts with this: high precision where the driver has it.
+#define SWEETSWAP_FRAGMENT_PRECISION                \
+  "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"   \
+  "precision highp float;\n"              \
+  "#else\n"                               \
+  "precision mediump float;\n"            \
+  "#endif\n"
 
 const char* kVertexSource = R"(
 attribute vec2 a_pos;
@@ -51,12 +65,7 @@ void main() {
 }
 )";
 
-const char* kPlainFragment = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
+const char* kPlainFragment = SWEETSWAP_FRAGMENT_PRECISION R"(
 uniform sampler2D u_tex;
 varying vec2 v_uv;
 varying vec4 v_color;
@@ -65,13 +74,30 @@ void main() {
 }
 )";
 
+// A batch whose every vertex has the same colour (most often untinted, fully opaque): the colour
+// is a uniform, so the rasterizer interpolates two values a pixel instead of six.
+const char* kOneColourVertexSource = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+uniform mat4 u_proj;
+varying vec2 v_uv;
+void main() {
+  gl_Position = u_proj * vec4(a_pos, 0.0, 1.0);
+  v_uv = a_uv;
+}
+)";
+
+const char* kOneColourFragment = SWEETSWAP_FRAGMENT_PRECISION R"(
+uniform sampler2D u_tex;
+uniform vec4 u_color;
+varying vec2 v_uv;
+void main() {
+  gl_FragColor = u_color * texture2D(u_tex, v_uv);
+}
+)";
+
 // Stencil shapes with an alpha threshold: texels at or below it do not count.
-const char* kAlphaTestFragment = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
+const char* kAlphaTestFragment = SWEETSWAP_FRAGMENT_PRECISION R"(
 uniform sampler2D u_tex;
 uniform float u_threshold;
 varying vec2 v_uv;
@@ -103,12 +129,7 @@ void main() {
 )";
 
 std::string mixedFragmentSource(int units) {
-  std::string s = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
+  std::string s = SWEETSWAP_FRAGMENT_PRECISION R"(
 varying vec2 v_uv;
 varying vec4 v_color;
 varying float v_slot;
@@ -188,6 +209,7 @@ bool Gles2Renderer::buildProgram(Program& p, const char* fragmentSource, const c
   p.uProj = glGetUniformLocation(p.id, "u_proj");
   p.uTex = glGetUniformLocation(p.id, "u_tex");
   p.uThreshold = glGetUniformLocation(p.id, "u_threshold");
+  p.uColor = glGetUniformLocation(p.id, "u_color");
   glUseProgram(p.id);
   glUniform1i(p.uTex, 0);
   for (int i = 0; i < units; ++i)
@@ -201,7 +223,8 @@ bool Gles2Renderer::init(const Options& options) {
     logError("renderer: no current GL context");
     return false;
   }
-  if (!buildProgram(plain_, kPlainFragment) || !buildProgram(alphaTest_, kAlphaTestFragment)) {
+  if (!buildProgram(plain_, kPlainFragment) || !buildProgram(alphaTest_, kAlphaTestFragment) ||
+      !buildProgram(oneColour_, kOneColourFragment, kOneColourVertexSource)) {
     shutdown();
     return false;
   }
@@ -216,8 +239,7 @@ bool Gles2Renderer::init(const Options& options) {
     bool software = renderer.find("llvmpipe") != std::string::npos ||
                     renderer.find("softpipe") != std::string::npos ||
                     renderer.find("SwiftShader") != std::string::npos;
-    // A software rasterizer mixes only small pictures (a tenth of the screen a call).
-    mixedShare_ = software ? kSoftwareMixedBatchShare : kMixedBatchShare;
+    mixedShare_ = kMixedBatchShare;
     softwareMixing_ = software;
     if (env && *env) mixing = std::string(env) == "0" ? Options::Mixing::Never : Options::Mixing::Always;
   }
@@ -226,6 +248,14 @@ bool Gles2Renderer::init(const Options& options) {
     softwareMixing_ = false;
   }
   if (mixing == Options::Mixing::Never) maxUnits_ = 1;
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  pageW_ = std::min(kPageWidth, int(maxSize));
+  pageH_ = std::min(kPageHeight, int(maxSize));
+  maxPackedW_ = pageW_;
+  maxPackedH_ = pageH_ - 4;
+  const char* packEnv = std::getenv("SWEETSWAP_PACK_TEXTURES");
+  packing_ = options.packTextures && pageW_ >= 256 && !(packEnv && std::string(packEnv) == "0");
   for (int v = 0; v < kMixedVariants && (1 << v) < maxUnits_; ++v) {
     const int k = std::min(2 << v, maxUnits_);  // 2, 4, 8, 16 textures (fewer if the driver has less)
     std::string fs = mixedFragmentSource(k);
@@ -248,14 +278,9 @@ bool Gles2Renderer::init(const Options& options) {
 
   // The solid-colour texture: one white texel.
   const uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &white_);
-  glBindTexture(GL_TEXTURE_2D, white_);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  boundTex_ = white_;
+  white_ = newTexture(1, 1, white);
+  whiteUpload_ = {};
+  whiteUpload_.name = white_;
   pending_.reserve(1024);
   ready_ = true;
   return true;
@@ -263,21 +288,28 @@ bool Gles2Renderer::init(const Options& options) {
 
 void Gles2Renderer::shutdown() {
   if (!ready_ && plain_.id == 0 && alphaTest_.id == 0 && mixed_[0].id == 0) return;
-  for (auto& [tex, name] : uploaded_) {
-    GLuint n = name;
-    glDeleteTextures(1, &n);
+  for (auto& [tex, up] : uploaded_) {
+    GLuint n = up.name;
+    if (up.page < 0) glDeleteTextures(1, &n);
   }
   uploaded_.clear();
+  for (Page& page : pages_) {
+    GLuint n = page.name;
+    if (n) glDeleteTextures(1, &n);
+  }
+  pages_.clear();
   if (white_) glDeleteTextures(1, &white_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
   if (slotVbo_) glDeleteBuffers(1, &slotVbo_);
   if (plain_.id) glDeleteProgram(plain_.id);
+  if (oneColour_.id) glDeleteProgram(oneColour_.id);
   if (alphaTest_.id) glDeleteProgram(alphaTest_.id);
   for (auto& m : mixed_)
     if (m.id) glDeleteProgram(m.id);
   white_ = vbo_ = ibo_ = slotVbo_ = 0;
   plain_ = {};
+  oneColour_ = {};
   alphaTest_ = {};
   for (auto& m : mixed_) m = {};
   for (auto& k : mixedUnits_) k = 0;
@@ -285,7 +317,8 @@ void Gles2Renderer::shutdown() {
   std::fill(std::begin(unitTex_), std::end(unitTex_), 0u);
   pending_.clear();
   lastTex_ = nullptr;
-  lastTexName_ = boundTex_ = usedProgram_ = 0;
+  lastUpload_ = {};
+  boundTex_ = usedProgram_ = 0;
   ready_ = false;
 }
 
@@ -406,9 +439,10 @@ void Gles2Renderer::beginFrame(Color4F clear) {
     glScissor(vp.x, vp.y, vp.width, vp.height);
   }
   glClearColor(clear.r, clear.g, clear.b, clear.a);
-  glClearStencil(0);
-  // Depth is never read, but depth and stencil share one buffer: clearing both is the fast clear.
-  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Colour only: depth is never used, and each clip level clears its own stencil bit when it
+  // begins (beginStencil), so what the last frame left there is never read. Not clearing them
+  // saves a software rasterizer a pass over the depth-stencil buffer every frame.
+  glClear(GL_COLOR_BUFFER_BIT);
 
   // Another GL user (or a lost state) may have changed these between frames: set them again.
   glActiveTexture(GL_TEXTURE0);
@@ -450,27 +484,54 @@ void Gles2Renderer::beginFrame(Color4F clear) {
 
 uint32_t Gles2Renderer::glTextureOf(const Texture* texture) const {
   auto it = uploaded_.find(texture);
-  return it == uploaded_.end() ? 0 : it->second;
+  return it == uploaded_.end() ? 0 : it->second.name;
 }
 
-uint32_t Gles2Renderer::resolveTexture(Texture* tex) {
-  if (tex == lastTex_ && tex->backendHandle == lastTexName_ && lastTexName_ != 0)
-    return lastTexName_;
-  auto it = uploaded_.find(tex);
-  if (it != uploaded_.end() && it->second == tex->backendHandle && it->second != 0) {
-    lastTex_ = tex;
-    lastTexName_ = it->second;
-    return it->second;
+bool Gles2Renderer::isPacked(const Texture* texture) const {
+  auto it = uploaded_.find(texture);
+  return it != uploaded_.end() && it->second.page >= 0;
+}
+
+int Gles2Renderer::pageCount() const {
+  int n = 0;
+  for (const Page& p : pages_) n += p.name != 0;
+  return n;
+}
+
+namespace {
+// Premultiplied colours multiplied channel by channel (bytes r, g, b, a in memory order).
+uint32_t multiplyColours(uint32_t a, uint32_t b) {
+  uint32_t out = 0;
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t x = (a >> (8 * i)) & 0xFF, y = (b >> (8 * i)) & 0xFF;
+    out |= ((x * y + 127) / 255) << (8 * i);
   }
-  // First use in this context (a handle from an earlier context is stale: upload again).
-  tex->ensurePixels();
-  const auto& px = tex->getPixels();
-  int w = tex->getWidth(), h = tex->getHeight();
-  if (w <= 0 || h <= 0 || px.size() < size_t(w) * size_t(h) * 4) return white_;
-  if (it != uploaded_.end()) {
-    GLuint old = it->second;
-    glDeleteTextures(1, &old);
+  return out;
+}
+
+bool isOneColour(const uint8_t* px, size_t count, uint32_t& colour) {
+  uint32_t first;
+  std::memcpy(&first, px, 4);
+  for (size_t i = 1; i < count; ++i) {
+    uint32_t c;
+    std::memcpy(&c, px + i * 4, 4);
+    if (c != first) return false;
   }
+  colour = first;
+  return true;
+}
+}  // namespace
+
+const Gles2Renderer::Page* Gles2Renderer::pageNamed(uint32_t name) const {
+  if (name == 0 || name == white_) return nullptr;
+  for (const Page& p : pages_)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+// A w x h RGBA texture (pixels may be null: contents to come), linear filtering, clamped at its
+// edges, bound on the active unit.
+uint32_t Gles2Renderer::newTexture(int w, int h, const void* pixels) {
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
@@ -481,15 +542,126 @@ uint32_t Gles2Renderer::resolveTexture(Texture* tex) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  // Row 0 is the top of the image and v = 0 samples the first row uploaded: no flip needed.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  tex->backendHandle = name;
-  uploaded_[tex] = name;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  return name;
+}
+
+bool Gles2Renderer::packable(const Texture* tex) const {
+  const int w = tex->getWidth(), h = tex->getHeight();
+  return packing_ && w > 0 && h > 0 && w <= maxPackedW_ && h <= maxPackedH_;
+}
+
+// Finds room for a w x h picture (and its one-pixel border) on a shared page, opening a page
+// when none has room. The packer's page is two pixels larger than the GL page: a border that
+// would fall outside the GL page is not needed, since clamping at the page's edge gives the same.
+bool Gles2Renderer::placeOnPage(int w, int h, Room& out) {
+  // The pages of the batch being gathered first: pictures a screen first draws together are
+  // likely to be drawn together again, and then they share a call.
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < pages_.size(); ++i) {
+      bool inBatch = false;
+      for (int u = 0; u < batchUnits_ && !pending_.empty(); ++u) inBatch |= batchTex_[u] == pages_[i].name;
+      if (pages_[i].name && inBatch == (pass == 0) && pages_[i].packer.insert(w + 2, h + 2, out.rect)) {
+        out.page = int(i);
+        return true;
+      }
+    }
+  size_t slot = 0;
+  while (slot < pages_.size() && pages_[slot].name) ++slot;
+  if (slot == pages_.size()) pages_.emplace_back();
+  Page& p = pages_[slot];
+  p.packer.reset(pageW_ + 2, pageH_ + 2);
+  p.fixed = 0;
+  if (!p.packer.insert(w + 2, h + 2, out.rect)) return false;
+  p.name = newTexture(pageW_, pageH_, nullptr);
+  out.page = int(slot);
+  // A white texel of its own, for solid colours drawn in the same call as the page's pictures.
+  PackRect white;
+  if (p.packer.insert(3, 3, white)) {
+    const uint8_t px[4] = {255, 255, 255, 255};
+    uploadIntoPage(px, 1, 1, {int(slot), white});
+    p.whiteU = (float(white.x) + 0.5f) / float(pageW_);
+    p.whiteV = (float(white.y) + 0.5f) / float(pageH_);
+    p.fixed = 1;
+  }
+  return true;
+}
+
+// Uploads a w x h picture into its room on a page, bordered by a copy of its edge pixels.
+Gles2Renderer::Upload Gles2Renderer::uploadIntoPage(const uint8_t* pixels, int w, int h,
+                                                    const Room& room) {
+  const Page& p = pages_[size_t(room.page)];
+  const PackRect r = room.rect;
+  // The bordered picture's top-left corner on the GL page, and the part of it on the page.
+  const int x0 = r.x - 1, y0 = r.y - 1;
+  const int cx0 = std::max(x0, 0), cy0 = std::max(y0, 0);
+  const int cx1 = std::min(x0 + w + 2, pageW_), cy1 = std::min(y0 + h + 2, pageH_);
+  const int cw = cx1 - cx0, ch = cy1 - cy0;
+  std::vector<uint8_t> buf(size_t(cw) * size_t(ch) * 4);
+  for (int y = cy0; y < cy1; ++y) {
+    const int sy = std::clamp(y - y0 - 1, 0, h - 1);
+    const uint8_t* src = pixels + size_t(sy) * size_t(w) * 4;
+    uint8_t* dst = buf.data() + size_t(y - cy0) * size_t(cw) * 4;
+    const int inner0 = std::max(cx0, r.x), inner1 = std::min(cx1, r.x + w);
+    for (int x = cx0; x < inner0; ++x) std::memcpy(dst + size_t(x - cx0) * 4, src, 4);
+    std::memcpy(dst + size_t(inner0 - cx0) * 4, src + size_t(inner0 - r.x) * 4,
+                size_t(inner1 - inner0) * 4);
+    for (int x = inner1; x < cx1; ++x)
+      std::memcpy(dst + size_t(x - cx0) * 4, src + size_t(w - 1) * 4, 4);
+  }
+  glBindTexture(GL_TEXTURE_2D, p.name);
+  boundTex_ = p.name;
+  unitTex_[activeUnit_] = p.name;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, cx0, cy0, cw, ch, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
+  Upload out;
+  out.name = p.name;
+  out.page = room.page;
+  out.rect = r;
+  out.u0 = float(r.x) / float(pageW_);
+  out.v0 = float(r.y) / float(pageH_);
+  out.su = float(w) / float(pageW_);
+  out.sv = float(h) / float(pageH_);
+  return out;
+}
+
+const Gles2Renderer::Upload& Gles2Renderer::resolveTexture(Texture* tex) {
+  if (tex == lastTex_ && tex->backendHandle == lastUpload_.name && lastUpload_.name != 0)
+    return lastUpload_;
+  auto it = uploaded_.find(tex);
+  if (it != uploaded_.end() && it->second.name == tex->backendHandle && it->second.name != 0) {
+    lastTex_ = tex;
+    lastUpload_ = it->second;
+    return lastUpload_;
+  }
+  // First use in this context (a handle from an earlier context is stale: upload again).
+  tex->ensurePixels();
+  const auto& px = tex->getPixels();
+  int w = tex->getWidth(), h = tex->getHeight();
+  if (w <= 0 || h <= 0 || px.size() < size_t(w) * size_t(h) * 4) return whiteUpload_;
+  if (it != uploaded_.end()) {
+    releaseTexture(tex);
+    it = uploaded_.end();
+  }
+  Upload up;
+  Room room;
+  if (packing_ && isOneColour(px.data(), size_t(w) * size_t(h), up.colour)) {
+    // Every texel the same (a dimmer, a plain panel): drawn as that colour, nothing uploaded.
+    up.name = white_;
+    up.solid = true;
+  } else if (packable(tex) && placeOnPage(w, h, room)) {
+    up = uploadIntoPage(px.data(), w, h, room);
+  } else {
+    // Row 0 is the top of the image and v = 0 samples the first row uploaded: no flip needed.
+    up.name = newTexture(w, h, px.data());
+  }
+  tex->backendHandle = up.name;
+  uploaded_[tex] = up;
   // The GPU has the picture now; a file-backed texture need not keep its CPU copy.
   tex->dropPixels();
   lastTex_ = tex;
-  lastTexName_ = name;
-  return name;
+  lastUpload_ = up;
+  return lastUpload_;
 }
 
 // The on-screen area of quads (bounding boxes clipped to the visible rectangle), design units.
@@ -508,11 +680,34 @@ float Gles2Renderer::visibleArea(const Quad* quads, int count) const {
   return area;
 }
 
+// Whether the batch, mixing `units` textures, may take these quads too: a mixing call covers at
+// most its share of the screen, and on a software rasterizer at most its budget of samples.
+bool Gles2Renderer::mixingAllows(const Quad* quads, int count, int units) {
+  if (areaCounted_ < pending_.size()) {
+    batchArea_ += visibleArea(pending_.data() + areaCounted_, int(pending_.size() - areaCounted_));
+    areaCounted_ = pending_.size();
+  }
+  const float screen = (visX1_ - visX0_) * (visY1_ - visY0_);
+  const float area = batchArea_ + visibleArea(quads, count);
+  if (area > mixedShare_ * screen) return false;
+  if (softwareMixing_) {
+    // Every texture the shader can pick is sampled for every pixel: bound that work.
+    int shaderUnits = 2;
+    while (shaderUnits < units) shaderUnits *= 2;
+    if (area * float(shaderUnits) > kSoftwareMixedSamples * screen) return false;
+  }
+  return true;
+}
+
 // The unit of the current batch that holds texture `name`, adding it to the batch when the batch
 // may take one more texture; -1 when the batch must be drawn first.
 int Gles2Renderer::unitInBatch(uint32_t name, const Quad* quads, int count) {
   for (int u = 0; u < batchUnits_; ++u)
-    if (batchTex_[u] == name) return u;
+    if (batchTex_[u] == name) {
+      // A mixing batch stays within its bounds whichever of its textures the quads use.
+      if (batchUnits_ > 1 && !mixingAllows(quads, count, batchUnits_)) return -1;
+      return u;
+    }
   if (pending_.empty()) {
     batchTex_[0] = name;
     batchUnits_ = 1;
@@ -520,19 +715,7 @@ int Gles2Renderer::unitInBatch(uint32_t name, const Quad* quads, int count) {
   }
   // Stencil shapes (the alpha-test shader) and the surround keep one texture a batch.
   if (drawingStencil_ || surround_ || batchUnits_ >= maxUnits_) return -1;
-  if (areaCounted_ < pending_.size()) {
-    batchArea_ += visibleArea(pending_.data() + areaCounted_, int(pending_.size() - areaCounted_));
-    areaCounted_ = pending_.size();
-  }
-  const float screen = (visX1_ - visX0_) * (visY1_ - visY0_);
-  const float area = batchArea_ + visibleArea(quads, count);
-  if (area > mixedShare_ * screen) return -1;
-  if (softwareMixing_) {
-    // Every texture the shader can pick is sampled for every pixel: bound that work.
-    int shaderUnits = 2;
-    while (shaderUnits < batchUnits_ + 1) shaderUnits *= 2;
-    if (area * float(shaderUnits) > kSoftwareMixedSamples * screen) return -1;
-  }
+  if (!mixingAllows(quads, count, batchUnits_ + 1)) return -1;
   batchTex_[batchUnits_] = name;
   return batchUnits_++;
 }
@@ -542,7 +725,19 @@ void Gles2Renderer::drawQuads(Texture* texture, BlendFunc blend, const Quad* qua
   // Stencil shapes beyond the levels we have are dropped (their content draws unclipped).
   if (drawingStencil_ && int(stencil_.size()) > kStencilLevels) return;
   quads_ += count;
-  uint32_t name = texture ? resolveTexture(texture) : white_;
+  const Upload& up = texture ? resolveTexture(texture) : whiteUpload_;
+  uint32_t name = up.name;
+  const bool mapped = up.page >= 0 && !up.solid;
+  const float u0 = up.u0, v0 = up.v0, su = up.su, sv = up.sv;
+  // A solid colour (no texture, or a picture of one colour) is drawn from the white texel of the
+  // page the batch already uses, so dimmers and colour layers do not start a call of their own.
+  const bool solid = !texture || up.solid;
+  if (up.solid && drawingStencil_ && !stencil_.empty() && stencil_.back().threshold < 1.0f &&
+      float(up.colour >> 24) / 255.0f <= stencil_.back().threshold)
+    return;  // a stencil shape of one colour at or below the threshold: every texel is discarded
+  const uint32_t tint = up.solid ? up.colour : 0xFFFFFFFFu;
+  float whiteU = 0, whiteV = 0;
+  bool whiteOnPage = false;
   // With premultiplied colours, additive blending (one, one) is normal blending (one, one minus
   // source alpha) of the same colours with their alpha set to 0: the same colour comes out, bit
   // for bit. Only the frame's alpha would differ, and over a frame cleared opaque it stays 1 either
@@ -551,6 +746,24 @@ void Gles2Renderer::drawQuads(Texture* texture, BlendFunc blend, const Quad* qua
       opaqueFrame_ && !drawingStencil_ && blend == BlendFunc::additive();
   if (additiveAsNormal) blend = BlendFunc::normal();
   if (!pending_.empty() && blend != batchBlend_) flush();
+  if (solid && !pending_.empty()) {
+    for (int u = 0; u < batchUnits_ && !whiteOnPage; ++u)
+      if (const Page* pg = pageNamed(batchTex_[u])) {
+        name = pg->name;
+        whiteU = pg->whiteU;
+        whiteV = pg->whiteV;
+        whiteOnPage = true;
+      }
+  } else if (mapped && batchUnits_ == 1 && batchTex_[0] == white_ && !pending_.empty()) {
+    // Solid quads so far: they move onto this page's white texel and the batch goes on.
+    const Page& pg = pages_[size_t(up.page)];
+    for (Quad& q : pending_)
+      for (QuadVertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+        v->u = pg.whiteU;
+        v->v = pg.whiteV;
+      }
+    batchTex_[0] = name;
+  }
   int unit = unitInBatch(name, quads, count);
   if (unit < 0) {
     flush();
@@ -569,10 +782,32 @@ void Gles2Renderer::drawQuads(Texture* texture, BlendFunc blend, const Quad* qua
       slotRuns_.push_back({uint32_t(pending_.size()), unit});
     const size_t first = pending_.size();
     pending_.insert(pending_.end(), quads, quads + n);
+    if (tint != 0xFFFFFFFFu)
+      for (size_t i = first; i < pending_.size(); ++i)
+        for (QuadVertex* v : {&pending_[i].bl, &pending_[i].br, &pending_[i].tl, &pending_[i].tr})
+          v->rgba = multiplyColours(v->rgba, tint);
     if (additiveAsNormal)
       for (size_t i = first; i < pending_.size(); ++i)
         for (QuadVertex* v : {&pending_[i].bl, &pending_[i].br, &pending_[i].tl, &pending_[i].tr})
           reinterpret_cast<uint8_t*>(&v->rgba)[3] = 0;  // bytes r, g, b, a in memory order
+    if (whiteOnPage)
+      for (size_t i = first; i < pending_.size(); ++i)
+        for (QuadVertex* v : {&pending_[i].bl, &pending_[i].br, &pending_[i].tl, &pending_[i].tr}) {
+          v->u = whiteU;
+          v->v = whiteV;
+        }
+    else if (mapped)
+      for (size_t i = first; i < pending_.size(); ++i)
+        for (QuadVertex* v : {&pending_[i].bl, &pending_[i].br, &pending_[i].tl, &pending_[i].tr}) {
+          v->u = u0 + v->u * su;
+          v->v = v0 + v->v * sv;
+        }
+    if (first == 0) batchColour_ = pending_[0].bl.rgba;
+    for (size_t i = first; i < pending_.size() && oneColourBatch_; ++i) {
+      const Quad& q = pending_[i];
+      oneColourBatch_ = q.bl.rgba == batchColour_ && q.br.rgba == batchColour_ &&
+                        q.tl.rgba == batchColour_ && q.tr.rgba == batchColour_;
+    }
     quads += n;
     count -= n;
   }
@@ -588,7 +823,7 @@ void Gles2Renderer::flush() {
   }
   const int n = int(pending_.size());
   float threshold = drawingStencil_ && !stencil_.empty() ? stencil_.back().threshold : 1.0f;
-  Program* p = threshold < 1.0f ? &alphaTest_ : &plain_;
+  Program* p = threshold < 1.0f ? &alphaTest_ : oneColourBatch_ ? &oneColour_ : &plain_;
   if (batchUnits_ > 1) {
     int v = 0;
     while (v + 1 < kMixedVariants && mixedUnits_[v] < batchUnits_) ++v;
@@ -603,6 +838,10 @@ void Gles2Renderer::flush() {
     p->projGen = projGen_;
   }
   if (p == &alphaTest_) glUniform1f(p->uThreshold, threshold);
+  if (p == &oneColour_) {
+    const uint8_t* c = reinterpret_cast<const uint8_t*>(&batchColour_);
+    glUniform4f(p->uColor, c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f);
+  }
   // The batch's textures on units 0..k-1 (unit 0 bound last, so it stays the active one).
   for (int u = batchUnits_ - 1; u >= 0; --u) {
     if (unitTex_[u] == batchTex_[u]) continue;
@@ -646,6 +885,7 @@ void Gles2Renderer::flush() {
   if (batchUnits_ > 1) glDisableVertexAttribArray(kAttrSlot);
   ++calls_;
   pending_.clear();
+  oneColourBatch_ = true;
   slotRuns_.clear();
   batchUnits_ = 0;
   batchArea_ = 0.0f;
@@ -729,7 +969,21 @@ void Gles2Renderer::releaseTexture(Texture* texture) {
   if (!texture) return;
   auto it = uploaded_.find(texture);
   if (it == uploaded_.end()) return;
-  GLuint name = it->second;
+  const Upload up = it->second;
+  uploaded_.erase(it);
+  if (texture->backendHandle == up.name && up.name) texture->backendHandle = 0;
+  if (lastTex_ == texture) {
+    lastTex_ = nullptr;
+    lastUpload_ = {};
+  }
+  GLuint name = up.name;
+  if (up.page >= 0) {
+    // Its room on the page is free again; the page itself goes with its last picture.
+    Page& page = pages_[size_t(up.page)];
+    page.packer.release(up.rect);
+    if (page.packer.used() > page.fixed) return;
+    page.name = 0;
+  }
   if (ready_) {
     for (int u = 0; u < batchUnits_; ++u)
       if (batchTex_[u] == name) {
@@ -741,12 +995,10 @@ void Gles2Renderer::releaseTexture(Texture* texture) {
   if (boundTex_ == name) boundTex_ = 0;
   for (auto& t : unitTex_)
     if (t == name) t = 0;
-  if (texture->backendHandle == name) texture->backendHandle = 0;
-  if (lastTex_ == texture) {
+  if (lastUpload_.name == name) {
     lastTex_ = nullptr;
-    lastTexName_ = 0;
+    lastUpload_ = {};
   }
-  uploaded_.erase(it);
 }
 
 }  // namespace eng::sdl

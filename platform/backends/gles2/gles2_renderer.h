@@ -10,6 +10,12 @@
 //  [x] null texture = solid colour (a 1 x 1 white texture)
 //  [x] textures uploaded lazily on first use from Texture::getPixels() into backendHandle;
 //      linear filtering, clamp to edge; releaseTexture() deletes the GL copy
+//  [x] shared pages: a texture of up to 1024 x 2048 is packed on first use into a shared page of
+//      1024 x 2052 (AtlasPacker), bordered by a copy of its edge pixels so filtering at its
+//      edges gives exactly what clamp-to-edge gives; its quads' coordinates are mapped into the
+//      page as they are queued, so sprites, HUD pictures, buttons, fonts and particles of a
+//      screen batch as one texture. Texture coordinates of packed textures must stay in 0..1
+//      (every sprite's do). A page goes when its last texture is released
 //  [x] batching: consecutive quads with the same blend and stencil state are ONE draw call
 //      (dynamic vertex buffer, static index buffer of 6 indices per quad; 32-bit indices when
 //      OES_element_index_uint is there, else a flush every 16,383 quads). A batch may mix up to
@@ -37,6 +43,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "atlas_packer.h"
 #include "engine/renderer.h"
 
 namespace eng::sdl {
@@ -54,16 +61,19 @@ class Gles2Renderer : public Renderer {
     /// Use 16-bit indices even when 32-bit ones are available (tests the split into
     /// 16,383-quad draw calls).
     bool forceShortIndices = false;
-    /// Whether a draw call may mix textures. Auto: yes, and on a software rasterizer (llvmpipe,
-    /// softpipe, SwiftShader) only for small pictures (a tenth of the screen a call, and a
-    /// quarter screen of samples: area times the textures its shader picks among): there a
-    /// draw call is cheap but every texture a mixing shader can pick is sampled for every
+    /// Whether a draw call may mix textures. Auto: yes (a call covering at most 55 % of the
+    /// screen), and on a software rasterizer (llvmpipe, softpipe, SwiftShader) within a budget
+    /// of about one screen of samples (area times the textures its shader picks among): there
+    /// a draw call is cheap but every texture a mixing shader can pick is sampled for every
     /// pixel. The environment variable SWEETSWAP_MIX_TEXTURES=1 (as on a GPU) or 0 (never)
     /// overrides Auto.
     enum class Mixing { Auto, Always, Never };
     Mixing mixing = Mixing::Auto;
     /// At most this many textures in one draw call (also capped by the driver and by 16).
     int maxUnits = 16;
+    /// Pack textures of up to 1024 x 2048 into shared pages. The environment variable
+    /// SWEETSWAP_PACK_TEXTURES=0 turns it off.
+    bool packTextures = true;
   };
 
   Gles2Renderer() = default;
@@ -102,20 +112,52 @@ class Gles2Renderer : public Renderer {
   int textureUnitsPerDraw() const { return maxUnits_; }
   /// Quads in one draw call at most (16,383 with 16-bit indices).
   int maxQuadsPerDraw() const { return maxQuads_; }
-  /// GL name of the texture as uploaded by this renderer (0 if it has not been drawn yet).
+  /// GL name of the texture as uploaded by this renderer (0 if it has not been drawn yet); for a
+  /// packed texture, its page's.
   uint32_t glTextureOf(const Texture* texture) const;
+  /// Whether the texture was packed into a shared page.
+  bool isPacked(const Texture* texture) const;
+  /// Shared pages alive now.
+  int pageCount() const;
 
  private:
   struct Program {
     uint32_t id = 0;
-    int uProj = -1, uTex = -1, uThreshold = -1;
+    int uProj = -1, uTex = -1, uThreshold = -1, uColor = -1;
     uint64_t projGen = 0;  // the projection it holds (projGen_ when up to date)
   };
   bool buildProgram(Program& p, const char* fragmentSource, const char* vertexSource = nullptr,
                     int units = 0);
+  // Where a texture lives in GL: its own texture (page -1), or a place on a shared page and the
+  // mapping of its 0..1 coordinates into that page.
+  struct Upload {
+    uint32_t name = 0;
+    int page = -1;
+    PackRect rect;
+    float u0 = 0, v0 = 0, su = 1, sv = 1;
+    bool solid = false;             // a picture of one colour, drawn as that colour
+    uint32_t colour = 0xFFFFFFFFu;  // its colour (premultiplied, bytes r, g, b, a)
+  };
+  struct Page {
+    uint32_t name = 0;  // 0: a free slot
+    AtlasPacker packer;
+    float whiteU = 0, whiteV = 0;  // the centre of its white texel
+    int fixed = 0;                 // room it keeps for itself (the white texel)
+  };
+  // A place on a page.
+  struct Room {
+    int page = -1;
+    PackRect rect;
+  };
   float visibleArea(const Quad* quads, int count) const;
   int unitInBatch(uint32_t name, const Quad* quads, int count);
-  uint32_t resolveTexture(Texture* texture);
+  bool mixingAllows(const Quad* quads, int count, int units);
+  const Upload& resolveTexture(Texture* texture);
+  bool packable(const Texture* texture) const;
+  uint32_t newTexture(int w, int h, const void* pixels);
+  const Page* pageNamed(uint32_t name) const;
+  bool placeOnPage(int w, int h, Room& out);
+  Upload uploadIntoPage(const uint8_t* pixels, int w, int h, const Room& room);
   void flush();
   void applyContentStencil();
   void ensureIndexCapacity(int quads);
@@ -124,7 +166,9 @@ class Gles2Renderer : public Renderer {
   bool ready_ = false;
   bool wideIndices_ = false;
   int maxQuads_ = 16383;
-  Program plain_, alphaTest_;
+  Program plain_, alphaTest_, oneColour_;
+  uint32_t batchColour_ = 0;
+  bool oneColourBatch_ = true;  // every vertex of pending_ has batchColour_
   uint32_t vbo_ = 0, ibo_ = 0, white_ = 0;
   int indexCapacity_ = 0;  // quads the index buffer covers
   float proj_[16] = {};
@@ -161,7 +205,12 @@ class Gles2Renderer : public Renderer {
   BlendFunc batchBlend_;
   // Where the last drawQuads() texture lookup landed, so runs of one texture skip the map.
   Texture* lastTex_ = nullptr;
-  uint32_t lastTexName_ = 0;
+  Upload lastUpload_;
+  Upload whiteUpload_;
+  std::vector<Page> pages_;
+  bool packing_ = true;
+  int pageW_ = 0, pageH_ = 0;            // a shared page's size in pixels
+  int maxPackedW_ = 0, maxPackedH_ = 0;  // the largest texture that is packed
 
   // GL state as last set (to skip redundant calls).
   uint32_t boundTex_ = 0, usedProgram_ = 0;
@@ -180,7 +229,7 @@ class Gles2Renderer : public Renderer {
   int calls_ = 0, lastCalls_ = 0, quads_ = 0, lastQuads_ = 0;
   // Textures this renderer uploaded: a handle that is not in here belongs to another (dead)
   // context and is uploaded again.
-  std::unordered_map<const Texture*, uint32_t> uploaded_;
+  std::unordered_map<const Texture*, Upload> uploaded_;
 };
 
 }  // namespace eng::sdl

@@ -79,6 +79,12 @@ Vec2 windowToDesign(float px, float py, Size window, Size drawable, Viewport vp,
   return {origin.x + u * vis.width, origin.y + vis.height - v * vis.height};
 }
 
+int softwareRasterizerThreads(long long pixels, int cores) {
+  const long long perThread = 1 << 18;
+  const int want = int(std::clamp((pixels + perThread - 1) / perThread, 2LL, 8LL));
+  return std::max(1, std::min(want, cores));
+}
+
 SdlApp::SdlApp() = default;
 SdlApp::~SdlApp() { shutdown(); }
 
@@ -116,6 +122,13 @@ bool SdlApp::init(const SdlAppConfig& config) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
+  // Mesa's software rasterizer reads its thread count when the GL library first opens (with the
+  // window): a player's own setting stands; other drivers ignore the variable.
+  if (!SDL_getenv("LP_NUM_THREADS")) {
+    const int threads = softwareRasterizerThreads(
+        (long long)std::max(config.width, 1) * std::max(config.height, 1), SDL_GetCPUCount());
+    SDL_setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+  }
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                  (config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
