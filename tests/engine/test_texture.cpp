@@ -236,3 +236,29 @@ TEST(Texture, DropsAndRestoresFilePixels) {
   EXPECT_TRUE(t->getPixels().empty());
   EXPECT_TRUE(log.oneErrorWith({"pic.png", "cannot decode"}));
 }
+
+// When one screen replaces another, the pictures only the old one showed leave the cache (a
+// renderer frees their GPU copies with them); the new screen's stay, and so does a picture
+// something else still holds.
+TEST(Texture, ReplacingTheScreenFreesThePicturesOnlyTheOldOneShowed) {
+  TempDir dir;
+  content_test::freshEngine(dir.path());
+  dir.png("old.png", 4, 4);
+  dir.png("new.png", 4, 4);
+  dir.png("kept.png", 4, 4);
+  auto first = Scene::create();
+  first->addChild(Sprite::create("old.png"));
+  first->addChild(Sprite::create("kept.png"));
+  RefPtr<Texture> kept = TextureCache::get()->addImage("kept.png");
+  Director::get()->runWithScene(first);
+  Director::get()->step();
+  first = nullptr;
+  auto second = Scene::create();
+  second->addChild(Sprite::create("new.png"));
+  Director::get()->replaceScene(second);
+  EXPECT_NE(TextureCache::get()->getTextureForKey(dir.file("old.png")), nullptr);  // not yet
+  Director::get()->step();
+  EXPECT_EQ(TextureCache::get()->getTextureForKey(dir.file("old.png")), nullptr);
+  EXPECT_NE(TextureCache::get()->getTextureForKey(dir.file("new.png")), nullptr);
+  EXPECT_EQ(TextureCache::get()->getTextureForKey(dir.file("kept.png")), kept.get());
+}
