@@ -1,5 +1,5 @@
-// Window runs: sounds go to SDL_mixer and are also recorded, so a window replay's dumps list
-// the same "audio" calls as a headless run.
+// Window runs: sounds go to the SDL audio device and are also recorded, so a window replay's
+// dumps list the same "audio" calls as a headless run.
 #include "app/game_app.h"
 #include "engine/audio.h"
 

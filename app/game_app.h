@@ -19,7 +19,7 @@ bool startLevelRefused();
 inline constexpr int kExitLevelRefused = 4;
 /// Saves what needs saving and tears the screens down.
 void stopGame();
-/// Window runs: SDL_mixer audio (recording what it plays for the dump) and the desktop host.
+/// Window runs: SDL audio (recording what it plays for the dump) and the desktop host.
 void installDesktopServices(const Options& options);
 /// Plays sounds through `out` (null: silent) while recording every call for the dump.
 void installRecordedAudio(std::unique_ptr<eng::AudioEngine> out);

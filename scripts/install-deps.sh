@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(
   build-essential cmake pkg-config git
-  libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev
+  libsdl2-dev libvorbis-dev libgles-dev libegl-dev
   rapidjson-dev libpugixml-dev libcli11-dev libstb-dev zlib1g-dev
   libspng-dev libturbojpeg0-dev
   clang libclang-rt-14-dev
@@ -13,7 +13,7 @@ pkgs=(
   xvfb xauth mesa-utils libgl1-mesa-dri libegl-mesa0 libgles2
   # The browser build and its test: Emscripten (its JS tools need acorn), Debian's own sources
   # of the C libraries it compiles (apt-get source), Chromium driven by Playwright from npm.
-  emscripten node-acorn dpkg-dev chromium libvorbis-dev
+  emscripten node-acorn dpkg-dev chromium
 )
 # Node and npm: Debian's, unless the machine already has its own (which may bundle npm).
 command -v node >/dev/null || pkgs+=(nodejs)

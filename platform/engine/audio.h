@@ -1,4 +1,4 @@
-// The audio interface the game plays sounds through. The backend (SDL_mixer on desktop, a
+// The audio interface the game plays sounds through. The backend (SDL audio on desktop, a
 // recording one headless and in tests) is installed with Audio::set. Every call is also logged to
 // a call list (see RecordingAudio) when the recording backend is used.
 #pragma once

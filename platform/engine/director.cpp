@@ -167,6 +167,10 @@ void Director::swapScenes() {
     old->cleanup();
   }
   running_ = incoming;
+  old.reset();
+  // Pictures only the old screen showed go with it (a renderer frees their GPU copies); what
+  // the new screen shows is held by its nodes and stays.
+  TextureCache::get()->removeUnusedTextures();
   if (incoming) incoming->onEnter();
 }
 

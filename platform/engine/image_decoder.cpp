@@ -83,6 +83,34 @@ class DesktopDecoder : public ImageDecoder {
     return false;
   }
 
+  // A PNG that is not interlaced, row by row straight into `rgba`: the picture is never in
+  // memory twice (a big picture would otherwise be for a moment), and the memory reserved for it
+  // is only touched as rows really decode, so a header claiming a huge picture over a few bytes
+  // of data costs nothing.
+  static bool decodePngRows(spng_ctx* ctx, int w, int h, std::vector<uint8_t>& rgba,
+                            std::string& error) {
+    const size_t rowBytes = size_t(w) * 4, bytes = rowBytes * size_t(h);
+    try {
+      rgba.reserve(bytes);
+    } catch (const std::bad_alloc&) {
+      return (error = "out of memory", false);
+    }
+    int rc = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
+                               SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+    while (rc == 0 && rgba.size() < bytes) {
+      const size_t at = rgba.size();
+      rgba.resize(at + rowBytes);
+      rc = spng_decode_row(ctx, rgba.data() + at, rowBytes);
+    }
+    // The last row ends the image (SPNG_EOI); anything else is damaged or truncated data.
+    if (rc != SPNG_EOI || rgba.size() != bytes) {
+      error = rc == 0 || rc == SPNG_EOI ? "image data does not match its size" : spng_strerror(rc);
+      std::vector<uint8_t>().swap(rgba);
+      return false;
+    }
+    return true;
+  }
+
   bool decode(const uint8_t* data, size_t size, int& w, int& h, std::vector<uint8_t>& rgba,
               std::string& error) override {
     rgba.clear();
@@ -92,18 +120,20 @@ class DesktopDecoder : public ImageDecoder {
     // too short for the picture its header claims is damaged.
     if (isPng(data, size) && uint64_t(w) * uint64_t(h) > uint64_t(size) * 8 * 1032)
       return (error = "image data too short for its size", false);
-    // Pixels are decoded into memory that is not cleared first, and copied out only once the
-    // picture is whole: a header claiming a huge picture over a few bytes of data costs nothing.
-    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[bytes]);
-    if (!out) return (error = "out of memory", false);
     if (isPng(data, size)) {
       SpngContext c;
       if (!c.ctx) return (error = "out of memory", false);
       int pw = 0, ph = 0;
       if (!pngSize(c.ctx, data, size, pw, ph, error)) return false;
       size_t need = 0;
+      spng_ihdr ihdr{};
       int rc = spng_decoded_image_size(c.ctx, SPNG_FMT_RGBA8, &need);
       if (rc == 0 && need != bytes) rc = SPNG_EOVERFLOW;
+      if (rc == 0) rc = spng_get_ihdr(c.ctx, &ihdr);
+      if (rc == 0 && ihdr.interlace_method == SPNG_INTERLACE_NONE)
+        return decodePngRows(c.ctx, w, h, rgba, error);
+      std::unique_ptr<uint8_t[]> out(rc == 0 ? new (std::nothrow) uint8_t[bytes] : nullptr);
+      if (rc == 0 && !out) return (error = "out of memory", false);
       if (rc == 0) rc = spng_decode_image(c.ctx, out.get(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
       if (rc != 0) {
         error = spng_strerror(rc);
@@ -112,6 +142,10 @@ class DesktopDecoder : public ImageDecoder {
       rgba.assign(out.get(), out.get() + bytes);
       return true;
     }
+    // Pixels are decoded into memory that is not cleared first, and copied out only once the
+    // picture is whole: a header claiming a huge picture over a few bytes of data costs nothing.
+    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[bytes]);
+    if (!out) return (error = "out of memory", false);
     TjHandle t;
     if (!t.h) return (error = "out of memory", false);
     // A warning (a truncated or damaged stream) fails the decode too: half a picture is no

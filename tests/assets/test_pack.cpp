@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,6 +68,25 @@ TEST_F(AssetPack, EverySheetFrameTheGameNamesIsLoaded) {
     // Pages stay within what every GPU takes.
     EXPECT_LE(f->getTexture()->getWidth(), 2048) << name;
     EXPECT_LE(f->getTexture()->getHeight(), 2048) << name;
+  }
+}
+
+// A sheet page is only as tall as its frames need (rounded up to four rows past the padding):
+// an empty band below the last shelf would cost memory on every GPU that holds the page.
+TEST_F(AssetPack, SheetPagesEndBelowTheirLastFrame) {
+  ASSERT_TRUE(sheetsOk_);
+  std::map<const Texture*, float> lowest;
+  for (const std::string& name : SpriteFrameCache::get()->getFrameNames()) {
+    SpriteFrame* f = frame(name);
+    if (!f || !f->getTexture()) continue;
+    const Rect r = f->getRect();
+    float& bottom = lowest[f->getTexture()];
+    bottom = std::max(bottom, r.origin.y + (f->isRotated() ? r.size.width : r.size.height));
+  }
+  ASSERT_GE(lowest.size(), 5u);
+  for (const auto& [texture, bottom] : lowest) {
+    EXPECT_LE(float(texture->getHeight()), bottom + 2.0f + 4.0f) << texture->getPath();
+    EXPECT_EQ(texture->getHeight() % 4, 0) << texture->getPath();
   }
 }
 

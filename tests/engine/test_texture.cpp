@@ -2,6 +2,7 @@
 #include <stb_image_write.h>
 
 #include "content_util.h"
+#include "engine/image_decoder.h"
 
 using namespace eng;
 using content_test::LogCapture;
@@ -150,6 +151,45 @@ TEST(Texture, DamagedPicturesAreRefusedOnce) {
   EXPECT_EQ(px.size(), 8u * 8u * 4u);
 }
 
+// A plain PNG is decoded row by row into its pixels, an interlaced one (seven passes over the
+// picture) whole: both give every pixel where it belongs. The interlaced fixture is 7 x 5 with
+// pixel (x, y) = (30x, 50y, 17xy, 128 where x + y is a multiple of 3, else 255).
+TEST(Texture, PlainAndInterlacedPngsDecodeAlike) {
+  auto expected = [](int x, int y) {
+    return std::vector<int>{x * 30 % 256, y * 50 % 256, x * y * 17 % 256, (x + y) % 3 ? 255 : 128};
+  };
+  TempDir dir;
+  content_test::freshEngine(dir.path());
+  std::string plain = dir.png("plain.png", 7, 5, [&](int x, int y) {
+    std::vector<int> c = expected(x, y);
+    return uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8 | uint32_t(c[3]);
+  });
+  for (const std::string& file :
+       {plain, std::string(SWEETSWAP_SOURCE_DIR) + "/tests/engine/fixtures/images/interlaced.png"}) {
+    SCOPED_TRACE(file);
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    std::string error;
+    ASSERT_TRUE(imageDecoder()->decode(bytes.data(), bytes.size(), w, h, px, error)) << error;
+    ASSERT_EQ(w, 7);
+    ASSERT_EQ(h, 5);
+    ASSERT_EQ(px.size(), 7u * 5u * 4u);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = &px[size_t(y * w + x) * 4];
+        EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), expected(x, y)) << x << "," << y;
+      }
+    // Cut anywhere inside its picture data, the file is refused with no pixels.
+    for (size_t cut : {bytes.size() / 2, bytes.size() - 20}) {
+      std::vector<uint8_t> part(bytes.begin(), bytes.begin() + long(cut));
+      EXPECT_FALSE(imageDecoder()->decode(part.data(), part.size(), w, h, px, error)) << cut;
+      EXPECT_TRUE(px.empty());
+    }
+  }
+}
+
 // An embedded picture (a particle file's) is also decoded only when first used.
 TEST(Texture, EncodedBytesDecodeOnFirstUse) {
   TempDir dir;
@@ -195,4 +235,30 @@ TEST(Texture, DropsAndRestoresFilePixels) {
   EXPECT_FALSE(t->ensurePixels());
   EXPECT_TRUE(t->getPixels().empty());
   EXPECT_TRUE(log.oneErrorWith({"pic.png", "cannot decode"}));
+}
+
+// When one screen replaces another, the pictures only the old one showed leave the cache (a
+// renderer frees their GPU copies with them); the new screen's stay, and so does a picture
+// something else still holds.
+TEST(Texture, ReplacingTheScreenFreesThePicturesOnlyTheOldOneShowed) {
+  TempDir dir;
+  content_test::freshEngine(dir.path());
+  dir.png("old.png", 4, 4);
+  dir.png("new.png", 4, 4);
+  dir.png("kept.png", 4, 4);
+  auto first = Scene::create();
+  first->addChild(Sprite::create("old.png"));
+  first->addChild(Sprite::create("kept.png"));
+  RefPtr<Texture> kept = TextureCache::get()->addImage("kept.png");
+  Director::get()->runWithScene(first);
+  Director::get()->step();
+  first = nullptr;
+  auto second = Scene::create();
+  second->addChild(Sprite::create("new.png"));
+  Director::get()->replaceScene(second);
+  EXPECT_NE(TextureCache::get()->getTextureForKey(dir.file("old.png")), nullptr);  // not yet
+  Director::get()->step();
+  EXPECT_EQ(TextureCache::get()->getTextureForKey(dir.file("old.png")), nullptr);
+  EXPECT_NE(TextureCache::get()->getTextureForKey(dir.file("new.png")), nullptr);
+  EXPECT_EQ(TextureCache::get()->getTextureForKey(dir.file("kept.png")), kept.get());
 }

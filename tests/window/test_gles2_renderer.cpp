@@ -194,6 +194,56 @@ TEST_F(WindowTest, ClipsOfTheLastFrameDoNotLeakIntoTheNext) {
   EXPECT_RGB(at(px, 200, 300), 0, 0, 0);
 }
 
+// Each linked program costs the driver memory: only the plain one is built at start, the others
+// by the first frame that needs them (and then kept), and a screen that never needs one never
+// builds it. Each still draws what it should.
+TEST_F(WindowTest, ShadersAreBuiltWhenFirstNeeded) {
+  app.shutdown();
+  eng::sdl::Gles2Renderer::Options mix;
+  mix.mixing = eng::sdl::Gles2Renderer::Options::Mixing::Always;
+  mix.packTextures = false;  // separate textures, so two pictures make a mixed call
+  ASSERT_TRUE(openWindow(mix));
+  EXPECT_EQ(app.renderer().programsBuilt(), 1);
+  auto sheet = makeSheet();
+  auto white = frameOf(sheet, Rect(0, 0, 16, 16));
+  auto scene = Scene::create();
+  scene->addChild(LayerColor::create(Color4B{0, 0, 0, 255}), -10);
+  scene->addChild(spriteOf(white, {100, 100}, 4, {255, 0, 0}));
+  runScene(scene);
+  auto px = drawAndRead();
+  EXPECT_RGB(at(px, 100, 100), 255, 0, 0);
+  const int plain = app.renderer().programsBuilt();
+  EXPECT_LE(plain, 2);  // the plain program, and perhaps the one for one-colour calls
+
+  // A clip with an alpha threshold needs the alpha-test program.
+  auto clip = ClippingNode::create(spriteOf(frameOf(sheet, Rect(32, 0, 16, 16)), {400, 400}, 6.25f));
+  clip->setAlphaThreshold(0.5f);
+  clip->addChild(spriteOf(white, {400, 400}, 18.75f, {0, 255, 255}));
+  scene->addChild(clip);
+  px = drawAndRead();
+  EXPECT_RGB(at(px, 375, 400), 0, 255, 255);  // the stencil's opaque half
+  EXPECT_RGB(at(px, 425, 400), 0, 0, 0);      // its transparent half: below the threshold
+  const int clipped = app.renderer().programsBuilt();
+  EXPECT_EQ(clipped, plain + 1);
+
+  // Two textures in one call need the two-texture mixing program, and no other.
+  std::vector<uint8_t> bluePx;
+  for (int k = 0; k < 16; ++k) bluePx.insert(bluePx.end(), {0, 0, 255, 255});
+  auto blue = Texture::createFromPixels(4, 4, std::move(bluePx));
+  auto mixed = Scene::create();
+  mixed->addChild(spriteOf(white, {100, 100}, 4, {255, 0, 0}));
+  mixed->addChild(spriteOf(frameOf(blue, Rect(0, 0, 4, 4)), {200, 100}, 10));
+  Director::get()->replaceScene(mixed);
+  Director::get()->step();
+  px = drawAndRead();
+  EXPECT_RGB(at(px, 100, 100), 255, 0, 0);
+  EXPECT_RGB(at(px, 200, 100), 0, 0, 255);
+  EXPECT_EQ(app.renderer().lastFrameDrawCalls(), 1);
+  EXPECT_EQ(app.renderer().programsBuilt(), clipped + 1);
+  drawAndRead();
+  EXPECT_EQ(app.renderer().programsBuilt(), clipped + 1);  // built once
+}
+
 TEST_F(WindowTest, SoftwareRasterizersDoNotMixTextures) {
   app.shutdown();
   eng::sdl::Gles2Renderer::Options never;

@@ -1,9 +1,12 @@
-// SDL_mixer audio on SDL's "dummy" driver (mixes for real, plays to nothing), and the silent
+// The desktop audio on SDL's "dummy" driver (mixes for real, plays to nothing), and the silent
 // fallback when no device opens. Needs no display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -166,5 +169,88 @@ TEST_F(AudioTest, OggEffectsFromTheAssetPackPlay) {
   if (ogg.empty()) GTEST_SKIP() << "no .ogg under " << SWEETSWAP_DATA_ROOT;
   auto audio = openWith("dummy");
   EXPECT_NE(audio->playEffect(ogg), 0u);
+  EXPECT_TRUE(g_errors.empty()) << g_errors[0];
+}
+
+namespace {
+// The loudest sample of `seconds` of what the engine mixes now (16-bit device samples).
+int loudest(SdlAudio& audio, float seconds) {
+  std::vector<uint8_t> out(size_t(float(audio.bytesPerSecond()) * seconds) & ~size_t(3));
+  audio.mixForTest(out.data(), int(out.size()));
+  int peak = 0;
+  for (size_t i = 0; i + 1 < out.size(); i += 2) {
+    int16_t s;
+    std::memcpy(&s, &out[i], 2);
+    peak = std::max(peak, std::abs(int(s)));
+  }
+  return peak;
+}
+
+std::string packSound(const char* name) {
+  std::string path = std::string(SWEETSWAP_DATA_ROOT) + "/res/sound/" + name;
+  return std::filesystem::exists(path) ? path : "";
+}
+}  // namespace
+
+// What is mixed is what was asked for: an effect sounds at its gain and stops at its end (its
+// channel then free again), a looping one goes on, pausing silences and resuming goes on, and a
+// 33rd effect at once is dropped.
+TEST_F(AudioTest, EffectsMixAtTheirGainUntilTheirEnd) {
+  auto audio = openWith("dummy");
+  ASSERT_TRUE(audio->hasDevice());
+  ASSERT_GT(audio->bytesPerSecond(), 0);
+  EXPECT_EQ(loudest(*audio, 0.05f), 0);  // nothing plays: silence
+  unsigned loop = audio->playEffect("sound/beep.wav", true);
+  ASSERT_NE(loop, 0u);
+  const int full = loudest(*audio, 0.05f);
+  EXPECT_GT(full, 5000);  // the square wave swings +-72 of 128 in 8 bits
+  EXPECT_GT(loudest(*audio, 0.3f), 5000) << "a looping effect outlives its 0.1 s";
+  audio->pauseAllEffects();
+  EXPECT_EQ(loudest(*audio, 0.05f), 0);
+  audio->resumeAllEffects();
+  EXPECT_GT(loudest(*audio, 0.05f), 5000);
+  audio->stopAllEffects();
+  EXPECT_EQ(loudest(*audio, 0.05f), 0);
+
+  ASSERT_NE(audio->playEffect("sound/beep.wav", true, 1.0f, 1.0f, 0.5f), 0u);
+  const int half = loudest(*audio, 0.05f);
+  EXPECT_NEAR(double(half) / full, 0.5, 0.05);
+  audio->stopAllEffects();
+
+  // A one-shot effect: heard, then over (whatever the device's own playing took of it).
+  unsigned once = audio->playEffect("sound/beep.wav");
+  ASSERT_NE(once, 0u);
+  loudest(*audio, 0.2f);
+  EXPECT_EQ(loudest(*audio, 0.05f), 0);
+  EXPECT_EQ(audio->playEffect("sound/beep.wav"), once) << "its channel is free again";
+  audio->stopAllEffects();
+
+  for (int i = 0; i < 32; ++i) EXPECT_NE(audio->playEffect("sound/beep.wav", true), 0u) << i;
+  EXPECT_EQ(audio->playEffect("sound/beep.wav", true), 0u);
+  EXPECT_TRUE(g_errors.empty());
+}
+
+// Music from the asset pack's OGG files is decoded as it plays: a looping track goes on past its
+// end, one played once ends, and pausing silences it.
+TEST_F(AudioTest, OggMusicStreamsLoopsAndEnds) {
+  const std::string track = packSound("menu.ogg"), shortOne = packSound("no_match.ogg");
+  if (track.empty() || shortOne.empty()) GTEST_SKIP() << "the asset pack has not been built";
+  auto audio = openWith("dummy");
+  audio->playBackgroundMusic(track, true);
+  EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+  EXPECT_GT(loudest(*audio, 1.0f), 1000);
+  audio->pauseBackgroundMusic();
+  EXPECT_EQ(loudest(*audio, 0.1f), 0);
+  audio->resumeBackgroundMusic();
+  EXPECT_GT(loudest(*audio, 1.0f), 1000);
+
+  audio->playBackgroundMusic(shortOne, true);  // a short track, looping: still heard later
+  loudest(*audio, 3.0f);
+  EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+  EXPECT_GT(loudest(*audio, 1.0f), 1000);
+  audio->playBackgroundMusic(shortOne, false);  // once: over after it
+  loudest(*audio, 3.0f);
+  EXPECT_EQ(loudest(*audio, 0.1f), 0);
+  EXPECT_FALSE(audio->isBackgroundMusicPlaying());
   EXPECT_TRUE(g_errors.empty()) << g_errors[0];
 }

@@ -2,7 +2,9 @@
 particle systems), in the layouts the common texture packers and particle designers write.
 
 Frames are packed untrimmed and unrotated by a shelf packer: tallest first, left to right,
-a new shelf when a row is full. Pages grow in powers of two up to 2048 x 2048.
+a new shelf when a row is full. A page is a power of two wide and only as tall as its shelves
+(rounded up to four rows), up to 2048 x 2048: the game draws pages without mipmaps, where any
+height works, and every empty row below the last shelf would cost memory once uploaded.
 """
 from xml.sax.saxutils import escape
 
@@ -10,6 +12,7 @@ from PIL import Image
 
 MAX_PAGE = 2048
 PAD = 2
+ROW_ALIGN = 4  # page heights are a whole number of 4-row blocks, as software rasterizers store them
 
 
 def shelf_pack(sizes, max_side=MAX_PAGE, pad=PAD):
@@ -29,9 +32,7 @@ def shelf_pack(sizes, max_side=MAX_PAGE, pad=PAD):
             pos[key] = (x, y)
             x += w + pad
             shelf_h = max(shelf_h, h)
-        height = 64
-        while height < y + shelf_h + pad:
-            height *= 2
+        height = (y + shelf_h + pad + ROW_ALIGN - 1) // ROW_ALIGN * ROW_ALIGN
         if height <= max_side:
             return width, height, pos
         width *= 2

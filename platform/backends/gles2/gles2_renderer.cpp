@@ -224,11 +224,13 @@ bool Gles2Renderer::init(const Options& options) {
     logError("renderer: no current GL context");
     return false;
   }
-  if (!buildProgram(plain_, kPlainFragment) || !buildProgram(alphaTest_, kAlphaTestFragment) ||
-      !buildProgram(oneColour_, kOneColourFragment, kOneColourVertexSource)) {
+  // The plain program now; the others are built by the first draw that needs them (each linked
+  // program costs the driver memory, a megabyte or more on llvmpipe, and a screen uses few).
+  if (!buildProgram(plain_, kPlainFragment)) {
     shutdown();
     return false;
   }
+  programsBuilt_ = 1;
   GLint units = 1;
   glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
   maxUnits_ = std::clamp(std::min(int(units), options.maxUnits), 1, kMaxUnits);
@@ -252,20 +254,13 @@ bool Gles2Renderer::init(const Options& options) {
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   pageW_ = std::min(kPageWidth, int(maxSize));
-  pageH_ = std::min(kPageHeight, int(maxSize));
+  pageH_ = std::min(std::getenv("DBG_PAGEH") ? std::atoi(std::getenv("DBG_PAGEH")) : kPageHeight, int(maxSize));
   maxPackedW_ = pageW_;
   maxPackedH_ = pageH_ - 4;
   const char* packEnv = std::getenv("SWEETSWAP_PACK_TEXTURES");
   packing_ = options.packTextures && pageW_ >= 256 && !(packEnv && std::string(packEnv) == "0");
-  for (int v = 0; v < kMixedVariants && (1 << v) < maxUnits_; ++v) {
-    const int k = std::min(2 << v, maxUnits_);  // 2, 4, 8, 16 textures (fewer if the driver has less)
-    std::string fs = mixedFragmentSource(k);
-    if (!buildProgram(mixed_[v], fs.c_str(), kMixedVertexSource, k)) {
-      maxUnits_ = v == 0 ? 1 : mixedUnits_[v - 1];  // mix no more than the shaders that built
-      break;
-    }
-    mixedUnits_[v] = k;
-  }
+  for (int v = 0; v < kMixedVariants && (1 << v) < maxUnits_; ++v)
+    mixedUnits_[v] = std::min(2 << v, maxUnits_);  // 2, 4, 8, 16 textures (fewer if the driver has less)
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   bool es3 = version && std::strstr(version, "OpenGL ES 3") != nullptr;
   wideIndices_ = !options.forceShortIndices && (es3 || hasExtension("GL_OES_element_index_uint"));
@@ -314,6 +309,8 @@ void Gles2Renderer::shutdown() {
   alphaTest_ = {};
   for (auto& m : mixed_) m = {};
   for (auto& k : mixedUnits_) k = 0;
+  programsBuilt_ = 0;
+  alphaTestFailed_ = oneColourFailed_ = false;
   batchUnits_ = 0;
   std::fill(std::begin(unitTex_), std::end(unitTex_), 0u);
   pending_.clear();
@@ -321,6 +318,32 @@ void Gles2Renderer::shutdown() {
   lastUpload_ = {};
   boundTex_ = usedProgram_ = 0;
   ready_ = false;
+}
+
+bool Gles2Renderer::ensureBuilt(Program& p, bool& failed, const char* fragment,
+                                const char* vertex) {
+  if (p.id) return true;
+  if (failed) return false;
+  if (!buildProgram(p, fragment, vertex)) {
+    failed = true;  // said once; the plain program stands in
+    return false;
+  }
+  usedProgram_ = p.id;
+  ++programsBuilt_;
+  return true;
+}
+
+bool Gles2Renderer::ensureMixed(int v) {
+  if (mixed_[v].id) return true;
+  const int k = mixedUnits_[v];
+  std::string fs = mixedFragmentSource(k);
+  if (!buildProgram(mixed_[v], fs.c_str(), kMixedVertexSource, k)) {
+    maxUnits_ = v == 0 ? 1 : mixedUnits_[v - 1];  // mix no more than the shaders that built
+    return false;
+  }
+  usedProgram_ = mixed_[v].id;
+  ++programsBuilt_;
+  return true;
 }
 
 void Gles2Renderer::ensureIndexCapacity(int quads) {
@@ -824,11 +847,22 @@ void Gles2Renderer::flush() {
   }
   const int n = int(pending_.size());
   float threshold = drawingStencil_ && !stencil_.empty() ? stencil_.back().threshold : 1.0f;
-  Program* p = threshold < 1.0f ? &alphaTest_ : oneColourBatch_ ? &oneColour_ : &plain_;
+  Program* p = &plain_;
+  if (threshold < 1.0f) {
+    if (ensureBuilt(alphaTest_, alphaTestFailed_, kAlphaTestFragment)) p = &alphaTest_;
+  } else if (oneColourBatch_ &&
+             ensureBuilt(oneColour_, oneColourFailed_, kOneColourFragment, kOneColourVertexSource)) {
+    p = &oneColour_;
+  }
+  // A batch gathered for a mixing shader that will not build is drawn one texture run a call.
+  bool unmixed = false;
   if (batchUnits_ > 1) {
     int v = 0;
     while (v + 1 < kMixedVariants && mixedUnits_[v] < batchUnits_) ++v;
-    p = &mixed_[v];
+    if (ensureMixed(v))
+      p = &mixed_[v];
+    else
+      unmixed = true;
   }
   if (usedProgram_ != p->id) {
     glUseProgram(p->id);
@@ -844,7 +878,7 @@ void Gles2Renderer::flush() {
     glUniform4f(p->uColor, c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f);
   }
   // The batch's textures on units 0..k-1 (unit 0 bound last, so it stays the active one).
-  for (int u = batchUnits_ - 1; u >= 0; --u) {
+  for (int u = unmixed ? -1 : batchUnits_ - 1; u >= 0; --u) {
     if (unitTex_[u] == batchTex_[u]) continue;
     if (activeUnit_ != u) {
       glActiveTexture(GLenum(GL_TEXTURE0 + u));
@@ -863,7 +897,7 @@ void Gles2Renderer::flush() {
     glBlend_ = batchBlend_;
   }
   ensureIndexCapacity(n);
-  if (batchUnits_ > 1) {
+  if (batchUnits_ > 1 && !unmixed) {
     // The unit of every vertex, from the runs of quads that share one.
     slots_.resize(size_t(n) * 4);
     for (size_t r = 0; r < slotRuns_.size(); ++r) {
@@ -881,10 +915,24 @@ void Gles2Renderer::flush() {
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n) * sizeof(Quad), pending_.data(), GL_STREAM_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glDrawElements(GL_TRIANGLES, n * 6, wideIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+  const GLenum indexType = wideIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+  if (unmixed) {
+    const size_t indexBytes = wideIndices_ ? sizeof(uint32_t) : sizeof(uint16_t);
+    for (size_t r = 0; r < slotRuns_.size(); ++r) {
+      size_t from = slotRuns_[r].first;
+      size_t to = r + 1 < slotRuns_.size() ? slotRuns_[r + 1].first : size_t(n);
+      glBindTexture(GL_TEXTURE_2D, batchTex_[slotRuns_[r].unit]);
+      glDrawElements(GL_TRIANGLES, GLsizei((to - from) * 6), indexType,
+                     reinterpret_cast<void*>(from * 6 * indexBytes));
+      ++calls_;
+    }
+    unitTex_[0] = boundTex_ = batchTex_[slotRuns_.back().unit];
+  } else {
+    glDrawElements(GL_TRIANGLES, n * 6, indexType, nullptr);
+    ++calls_;
+  }
   // An array left enabled would be checked against the next draws, which have no units.
-  if (batchUnits_ > 1) glDisableVertexAttribArray(kAttrSlot);
-  ++calls_;
+  if (batchUnits_ > 1 && !unmixed) glDisableVertexAttribArray(kAttrSlot);
   pending_.clear();
   oneColourBatch_ = true;
   slotRuns_.clear();

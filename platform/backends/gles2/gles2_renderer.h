@@ -81,8 +81,9 @@ class Gles2Renderer : public Renderer {
   Gles2Renderer(const Gles2Renderer&) = delete;
   Gles2Renderer& operator=(const Gles2Renderer&) = delete;
 
-  /// Compiles the shaders and makes the buffers in the current context. False (with one
-  /// stderr line) when the context cannot do it.
+  /// Compiles the plain shader and makes the buffers in the current context (the other shaders
+  /// are compiled by the first draw that needs them). False (with one stderr line) when the
+  /// context cannot do it.
   bool init(const Options& options);
   bool init() { return init(Options{}); }
   /// Frees every GL object this renderer made (the context must still be current). Called by
@@ -115,6 +116,9 @@ class Gles2Renderer : public Renderer {
   /// GL name of the texture as uploaded by this renderer (0 if it has not been drawn yet); for a
   /// packed texture, its page's.
   uint32_t glTextureOf(const Texture* texture) const;
+  /// Shader programs linked so far: the plain one at init, the others (alpha test, one colour,
+  /// mixing) when a draw first needs them.
+  int programsBuilt() const { return programsBuilt_; }
   /// Whether the texture was packed into a shared page.
   bool isPacked(const Texture* texture) const;
   /// Shared pages alive now.
@@ -149,6 +153,8 @@ class Gles2Renderer : public Renderer {
     int page = -1;
     PackRect rect;
   };
+  bool ensureBuilt(Program& p, bool& failed, const char* fragment, const char* vertex = nullptr);
+  bool ensureMixed(int variant);
   float visibleArea(const Quad* quads, int count) const;
   int unitInBatch(uint32_t name, const Quad* quads, int count);
   bool mixingAllows(const Quad* quads, int count, int units);
@@ -198,7 +204,9 @@ class Gles2Renderer : public Renderer {
   bool opaqueFrame_ = true;            // the frame was cleared with alpha 1
   float mixedShare_ = 0.55f;           // of the visible area a mixing call may cover
   bool softwareMixing_ = false;        // mixing on a software rasterizer: samples are bounded
-  int mixedUnits_[kMixedVariants] = {};
+  int mixedUnits_[kMixedVariants] = {};  // textures each mixing shader picks among (0: none)
+  int programsBuilt_ = 0;
+  bool alphaTestFailed_ = false, oneColourFailed_ = false;
   uint32_t slotVbo_ = 0;
   uint32_t unitTex_[kMaxUnits] = {};   // texture bound to each unit, as last set
   int activeUnit_ = 0;

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +25,16 @@ constexpr double kStep = 1.0 / 60.0;
 // Catch-up cap: after a stall of more than this many frames the rest is dropped, so a slow
 // machine runs the game slower instead of freezing in a spiral of catch-up steps.
 constexpr int kMaxStepsPerLoop = 5;
+
+// Big blocks (decoded pictures, the GL driver's storage of textures) get pages of their own,
+// given back to the system the moment they are freed. glibc otherwise raises this threshold to
+// the largest block freed so far, after which pictures land in the heap, whose holes it keeps:
+// a window that has shown the level map and then a level would hold the memory of both.
+void giveBigBlocksBack() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
 
 int keyCodeFor(SDL_Keycode key) {
   switch (key) {
@@ -77,6 +90,7 @@ SdlApp::~SdlApp() { shutdown(); }
 
 bool SdlApp::init(const SdlAppConfig& config) {
   shutdown();
+  giveBigBlocksBack();
   SDL_SetMainReady();
   // The mouse is our finger already; SDL must not also turn it into touch events.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

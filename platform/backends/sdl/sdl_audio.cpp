@@ -1,11 +1,20 @@
-// SDL_mixer audio: see the header.
+// Desktop audio on an SDL audio device, mixed here: see the header.
+//
+// Every sound is kept in the device's own format: an effect is decoded and converted once, when
+// first played (SDL_AudioCVT), then mixed from memory; the music is decoded as it plays
+// (libvorbisfile) and converted on the way (SDL_AudioStream), so a long track never sits in
+// memory whole. The device's callback adds every playing sound into the buffer it is handed with
+// SDL_MixAudioFormat at its volume (0..128), music first, then the effect channels in order.
+// Everything the callback reads is changed only under SDL_LockAudioDevice.
 #include "sdl_audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "engine/files.h"
@@ -13,11 +22,185 @@
 namespace eng::sdl {
 
 namespace {
-// Cascades fire many short effects at once: more channels than SDL_mixer's default 8.
-constexpr int kChannels = 32;
+constexpr int kMaxVolume = 128;
+// No sound of a game is longer than this once decoded for an effect (10 minutes of CD audio);
+// a file claiming more is refused rather than filling memory.
+constexpr size_t kMaxEffectBytes = size_t(100) << 20;
 
-int mixVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int mixVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * kMaxVolume)); }
+
+bool startsWith(const std::vector<uint8_t>& bytes, const char* magic) {
+  const size_t n = std::strlen(magic);
+  return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+}
+
+bool readFile(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || uint64_t(size) > kMaxEffectBytes) return false;
+  in.seekg(0);
+  out.resize(size_t(size));
+  in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size));
+  return in.gcount() == std::streamsize(size);
+}
+
+// An OGG Vorbis file in memory, read through libvorbisfile's callbacks.
+struct MemoryFile {
+  const std::vector<uint8_t>* bytes;
+  size_t at = 0;
+};
+
+size_t readMemory(void* out, size_t size, size_t count, void* source) {
+  auto* m = static_cast<MemoryFile*>(source);
+  if (size == 0) return 0;
+  const size_t n = std::min(count, (m->bytes->size() - m->at) / size);
+  std::memcpy(out, m->bytes->data() + m->at, n * size);
+  m->at += n * size;
+  return n;
+}
+
+int seekMemory(void* source, ogg_int64_t offset, int whence) {
+  auto* m = static_cast<MemoryFile*>(source);
+  const ogg_int64_t base = whence == SEEK_SET   ? 0
+                           : whence == SEEK_CUR ? ogg_int64_t(m->at)
+                                                : ogg_int64_t(m->bytes->size());
+  const ogg_int64_t to = base + offset;
+  if (to < 0 || to > ogg_int64_t(m->bytes->size())) return -1;
+  m->at = size_t(to);
+  return 0;
+}
+
+long tellMemory(void* source) { return long(static_cast<MemoryFile*>(source)->at); }
+
+const ov_callbacks kMemoryCallbacks{readMemory, seekMemory, nullptr, tellMemory};
+
+// Host-order signed 16-bit samples from an open Vorbis stream, at most `limit` bytes.
+bool readVorbis(OggVorbis_File& vf, std::vector<uint8_t>& pcm, size_t limit) {
+  const int bigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
+  char buf[8192];
+  for (;;) {
+    int section = 0;
+    const long n = ov_read(&vf, buf, sizeof buf, bigEndian, 2, 1, &section);
+    if (n == 0) return true;
+    if (n == OV_HOLE) continue;  // a gap in the data: the decoder goes on after it
+    if (n < 0 || pcm.size() + size_t(n) > limit) return false;
+    pcm.insert(pcm.end(), buf, buf + n);
+  }
+}
+
+// Converts samples to the device's format in place. False when SDL cannot.
+bool convert(std::vector<uint8_t>& pcm, SDL_AudioFormat format, int channels, int rate,
+             const SDL_AudioSpec& to) {
+  SDL_AudioCVT cvt;
+  const int built = SDL_BuildAudioCVT(&cvt, format, Uint8(channels), rate, to.format, to.channels,
+                                      to.freq);
+  if (built < 0) return false;
+  if (built == 0) return true;  // already in the device's format
+  if (pcm.size() > size_t(INT32_MAX) / size_t(std::max(cvt.len_mult, 1))) return false;
+  const size_t len = pcm.size();
+  pcm.resize(len * size_t(cvt.len_mult));
+  cvt.buf = pcm.data();
+  cvt.len = int(len);
+  if (SDL_ConvertAudio(&cvt) != 0) return false;
+  pcm.resize(size_t(cvt.len_cvt));
+  return true;
+}
 }  // namespace
+
+// What the device plays: the effect channels and the music, in the device's format.
+struct SdlAudio::Mixer {
+  struct Channel {
+    std::shared_ptr<const std::vector<uint8_t>> sound;  // null: free
+    size_t at = 0;
+    bool loop = false, paused = false;
+    int volume = kMaxVolume;
+  };
+  // A track: streamed from its Vorbis file (read from memory), or a decoded WAV that loops.
+  // Made whole on the game's thread, then handed to the callback.
+  struct Music {
+    std::vector<uint8_t> bytes;
+    MemoryFile file{&bytes};
+    OggVorbis_File vorbis{};
+    bool vorbisOpen = false;
+    SDL_AudioStream* stream = nullptr;
+    Channel pcm;
+    bool loop = false;
+    Music() = default;
+    Music(const Music&) = delete;
+    Music& operator=(const Music&) = delete;
+    ~Music() {
+      if (vorbisOpen) ov_clear(&vorbis);
+      if (stream) SDL_FreeAudioStream(stream);
+    }
+  };
+  SDL_AudioSpec spec{};
+  Channel channels[kChannels];
+  std::unique_ptr<Music> music;
+  bool musicOn = false, musicPaused = false;
+  std::vector<uint8_t> scratch;
+
+  // Adds the next `len` bytes of a decoded sound; false once a sound that does not loop ends.
+  bool mixChannel(Channel& c, Uint8* out, int len) {
+    int done = 0;
+    while (done < len && c.sound && !c.sound->empty()) {
+      const size_t left = c.sound->size() - c.at;
+      const int n = int(std::min(left, size_t(len - done)));
+      SDL_MixAudioFormat(out + done, c.sound->data() + c.at, spec.format, Uint32(n), c.volume);
+      done += n;
+      c.at += size_t(n);
+      if (c.at >= c.sound->size()) {
+        if (!c.loop) return false;
+        c.at = 0;
+      }
+    }
+    return c.sound && !c.sound->empty();
+  }
+
+  void mixMusic(Uint8* out, int len) {
+    if (!music || !musicOn || musicPaused) return;
+    Music& m = *music;
+    if (!m.vorbisOpen) {
+      if (!mixChannel(m.pcm, out, len)) musicOn = false;
+      return;
+    }
+    const int bigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
+    char buf[4096];
+    bool restarted = false;
+    while (SDL_AudioStreamAvailable(m.stream) < len) {
+      int section = 0;
+      const long n = ov_read(&m.vorbis, buf, sizeof buf, bigEndian, 2, 1, &section);
+      if (n == OV_HOLE) continue;
+      if (n > 0) {
+        SDL_AudioStreamPut(m.stream, buf, int(n));
+        restarted = false;
+        continue;
+      }
+      // The end (or damaged data): a looping track starts over, once per empty pass.
+      if (n == 0 && m.loop && !restarted && ov_pcm_seek(&m.vorbis, 0) == 0) {
+        restarted = true;
+        continue;
+      }
+      SDL_AudioStreamFlush(m.stream);
+      break;
+    }
+    scratch.resize(size_t(len));
+    const int got = SDL_AudioStreamGet(m.stream, scratch.data(), len);
+    if (got > 0) SDL_MixAudioFormat(out, scratch.data(), spec.format, Uint32(got), kMaxVolume);
+    if (got < len && SDL_AudioStreamAvailable(m.stream) == 0) musicOn = false;  // played out
+  }
+
+  void mix(Uint8* out, int len) {
+    std::memset(out, spec.silence, size_t(len));
+    mixMusic(out, len);
+    for (Channel& c : channels)
+      if (c.sound && !c.paused && !mixChannel(c, out, len)) c = {};
+  }
+};
+
+void SdlAudio::callback(void* self, Uint8* out, int len) {
+  static_cast<SdlAudio*>(self)->mixer_->mix(out, len);
+}
 
 std::unique_ptr<SdlAudio> SdlAudio::open(const Options& options) {
   std::unique_ptr<SdlAudio> a(new SdlAudio);
@@ -36,34 +219,41 @@ std::unique_ptr<SdlAudio> SdlAudio::open(const Options& options) {
   return a;
 }
 
+SdlAudio::SdlAudio() : mixer_(std::make_unique<Mixer>()) {}
+
 bool SdlAudio::tryOpen(const char* driver) {
   if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
   bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   if (!ok) return false;
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  // CD rate, 16-bit stereo, 1024-frame buffers; the device may choose another rate or channel
+  // count, and every sound is converted to what it chose.
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &SdlAudio::callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (device_ == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  // WAV needs no decoder library; OGG does. Without it OGG files fail one by one (reported).
-  Mix_Init(MIX_INIT_OGG);
-  Mix_AllocateChannels(kChannels);
-  Mix_Volume(-1, mixVolume(volume_));
+  mixer_->spec = have;
   const char* current = SDL_GetCurrentAudioDriver();
   driver_ = current ? current : "";
-  device_ = true;
+  SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 SdlAudio::~SdlAudio() {
-  if (!device_) return;
-  Mix_HaltChannel(-1);
-  Mix_HaltMusic();
-  if (music_) Mix_FreeMusic(music_);
-  for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);  // the callback has stopped once this returns
+  mixer_.reset();
   chunks_.clear();
-  Mix_CloseAudio();
-  Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -71,7 +261,42 @@ void SdlAudio::reportMissing(const std::string& file, const std::string& why) {
   if (reported_.insert(file).second) logError("audio: cannot play " + file + ": " + why);
 }
 
-Mix_Chunk* SdlAudio::chunkFor(const std::string& file) {
+bool SdlAudio::decode(const std::string& path, std::vector<uint8_t>& pcm, std::string& why) {
+  std::vector<uint8_t> bytes;
+  if (!readFile(path, bytes)) return (why = "cannot read the file", false);
+  pcm.clear();
+  if (startsWith(bytes, "OggS")) {
+    MemoryFile file{&bytes};
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&file, &vf, nullptr, 0, kMemoryCallbacks) != 0)
+      return (why = "not a Vorbis stream", false);
+    const vorbis_info* info = ov_info(&vf, -1);
+    const int channels = info ? info->channels : 0;
+    const long rate = info ? info->rate : 0;
+    const bool ok = channels >= 1 && channels <= 8 && rate >= 1000 && rate <= 384000 &&
+                    readVorbis(vf, pcm, kMaxEffectBytes);
+    ov_clear(&vf);
+    if (!ok) return (why = "damaged or unusual Vorbis data", false);
+    if (!convert(pcm, AUDIO_S16SYS, channels, int(rate), mixer_->spec))
+      return (why = SDL_GetError(), false);
+    return true;
+  }
+  if (startsWith(bytes, "RIFF")) {
+    SDL_AudioSpec spec{};
+    Uint8* data = nullptr;
+    Uint32 len = 0;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &data, &len)) return (why = SDL_GetError(), false);
+    pcm.assign(data, data + len);
+    SDL_FreeWAV(data);
+    if (!convert(pcm, spec.format, spec.channels, spec.freq, mixer_->spec))
+      return (why = SDL_GetError(), false);
+    return true;
+  }
+  return (why = "not an OGG Vorbis or WAV file", false);
+}
+
+std::shared_ptr<const std::vector<uint8_t>> SdlAudio::soundFor(const std::string& file) {
   if (reported_.count(file)) return nullptr;
   std::string path = FileUtils::get()->fullPathForFilename(file);
   if (path.empty()) {
@@ -80,52 +305,78 @@ Mix_Chunk* SdlAudio::chunkFor(const std::string& file) {
   }
   auto it = chunks_.find(path);
   if (it != chunks_.end()) return it->second;
-  // Mix_LoadWAV reads any format the mixer knows (WAV, OGG, ...), not just WAV.
-  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-  if (!chunk) {
-    reportMissing(file, Mix_GetError());
+  auto pcm = std::make_shared<std::vector<uint8_t>>();
+  std::string why;
+  if (!decode(path, *pcm, why)) {
+    reportMissing(file, why);
     return nullptr;
   }
-  chunks_[path] = chunk;
-  return chunk;
+  pcm->shrink_to_fit();
+  chunks_[path] = pcm;
+  return pcm;
 }
 
 bool SdlAudio::preloadEffect(const std::string& file) {
-  if (!device_) return !FileUtils::get()->fullPathForFilename(file).empty();
-  return chunkFor(file) != nullptr;
+  if (device_ == 0) return !FileUtils::get()->fullPathForFilename(file).empty();
+  return soundFor(file) != nullptr;
 }
 
 unsigned SdlAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
                               float gain) {
-  if (!device_) {
+  (void)pitch;
+  (void)pan;
+  if (device_ == 0) {
     if (!reported_.count(file) && FileUtils::get()->fullPathForFilename(file).empty())
       reportMissing(file, "file not found");
     return 0;
   }
-  Mix_Chunk* chunk = chunkFor(file);
-  if (!chunk) return 0;
-  int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-  if (channel < 0) return 0;  // every channel busy: this one is dropped
-  float g = std::isnan(gain) ? 0.0f : std::clamp(gain, 0.0f, 1.0f);
-  Mix_Volume(channel, mixVolume(volume_ * g));
-  return unsigned(channel) + 1;
+  auto sound = soundFor(file);
+  if (!sound || sound->empty()) return 0;
+  const float g = std::isnan(gain) ? 0.0f : std::clamp(gain, 0.0f, 1.0f);
+  SDL_LockAudioDevice(device_);
+  int channel = -1;
+  for (int i = 0; i < kChannels && channel < 0; ++i)
+    if (!mixer_->channels[i].sound) channel = i;
+  if (channel >= 0) {
+    Mixer::Channel& c = mixer_->channels[channel];
+    c.sound = std::move(sound);
+    c.at = 0;
+    c.loop = loop;
+    c.paused = false;
+    c.volume = mixVolume(volume_ * g);
+  }
+  SDL_UnlockAudioDevice(device_);
+  return channel < 0 ? 0 : unsigned(channel) + 1;  // every channel busy: this one is dropped
 }
 
 void SdlAudio::pauseAllEffects() {
-  if (device_) Mix_Pause(-1);
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  for (auto& c : mixer_->channels) c.paused = c.sound != nullptr;
+  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::resumeAllEffects() {
-  if (device_) Mix_Resume(-1);
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  for (auto& c : mixer_->channels) c.paused = false;
+  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::stopAllEffects() {
-  if (device_) Mix_HaltChannel(-1);
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  for (auto& c : mixer_->channels) c = {};
+  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::setEffectsVolume(float volume) {
   volume_ = volume > 0.0f ? std::min(volume, 1.0f) : 0.0f;  // NaN lands on 0 too
-  if (device_) Mix_Volume(-1, mixVolume(volume_));
+  if (device_ == 0) return;
+  // Every channel, playing or not, takes the new volume (a playing effect loses its gain).
+  SDL_LockAudioDevice(device_);
+  for (auto& c : mixer_->channels) c.volume = mixVolume(volume_);
+  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::playBackgroundMusic(const std::string& file, bool loop) {
@@ -135,42 +386,89 @@ void SdlAudio::playBackgroundMusic(const std::string& file, bool loop) {
     reportMissing(file, "file not found");
     return;
   }
-  if (!device_) {
+  if (device_ == 0) {
     silentMusic_ = true;
     silentMusicPaused_ = false;
     return;
   }
-  music_ = Mix_LoadMUS(path.c_str());
-  if (!music_) {
-    reportMissing(file, Mix_GetError());
+  auto m = std::make_unique<Mixer::Music>();
+  m->loop = loop;
+  if (!readFile(path, m->bytes)) {
+    reportMissing(file, "cannot read the file");
     return;
   }
-  if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) reportMissing(file, Mix_GetError());
+  if (startsWith(m->bytes, "OggS")) {
+    if (ov_open_callbacks(&m->file, &m->vorbis, nullptr, 0, kMemoryCallbacks) != 0) {
+      reportMissing(file, "not a Vorbis stream");
+      return;
+    }
+    m->vorbisOpen = true;
+    const vorbis_info* info = ov_info(&m->vorbis, -1);
+    if (info && info->channels >= 1 && info->channels <= 8 && info->rate > 0)
+      m->stream = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(info->channels), int(info->rate),
+                                     mixer_->spec.format, mixer_->spec.channels,
+                                     mixer_->spec.freq);
+    if (!m->stream) {
+      reportMissing(file, "unusual Vorbis data");
+      return;
+    }
+  } else {
+    std::vector<uint8_t>().swap(m->bytes);
+    m->pcm.sound = soundFor(file);  // a WAV: decoded whole, like an effect
+    m->pcm.loop = loop;
+    if (!m->pcm.sound || m->pcm.sound->empty()) return;
+  }
+  SDL_LockAudioDevice(device_);
+  mixer_->music.swap(m);
+  mixer_->musicOn = true;
+  mixer_->musicPaused = false;
+  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::stopBackgroundMusic() {
   silentMusic_ = silentMusicPaused_ = false;
-  if (!device_) return;
-  Mix_HaltMusic();
-  if (music_) {
-    Mix_FreeMusic(music_);
-    music_ = nullptr;
-  }
+  if (device_ == 0) return;
+  std::unique_ptr<Mixer::Music> old;
+  SDL_LockAudioDevice(device_);
+  mixer_->music.swap(old);
+  mixer_->musicOn = mixer_->musicPaused = false;
+  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::pauseBackgroundMusic() {
   silentMusicPaused_ = true;
-  if (device_) Mix_PauseMusic();
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  mixer_->musicPaused = true;
+  SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::resumeBackgroundMusic() {
   silentMusicPaused_ = false;
-  if (device_) Mix_ResumeMusic();
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  mixer_->musicPaused = false;
+  SDL_UnlockAudioDevice(device_);
 }
 
 bool SdlAudio::isBackgroundMusicPlaying() const {
-  if (!device_) return silentMusic_ && !silentMusicPaused_;
-  return music_ && Mix_PlayingMusic() && !Mix_PausedMusic();
+  if (device_ == 0) return silentMusic_ && !silentMusicPaused_;
+  SDL_LockAudioDevice(device_);
+  const bool playing = mixer_->musicOn && !mixer_->musicPaused;
+  SDL_UnlockAudioDevice(device_);
+  return playing;
+}
+
+void SdlAudio::mixForTest(uint8_t* out, int len) {
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  mixer_->mix(out, len);
+  SDL_UnlockAudioDevice(device_);
+}
+
+int SdlAudio::bytesPerSecond() const {
+  if (device_ == 0) return 0;
+  return mixer_->spec.freq * mixer_->spec.channels * int(SDL_AUDIO_BITSIZE(mixer_->spec.format) / 8);
 }
 
 }  // namespace eng::sdl

@@ -1,16 +1,18 @@
-// Desktop audio with SDL_mixer.
+// Desktop audio: SDL's audio device, with the decoding and mixing done here (libvorbisfile for
+// OGG Vorbis, SDL for WAV and for converting every sound to the device's format).
 //
 // Checklist:
-//  [x] one-shot and looping effects from OGG and WAV files, decoded once and cached by the
-//      file's resolved path (FileUtils search paths)
-//  [x] background music (one track at a time, looping or once), pause / resume / stop
+//  [x] one-shot and looping effects from OGG and WAV files, decoded once when first played and
+//      cached by the file's resolved path (FileUtils search paths), kept in the device's format
+//  [x] background music (one track at a time, looping or once), pause / resume / stop; an OGG
+//      track is decoded as it plays, never held whole
+//  [x] 32 effect channels; an effect asked for while all 32 play is dropped
 //  [x] pause / resume / stop every effect at once
 //  [x] effects volume 0..1 (values above are capped at 1, below or NaN at 0); gain per effect
 //  [x] no audio device: one stderr line, then a silent engine that accepts every call
 //  [x] a missing or undecodable sound file: one stderr line per file, nothing played, no crash
-//  [ ] pitch and pan are not applied: SDL_mixer has no pitch, and the game asks for pan 1.0 on
-//      every effect, which taken literally would put all sound in the right ear; effects play
-//      centred
+//  [ ] pitch and pan are not applied: the game asks for pan 1.0 on every effect, which taken
+//      literally would put all sound in the right ear; effects play centred
 //
 // Opening the device: SDL_AUDIODRIVER as it is (or SDL's own choice); if that fails, every other
 // driver SDL has (except the "disk" and "dummy" ones); if all fail, silent.
@@ -20,15 +22,14 @@
 #error "game code reaches the platform through engine/ only and never includes a backend"
 #endif
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/audio.h"
-
-struct Mix_Chunk;
-typedef struct _Mix_Music Mix_Music;
 
 namespace eng::sdl {
 
@@ -58,28 +59,38 @@ class SdlAudio : public AudioEngine {
   float getEffectsVolume() const override { return volume_; }
 
   /// False when no device could be opened (every call is accepted and nothing is heard).
-  bool hasDevice() const { return device_; }
+  bool hasDevice() const { return device_ != 0; }
   /// The SDL audio driver in use ("" when silent).
   const std::string& driver() const { return driver_; }
   /// Effects decoded and kept so far.
   size_t cachedEffectCount() const { return chunks_.size(); }
   /// Loads an effect into the cache ahead of its first play. False when it cannot be loaded.
   bool preloadEffect(const std::string& file);
+  /// Tests: mixes the next `len` bytes of what is playing into `out` (silence first), as the
+  /// device's callback does; the device's own stream moves on as well.
+  void mixForTest(uint8_t* out, int len);
+  /// Bytes the device plays a second (0 without a device).
+  int bytesPerSecond() const;
 
  private:
-  SdlAudio() = default;
+  struct Mixer;
+  static constexpr int kChannels = 32;
+  SdlAudio();
   bool tryOpen(const char* driver);
-  Mix_Chunk* chunkFor(const std::string& file);
+  static void callback(void* self, uint8_t* out, int len);
+  // An effect decoded and converted to the device's format (null, said once, when it cannot be).
+  std::shared_ptr<const std::vector<uint8_t>> soundFor(const std::string& file);
+  bool decode(const std::string& path, std::vector<uint8_t>& pcm, std::string& why);
   void reportMissing(const std::string& file, const std::string& why);
 
-  bool device_ = false;
+  uint32_t device_ = 0;  // the SDL audio device, 0 when silent
   std::string driver_;
   float volume_ = 1.0f;
   // Silent mode keeps the music state so the getters answer as if it were playing.
   bool silentMusic_ = false, silentMusicPaused_ = false;
-  std::unordered_map<std::string, Mix_Chunk*> chunks_;
+  std::unordered_map<std::string, std::shared_ptr<const std::vector<uint8_t>>> chunks_;
   std::unordered_set<std::string> reported_;
-  Mix_Music* music_ = nullptr;
+  std::unique_ptr<Mixer> mixer_;  // what the device's callback reads
 };
 
 }  // namespace eng::sdl

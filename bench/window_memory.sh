@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Timed command: the peak resident size of window runs.
+#
+#   bash bench/window_memory.sh [ROUNDS] [BUILD_DIR ...]     (defaults: 3, build)
+#
+# Three runs under Xvfb, each measured by /usr/bin/time (%M, the peak resident size): level 9 and
+# level 5 opened at once (settle, three swipes each followed by settle, a second, quit), and the
+# normal start (the loading screen, the level map settled, a tap on level 1's button, which is
+# what `press level 1` does and older builds understand too, two swipes, quit).
+# With several build folders the runs alternate, so a shared machine loads each alike; the
+# median of each run kind and build is printed last, in MiB.
+set -euo pipefail
+rounds=${1:-3}
+shift $(( $# >= 1 ? 1 : 0 ))
+builds=("$@")
+[ ${#builds[@]} -gt 0 ] || builds=(build)
+for b in "${builds[@]}"; do
+  [ -x "$b/sweetswap" ] || { echo "window_memory: no $b/sweetswap (build first)" >&2; exit 1; }
+done
+command -v xvfb-run >/dev/null || { echo "window_memory: xvfb-run is needed" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "window_memory: /usr/bin/time is needed (Debian package time)" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'settle\nswipe 0 2 left\nsettle\nswipe 3 3 up\nsettle\nswipe 5 4 right\nsettle\nwait 1\nquit\n' \
+  >"$work/level.txt"
+printf 'settle\ntap 261 170\nwait 3\nswipe 0 2 left\nwait 2\nswipe 3 3 up\nwait 2\nquit\n' \
+  >"$work/start.txt"
+declare -A peaks
+for ((r = 1; r <= rounds; r++)); do
+  for b in "${builds[@]}"; do
+    for run in "level 9" "level 5" "start"; do
+      case $run in
+        "level 9") args=(--level 9 --script "$work/level.txt") ;;
+        "level 5") args=(--level 5 --script "$work/level.txt") ;;
+        start) args=(--script "$work/start.txt") ;;
+      esac
+      rm -rf "$work/home" && mkdir -p "$work/home"
+      kb=$(xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/time -f "%M" "$b/sweetswap" --seed 1 \
+             --settings "$work/home/settings.json" "${args[@]}" 2>&1 >/dev/null | tail -1)
+      [[ $kb =~ ^[0-9]+$ ]] || { echo "window_memory: $b $run failed" >&2; exit 1; }
+      peaks["$b|$run"]+="$kb "
+      printf 'round %d %s %s: %.1f MiB\n' "$r" "$b" "$run" "$(echo "$kb / 1024" | bc -l)"
+    done
+  done
+done
+for b in "${builds[@]}"; do
+  for run in "level 9" "level 5" "start"; do
+    median=$(echo ${peaks["$b|$run"]} | tr ' ' '\n' | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
+    printf 'median %s %s: %.1f MiB (%d KB)\n' "$b" "$run" "$(echo "$median / 1024" | bc -l)" "$median"
+  done
+done
