@@ -490,9 +490,10 @@ TEST(SoftwareRasterizerThreads, FollowTheWindowsPixelsWithinTheCores) {
     long long pixels;
     int cores, threads;
   } cases[] = {
-      {432 * 640, 15, 2},     // the default window: two threads
-      {1280 * 1024, 15, 5},   // a quarter-megapixel a thread
-      {3840 * 2160, 15, 8},   // at most eight
+      {432 * 640, 15, 2},     // a game-sized window: two threads
+      {1920 * 1080, 15, 3},   // 0.75 megapixel a thread
+      {2560 * 1440, 15, 5},
+      {7680 * 4320, 15, 8},   // at most eight
       {3840 * 2160, 4, 4},    // never more than the cores
       {1, 1, 1},
       {0, 0, 1},

@@ -254,7 +254,7 @@ bool Gles2Renderer::init(const Options& options) {
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   pageW_ = std::min(kPageWidth, int(maxSize));
-  pageH_ = std::min(std::getenv("DBG_PAGEH") ? std::atoi(std::getenv("DBG_PAGEH")) : kPageHeight, int(maxSize));
+  pageH_ = std::min(kPageHeight, int(maxSize));
   maxPackedW_ = pageW_;
   maxPackedH_ = pageH_ - 4;
   const char* packEnv = std::getenv("SWEETSWAP_PACK_TEXTURES");

@@ -80,7 +80,7 @@ Vec2 windowToDesign(float px, float py, Size window, Size drawable, Viewport vp,
 }
 
 int softwareRasterizerThreads(long long pixels, int cores) {
-  const long long perThread = 1 << 18;
+  const long long perThread = 3LL << 18;
   const int want = int(std::clamp((pixels + perThread - 1) / perThread, 2LL, 8LL));
   return std::max(1, std::min(want, cores));
 }
@@ -124,9 +124,14 @@ bool SdlApp::init(const SdlAppConfig& config) {
 
   // Mesa's software rasterizer reads its thread count when the GL library first opens (with the
   // window): a player's own setting stands; other drivers ignore the variable.
+  // The count stays for the whole run, so it is sized for the larger of the window and the
+  // screen: a window made full-screen later must still keep up.
   if (!SDL_getenv("LP_NUM_THREADS")) {
-    const int threads = softwareRasterizerThreads(
-        (long long)std::max(config.width, 1) * std::max(config.height, 1), SDL_GetCPUCount());
+    long long pixels = (long long)std::max(config.width, 1) * std::max(config.height, 1);
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+      pixels = std::max(pixels, (long long)std::max(mode.w, 1) * std::max(mode.h, 1));
+    const int threads = softwareRasterizerThreads(pixels, SDL_GetCPUCount());
     SDL_setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
   }
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |

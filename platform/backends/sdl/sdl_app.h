@@ -68,11 +68,13 @@ Viewport letterboxViewport(int drawW, int drawH);
 Vec2 windowToDesign(float px, float py, Size window, Size drawable, Viewport viewport,
                     Vec2 visibleOrigin, Size visibleSize, bool* inside = nullptr);
 
-/// Rasterizer threads for Mesa's software rasterizer (llvmpipe) drawing a window of `pixels`
-/// pixels on a machine of `cores` cores: one a quarter-megapixel, 2 at least, 8 at most, and
-/// no more than the cores. Its default, one a core, costs more in waking the threads every
-/// frame than they save on a game-sized window (at 432 x 640 and 15 cores the idle game screen
-/// took 0.84 cores with 15 threads, 0.45 with 2 to 4).
+/// Rasterizer threads for Mesa's software rasterizer (llvmpipe) drawing up to `pixels` pixels
+/// (the larger of the window and the screen) on a machine of `cores` cores: one each 0.75
+/// megapixel, 2 at least, 8 at most, and no more than the cores. Its default, one a core,
+/// costs more in waking the threads every frame than they save on a game-sized window (at
+/// 432 x 640 and 15 cores the idle game screen took 0.84 cores with 15 threads, 0.45 with 2 to
+/// 4), while two threads drew a 1900 x 1150 window at about 50 frames a second, 1.1 megapixel
+/// a thread: 0.75 leaves room for 60.
 int softwareRasterizerThreads(long long pixels, int cores);
 
 class SdlApp {
