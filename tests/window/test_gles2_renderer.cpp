@@ -552,8 +552,9 @@ TEST_F(PackingTest, OneColourPicturesDrawAsTheirColour) {
 // Pages come and go with their pictures; pictures too large for a page keep their own texture.
 TEST_F(WindowTest, PagesGoWithTheirLastPictureAndLargePicturesStayAlone) {
   auto small = gradient(64, 64, 0), other = gradient(32, 32, 50), large = gradient(1100, 8, 0);
+  auto big = gradient(700, 1000, 0);  // fits a page, but would take more than a third of it
   auto scene = Scene::create();
-  for (Texture* t : {small.get(), other.get(), large.get()})
+  for (Texture* t : {small.get(), other.get(), large.get(), big.get()})
     scene->addChild(spriteOf(frameOf(t, Rect(0, 0, float(t->getWidth()), float(t->getHeight()))),
                              {384, 568}, 0.5f));
   runScene(scene);
@@ -562,6 +563,7 @@ TEST_F(WindowTest, PagesGoWithTheirLastPictureAndLargePicturesStayAlone) {
   EXPECT_TRUE(r.isPacked(small));
   EXPECT_TRUE(r.isPacked(other));
   EXPECT_FALSE(r.isPacked(large));
+  EXPECT_FALSE(r.isPacked(big));
   EXPECT_EQ(r.pageCount(), 1);
   const GLuint page = r.glTextureOf(small);
   scene = nullptr;
