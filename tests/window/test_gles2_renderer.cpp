@@ -450,13 +450,15 @@ TEST_F(WindowTest, ScreenshotWritesTheFrameTopDownAsPng) {
 
 namespace {
 
-// A w x h picture whose texels all differ (red = x, green = y), with a border of one colour.
-RefPtr<Texture> gradient(int w, int h, uint8_t blue) {
+// A w x h picture whose texels all differ (red = x, green = y); its last texel is transparent
+// unless it is to be opaque (opaque pictures keep textures of their own).
+RefPtr<Texture> gradient(int w, int h, uint8_t blue, bool opaque = false) {
   std::vector<uint8_t> px;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       px.insert(px.end(), {uint8_t(x * 255 / std::max(1, w - 1)),
                            uint8_t(y * 255 / std::max(1, h - 1)), blue, 255});
+  if (!opaque) std::fill(px.end() - 4, px.end(), 0);
   return Texture::createFromPixels(w, h, std::move(px));
 }
 
@@ -553,8 +555,9 @@ TEST_F(PackingTest, OneColourPicturesDrawAsTheirColour) {
 TEST_F(WindowTest, PagesGoWithTheirLastPictureAndLargePicturesStayAlone) {
   auto small = gradient(64, 64, 0), other = gradient(32, 32, 50), large = gradient(1100, 8, 0);
   auto big = gradient(700, 1000, 0);  // fits a page, but would take more than a third of it
+  auto opaque = gradient(64, 64, 0, true);
   auto scene = Scene::create();
-  for (Texture* t : {small.get(), other.get(), large.get(), big.get()})
+  for (Texture* t : {small.get(), other.get(), large.get(), big.get(), opaque.get()})
     scene->addChild(spriteOf(frameOf(t, Rect(0, 0, float(t->getWidth()), float(t->getHeight()))),
                              {384, 568}, 0.5f));
   runScene(scene);
@@ -564,6 +567,7 @@ TEST_F(WindowTest, PagesGoWithTheirLastPictureAndLargePicturesStayAlone) {
   EXPECT_TRUE(r.isPacked(other));
   EXPECT_FALSE(r.isPacked(large));
   EXPECT_FALSE(r.isPacked(big));
+  EXPECT_FALSE(r.isPacked(opaque));
   EXPECT_EQ(r.pageCount(), 1);
   const GLuint page = r.glTextureOf(small);
   scene = nullptr;

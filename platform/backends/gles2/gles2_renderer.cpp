@@ -544,6 +544,13 @@ bool isOneColour(const uint8_t* px, size_t count, uint32_t& colour) {
   colour = first;
   return true;
 }
+
+// Whether every texel is fully opaque: a photograph-like picture (a background, a map scene).
+bool isOpaque(const uint8_t* px, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (px[i * 4 + 3] != 255) return false;
+  return true;
+}
 }  // namespace
 
 const Gles2Renderer::Page* Gles2Renderer::pageNamed(uint32_t name) const {
@@ -677,7 +684,11 @@ const Gles2Renderer::Upload& Gles2Renderer::resolveTexture(Texture* tex) {
     // Every texel the same (a dimmer, a plain panel): drawn as that colour, nothing uploaded.
     up.name = white_;
     up.solid = true;
-  } else if (packable(tex) && placeOnPage(w, h, room)) {
+  } else if (packable(tex) && !isOpaque(px.data(), size_t(w) * size_t(h)) &&
+             placeOnPage(w, h, room)) {
+    // Opaque pictures (backgrounds, the map's scenes) keep textures of their own: they are
+    // drawn alone, a screen shows few of them, and their sizes pack poorly (the level map's
+    // thirteen scenes took three pages, 12 MB more than on their own).
     up = uploadIntoPage(px.data(), w, h, room);
   } else {
     // Row 0 is the top of the image and v = 0 samples the first row uploaded: no flip needed.

@@ -10,8 +10,8 @@
 //  [x] null texture = solid colour (a 1 x 1 white texture)
 //  [x] textures uploaded lazily on first use from Texture::getPixels() into backendHandle;
 //      linear filtering, clamp to edge; releaseTexture() deletes the GL copy
-//  [x] shared pages: a texture of up to 1024 wide and a third of a page is packed on first use
-//      into a shared page of 1024 x 2048 (AtlasPacker), bordered by a copy of its edge pixels so filtering at its
+//  [x] shared pages: a texture of up to 1024 wide and a third of a page, not fully opaque, is
+//      packed on first use into a shared page of 1024 x 2048 (AtlasPacker), bordered by a copy of its edge pixels so filtering at its
 //      edges gives exactly what clamp-to-edge gives; its quads' coordinates are mapped into the
 //      page as they are queued, so sprites, HUD pictures, buttons, fonts and particles of a
 //      screen batch as one texture. Texture coordinates of packed textures must stay in 0..1
