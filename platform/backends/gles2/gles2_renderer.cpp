@@ -601,6 +601,11 @@ bool Gles2Renderer::placeOnPage(int w, int h, Room& out) {
         return true;
       }
     }
+  // A new page is opened for small pictures only: a large one (a sheet) that finds no room keeps
+  // a texture of its own rather than open a page it would leave mostly empty (the first level's
+  // font sheet did, for 7 MB).
+  if (int64_t(w + 2) * (h + 2) * 16 > int64_t(pageW_ + 2) * (pageH_ + 2) && pageCount() > 0)
+    return false;
   size_t slot = 0;
   while (slot < pages_.size() && pages_[slot].name) ++slot;
   if (slot == pages_.size()) pages_.emplace_back();
