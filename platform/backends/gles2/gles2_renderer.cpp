@@ -242,14 +242,11 @@ bool Gles2Renderer::init(const Options& options) {
     bool software = renderer.find("llvmpipe") != std::string::npos ||
                     renderer.find("softpipe") != std::string::npos ||
                     renderer.find("SwiftShader") != std::string::npos;
-    mixedShare_ = kMixedBatchShare;
     softwareMixing_ = software;
-    if (env && *env) mixing = std::string(env) == "0" ? Options::Mixing::Never : Options::Mixing::Always;
+    if (env && *env)
+      mixing = std::string(env) == "0" ? Options::Mixing::Never : Options::Mixing::Always;
   }
-  if (mixing == Options::Mixing::Always) {
-    mixedShare_ = kMixedBatchShare;
-    softwareMixing_ = false;
-  }
+  if (mixing == Options::Mixing::Always) softwareMixing_ = false;
   if (mixing == Options::Mixing::Never) maxUnits_ = 1;
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -260,7 +257,7 @@ bool Gles2Renderer::init(const Options& options) {
   const char* packEnv = std::getenv("SWEETSWAP_PACK_TEXTURES");
   packing_ = options.packTextures && pageW_ >= 256 && !(packEnv && std::string(packEnv) == "0");
   for (int v = 0; v < kMixedVariants && (1 << v) < maxUnits_; ++v)
-    mixedUnits_[v] = std::min(2 << v, maxUnits_);  // 2, 4, 8, 16 textures (fewer if the driver has less)
+    mixedUnits_[v] = std::min(2 << v, maxUnits_);  // 2, 4, 8, 16 (fewer if the driver has less)
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   bool es3 = version && std::strstr(version, "OpenGL ES 3") != nullptr;
   wideIndices_ = !options.forceShortIndices && (es3 || hasExtension("GL_OES_element_index_uint"));
@@ -595,8 +592,10 @@ bool Gles2Renderer::placeOnPage(int w, int h, Room& out) {
   for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i < pages_.size(); ++i) {
       bool inBatch = false;
-      for (int u = 0; u < batchUnits_ && !pending_.empty(); ++u) inBatch |= batchTex_[u] == pages_[i].name;
-      if (pages_[i].name && inBatch == (pass == 0) && pages_[i].packer.insert(w + 2, h + 2, out.rect)) {
+      for (int u = 0; u < batchUnits_ && !pending_.empty(); ++u)
+        inBatch |= batchTex_[u] == pages_[i].name;
+      if (pages_[i].name && inBatch == (pass == 0) &&
+          pages_[i].packer.insert(w + 2, h + 2, out.rect)) {
         out.page = int(i);
         return true;
       }
@@ -733,7 +732,7 @@ bool Gles2Renderer::mixingAllows(const Quad* quads, int count, int units) {
   }
   const float screen = (visX1_ - visX0_) * (visY1_ - visY0_);
   const float area = batchArea_ + visibleArea(quads, count);
-  if (area > mixedShare_ * screen) return false;
+  if (area > kMixedBatchShare * screen) return false;
   if (softwareMixing_) {
     // Every texture the shader can pick is sampled for every pixel: bound that work.
     int shaderUnits = 2;
@@ -771,7 +770,7 @@ void Gles2Renderer::drawQuads(Texture* texture, BlendFunc blend, const Quad* qua
   quads_ += count;
   const Upload& up = texture ? resolveTexture(texture) : whiteUpload_;
   uint32_t name = up.name;
-  const bool mapped = up.page >= 0 && !up.solid;
+  const bool mapped = up.page >= 0;
   const float u0 = up.u0, v0 = up.v0, su = up.su, sv = up.sv;
   // A solid colour (no texture, or a picture of one colour) is drawn from the white texel of the
   // page the batch already uses, so dimmers and colour layers do not start a call of their own.
@@ -826,31 +825,25 @@ void Gles2Renderer::drawQuads(Texture* texture, BlendFunc blend, const Quad* qua
       slotRuns_.push_back({uint32_t(pending_.size()), unit});
     const size_t first = pending_.size();
     pending_.insert(pending_.end(), quads, quads + n);
-    if (tint != 0xFFFFFFFFu)
-      for (size_t i = first; i < pending_.size(); ++i)
-        for (QuadVertex* v : {&pending_[i].bl, &pending_[i].br, &pending_[i].tl, &pending_[i].tr})
-          v->rgba = multiplyColours(v->rgba, tint);
-    if (additiveAsNormal)
-      for (size_t i = first; i < pending_.size(); ++i)
-        for (QuadVertex* v : {&pending_[i].bl, &pending_[i].br, &pending_[i].tl, &pending_[i].tr})
-          reinterpret_cast<uint8_t*>(&v->rgba)[3] = 0;  // bytes r, g, b, a in memory order
-    if (whiteOnPage)
-      for (size_t i = first; i < pending_.size(); ++i)
-        for (QuadVertex* v : {&pending_[i].bl, &pending_[i].br, &pending_[i].tl, &pending_[i].tr}) {
+    // Each new vertex as the batch draws it (a one-colour picture's colour, additive quads'
+    // alpha, its place on the page), and whether the batch still has a single colour.
+    for (size_t i = first; i < pending_.size(); ++i) {
+      Quad& q = pending_[i];
+      for (QuadVertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+        if (tint != 0xFFFFFFFFu) v->rgba = multiplyColours(v->rgba, tint);
+        if (additiveAsNormal) reinterpret_cast<uint8_t*>(&v->rgba)[3] = 0;  // bytes r, g, b, a
+        if (whiteOnPage) {
           v->u = whiteU;
           v->v = whiteV;
-        }
-    else if (mapped)
-      for (size_t i = first; i < pending_.size(); ++i)
-        for (QuadVertex* v : {&pending_[i].bl, &pending_[i].br, &pending_[i].tl, &pending_[i].tr}) {
+        } else if (mapped) {
           v->u = u0 + v->u * su;
           v->v = v0 + v->v * sv;
         }
-    if (first == 0) batchColour_ = pending_[0].bl.rgba;
-    for (size_t i = first; i < pending_.size() && oneColourBatch_; ++i) {
-      const Quad& q = pending_[i];
-      oneColourBatch_ = q.bl.rgba == batchColour_ && q.br.rgba == batchColour_ &&
-                        q.tl.rgba == batchColour_ && q.tr.rgba == batchColour_;
+      }
+      if (i == 0) batchColour_ = q.bl.rgba;
+      oneColourBatch_ = oneColourBatch_ && q.bl.rgba == batchColour_ &&
+                        q.br.rgba == batchColour_ && q.tl.rgba == batchColour_ &&
+                        q.tr.rgba == batchColour_;
     }
     quads += n;
     count -= n;
@@ -870,8 +863,8 @@ void Gles2Renderer::flush() {
   Program* p = &plain_;
   if (threshold < 1.0f) {
     if (ensureBuilt(alphaTest_, alphaTestFailed_, kAlphaTestFragment)) p = &alphaTest_;
-  } else if (oneColourBatch_ &&
-             ensureBuilt(oneColour_, oneColourFailed_, kOneColourFragment, kOneColourVertexSource)) {
+  } else if (oneColourBatch_ && ensureBuilt(oneColour_, oneColourFailed_, kOneColourFragment,
+                                            kOneColourVertexSource)) {
     p = &oneColour_;
   }
   // A batch gathered for a mixing shader that will not build is drawn one texture run a call.

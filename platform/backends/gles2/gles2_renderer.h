@@ -11,10 +11,10 @@
 //  [x] textures uploaded lazily on first use from Texture::getPixels() into backendHandle;
 //      linear filtering, clamp to edge; releaseTexture() deletes the GL copy
 //  [x] shared pages: a texture of up to 1024 wide and a third of a page, not fully opaque, is
-//      packed on first use into a shared page of 1024 x 2048 (AtlasPacker), bordered by a copy of its edge pixels so filtering at its
-//      edges gives exactly what clamp-to-edge gives; its quads' coordinates are mapped into the
-//      page as they are queued, so sprites, HUD pictures, buttons, fonts and particles of a
-//      screen batch as one texture. Texture coordinates of packed textures must stay in 0..1
+//      packed on first use into a shared page of 1024 x 2048 (AtlasPacker), bordered by a copy
+//      of its edge pixels so filtering at its edges gives exactly what clamp-to-edge gives;
+//      its quads' coordinates are mapped into the page as they are queued, so sprites, HUD
+//      pictures, buttons, fonts and particles of a screen batch as one texture. Texture coordinates of packed textures must stay in 0..1
 //      (every sprite's do). A page goes when its last texture is released
 //  [x] batching: consecutive quads with the same blend and stencil state are ONE draw call
 //      (dynamic vertex buffer, static index buffer of 6 indices per quad; 32-bit indices when
@@ -71,8 +71,8 @@ class Gles2Renderer : public Renderer {
     Mixing mixing = Mixing::Auto;
     /// At most this many textures in one draw call (also capped by the driver and by 16).
     int maxUnits = 16;
-    /// Pack textures of up to 1024 wide and a third of a page into shared pages. The environment variable
-    /// SWEETSWAP_PACK_TEXTURES=0 turns it off.
+    /// Pack textures of up to 1024 wide and a third of a page into shared pages. The
+    /// environment variable SWEETSWAP_PACK_TEXTURES=0 turns it off.
     bool packTextures = true;
   };
 
@@ -202,7 +202,6 @@ class Gles2Renderer : public Renderer {
   float loadedProj_[16] = {};  // the projection the programs get at their next draw
   uint64_t projGen_ = 1;
   bool opaqueFrame_ = true;            // the frame was cleared with alpha 1
-  float mixedShare_ = 0.55f;           // of the visible area a mixing call may cover
   bool softwareMixing_ = false;        // mixing on a software rasterizer: samples are bounded
   int mixedUnits_[kMixedVariants] = {};  // textures each mixing shader picks among (0: none)
   int programsBuilt_ = 0;
