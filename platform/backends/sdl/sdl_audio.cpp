@@ -134,7 +134,7 @@ struct SdlAudio::Mixer {
       if (stream) SDL_FreeAudioStream(stream);
     }
   };
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec deviceFormat{};  // what the device plays; every sound is converted to it
   Channel channels[kChannels];
   std::unique_ptr<Music> music;
   bool musicOn = false, musicPaused = false;
@@ -146,7 +146,8 @@ struct SdlAudio::Mixer {
     while (done < len && c.sound && !c.sound->empty()) {
       const size_t left = c.sound->size() - c.at;
       const int n = int(std::min(left, size_t(len - done)));
-      SDL_MixAudioFormat(out + done, c.sound->data() + c.at, spec.format, Uint32(n), c.volume);
+      SDL_MixAudioFormat(out + done, c.sound->data() + c.at, deviceFormat.format, Uint32(n),
+                         c.volume);
       done += n;
       c.at += size_t(n);
       if (c.at >= c.sound->size()) {
@@ -186,12 +187,13 @@ struct SdlAudio::Mixer {
     }
     scratch.resize(size_t(len));
     const int got = SDL_AudioStreamGet(m.stream, scratch.data(), len);
-    if (got > 0) SDL_MixAudioFormat(out, scratch.data(), spec.format, Uint32(got), kMaxVolume);
+    if (got > 0)
+      SDL_MixAudioFormat(out, scratch.data(), deviceFormat.format, Uint32(got), kMaxVolume);
     if (got < len && SDL_AudioStreamAvailable(m.stream) == 0) musicOn = false;  // played out
   }
 
   void mix(Uint8* out, int len) {
-    std::memset(out, spec.silence, size_t(len));
+    std::memset(out, deviceFormat.silence, size_t(len));
     mixMusic(out, len);
     for (Channel& c : channels)
       if (c.sound && !c.paused && !mixChannel(c, out, len)) c = {};
@@ -242,7 +244,7 @@ bool SdlAudio::tryOpen(const char* driver) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  mixer_->spec = have;
+  mixer_->deviceFormat = have;
   const char* current = SDL_GetCurrentAudioDriver();
   driver_ = current ? current : "";
   SDL_PauseAudioDevice(device_, 0);
@@ -277,19 +279,19 @@ bool SdlAudio::decode(const std::string& path, std::vector<uint8_t>& pcm, std::s
                     readVorbis(vf, pcm, kMaxEffectBytes);
     ov_clear(&vf);
     if (!ok) return (why = "damaged or unusual Vorbis data", false);
-    if (!convert(pcm, AUDIO_S16SYS, channels, int(rate), mixer_->spec))
+    if (!convert(pcm, AUDIO_S16SYS, channels, int(rate), mixer_->deviceFormat))
       return (why = SDL_GetError(), false);
     return true;
   }
   if (startsWith(bytes, "RIFF")) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* data = nullptr;
     Uint32 len = 0;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &data, &len)) return (why = SDL_GetError(), false);
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &data, &len)) return (why = SDL_GetError(), false);
     pcm.assign(data, data + len);
     SDL_FreeWAV(data);
-    if (!convert(pcm, spec.format, spec.channels, spec.freq, mixer_->spec))
+    if (!convert(pcm, wav.format, wav.channels, wav.freq, mixer_->deviceFormat))
       return (why = SDL_GetError(), false);
     return true;
   }
@@ -406,8 +408,8 @@ void SdlAudio::playBackgroundMusic(const std::string& file, bool loop) {
     const vorbis_info* info = ov_info(&m->vorbis, -1);
     if (info && info->channels >= 1 && info->channels <= 8 && info->rate > 0)
       m->stream = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(info->channels), int(info->rate),
-                                     mixer_->spec.format, mixer_->spec.channels,
-                                     mixer_->spec.freq);
+                                     mixer_->deviceFormat.format, mixer_->deviceFormat.channels,
+                                     mixer_->deviceFormat.freq);
     if (!m->stream) {
       reportMissing(file, "unusual Vorbis data");
       return;
@@ -468,7 +470,8 @@ void SdlAudio::mixForTest(uint8_t* out, int len) {
 
 int SdlAudio::bytesPerSecond() const {
   if (device_ == 0) return 0;
-  return mixer_->spec.freq * mixer_->spec.channels * int(SDL_AUDIO_BITSIZE(mixer_->spec.format) / 8);
+  return mixer_->deviceFormat.freq * mixer_->deviceFormat.channels *
+         int(SDL_AUDIO_BITSIZE(mixer_->deviceFormat.format) / 8);
 }
 
 }  // namespace eng::sdl
