@@ -8,10 +8,10 @@
 // rasterizer threads, the same pixels for both) and wall time.
 // "ours" submits one drawQuads() per sprite, as SDL gets one SDL_RenderCopyExF() per sprite;
 // "scene" is the same through the engine's scene graph (N Sprite nodes, Director::drawFrame).
-// The two renderers take turns going first (ours, SDL, SDL, ours) and each figure is the mean of
-// its two runs, so neither gains from running after the other.
+// The three draw in turns, frame by frame, in an order that reverses every round, so a slower
+// spell of the machine or the driver falls on all of them alike.
 //
-// Run: xvfb-run -a build/bench_renderer_sprites [frames] [N ...]   (default 30; 1000 10000 50000)
+// Run: xvfb-run -a build/bench_renderer_sprites [frames] [N ...]   (default 60; 1000 10000 50000)
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
@@ -23,7 +23,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <random>
 #include <vector>
 
@@ -94,10 +93,11 @@ struct Timing {
   double threadMs = 0, processMs = 0, wallMs = 0;
 };
 
-Timing medianOf(int frames, const std::function<void()>& frame) {
-  for (int i = 0; i < 3; ++i) frame();  // warm-up: uploads, buffer growth
+// Per-frame samples of one way of drawing.
+struct Samples {
   std::vector<double> th, pr, wall;
-  for (int i = 0; i < frames; ++i) {
+  template <class F>
+  void time(F&& frame) {
     double t0 = clockNow(CLOCK_THREAD_CPUTIME_ID), p0 = clockNow(CLOCK_PROCESS_CPUTIME_ID),
            w0 = wallNow();
     frame();
@@ -105,19 +105,26 @@ Timing medianOf(int frames, const std::function<void()>& frame) {
     pr.push_back((clockNow(CLOCK_PROCESS_CPUTIME_ID) - p0) * 1e3);
     wall.push_back((wallNow() - w0) * 1e3);
   }
-  auto median = [](std::vector<double>& v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  return {median(th), median(pr), median(wall)};
-}
+  Timing median() {
+    auto mid = [](std::vector<double>& v) {
+      std::sort(v.begin(), v.end());
+      return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    return {mid(th), mid(pr), mid(wall)};
+  }
+};
 
-struct OursResult {
-  Timing direct, scene;
+struct Result {
+  Timing direct, scene, sdl;
   int drawCalls = 0, sceneDrawCalls = 0;
 };
 
-bool runOurs(int n, int frames, OursResult& out) {
+// Both renderers live side by side, each with its own window and GL context, and draw in turns:
+// a frame of ours, a frame of SDL's, a frame of ours through the scene graph, then the next
+// round in the opposite order. Whatever else the machine does (another process, a busy
+// neighbour on a shared host, a slower phase of the driver) falls on all three alike, where
+// runs one after the other could each land in a different phase.
+bool runSideBySide(int n, int frames, Result& out, std::string& driver) {
   eng::Director::reset();
   eng::sdl::SdlApp app;
   eng::sdl::SdlAppConfig cfg;
@@ -132,9 +139,9 @@ bool runOurs(int n, int frames, OursResult& out) {
   const uint32_t white = eng::packColor({255, 255, 255}, 255);
   const float cellUv = 1.0f / kCells;
 
-  // Direct: one drawQuads per sprite.
+  // Ours, direct: one drawQuads per sprite.
   auto movers = makeMovers(n, w, h);
-  out.direct = medianOf(frames, [&] {
+  auto oursFrame = [&] {
     move(movers, w, h);
     r.beginFrame(eng::Color4F{0.1f, 0.1f, 0.1f, 1});
     for (const Mover& s : movers) {
@@ -152,10 +159,9 @@ bool runOurs(int n, int frames, OursResult& out) {
     r.endFrame();
     app.present();
     glFinish();
-  });
-  out.drawCalls = r.lastFrameDrawCalls();
+  };
 
-  // Through the scene graph: N sprite nodes moved by setPosition / setRotation.
+  // Ours through the scene graph: N sprite nodes moved by setPosition / setRotation.
   std::vector<eng::RefPtr<eng::SpriteFrame>> cells;
   for (int c = 0; c < kCells * kCells; ++c)
     cells.push_back(eng::SpriteFrame::create(
@@ -163,8 +169,8 @@ bool runOurs(int n, int frames, OursResult& out) {
         eng::Vec2(), eng::Size(64, 64)));
   auto scene = eng::Scene::create();
   std::vector<eng::Sprite*> sprites;
-  movers = makeMovers(n, w, h);
-  for (const Mover& s : movers) {
+  auto sceneMovers = makeMovers(n, w, h);
+  for (const Mover& s : sceneMovers) {
     auto sp = eng::Sprite::createWithSpriteFrame(cells[size_t(s.cell)]);
     sp->setScale(0.5f);
     scene->addChild(sp);
@@ -172,79 +178,106 @@ bool runOurs(int n, int frames, OursResult& out) {
   }
   d->runWithScene(scene);
   d->step();
-  out.scene = medianOf(frames, [&] {
-    move(movers, w, h);
-    for (size_t i = 0; i < movers.size(); ++i) {
-      sprites[i]->setPosition(movers[i].x, movers[i].y);
-      sprites[i]->setRotation(movers[i].angle);
+  auto sceneFrame = [&] {
+    move(sceneMovers, w, h);
+    for (size_t i = 0; i < sceneMovers.size(); ++i) {
+      sprites[i]->setPosition(sceneMovers[i].x, sceneMovers[i].y);
+      sprites[i]->setRotation(sceneMovers[i].angle);
     }
     app.drawFrame();
     app.present();
     glFinish();
-  });
-  out.sceneDrawCalls = r.lastFrameDrawCalls();
-  scene = nullptr;
-  eng::Director::reset();
-  app.shutdown();
-  return true;
-}
+  };
 
-bool runSdl(int n, int frames, Timing& out, std::string& driver) {
+  // SDL_Renderer, its GLES2 driver with batching on, in a window of its own.
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
   SDL_Window* win = SDL_CreateWindow("SDL_Renderer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      kWinW, kWinH, SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!win) return false;
-  SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
+  SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED) : nullptr;
   if (!ren) {
-    SDL_DestroyWindow(win);
+    if (win) SDL_DestroyWindow(win);
+    scene = nullptr;
+    eng::Director::reset();
+    app.shutdown();
     return false;
   }
+  // Its context, current now: made current again before each of its frames (outside the timing,
+  // as ours is), so neither pays for the switch.
+  SDL_GLContext sdlContext = SDL_GL_GetCurrentContext();
   SDL_RendererInfo info;
   SDL_GetRendererInfo(ren, &info);
   driver = info.name;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(ren, &ow, &oh);
   // The same design canvas: 768 wide, the height following the window.
-  const float scale = float(ow) / 768.0f, w = 768.0f, h = std::ceil(float(oh) / scale);
+  const float scale = float(ow) / 768.0f, sw = 768.0f, sh = std::ceil(float(oh) / scale);
   SDL_RenderSetScale(ren, scale, scale);
-
   auto px = atlasPixels();
-  SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                       kAtlas, kAtlas);
-  SDL_UpdateTexture(tex, nullptr, px.data(), kAtlas * 4);
+  SDL_Texture* sdlTex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                          kAtlas, kAtlas);
+  SDL_UpdateTexture(sdlTex, nullptr, px.data(), kAtlas * 4);
   // Premultiplied pixels: the same blending as ours (one, one minus source alpha).
   SDL_SetTextureBlendMode(
-      tex, SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
-                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                      SDL_BLENDOPERATION_ADD));
-  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-
-  auto movers = makeMovers(n, w, h);
+      sdlTex, SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                         SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                         SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                         SDL_BLENDOPERATION_ADD));
+  SDL_SetTextureScaleMode(sdlTex, SDL_ScaleModeLinear);
+  auto sdlMovers = makeMovers(n, sw, sh);
   const int cell = kAtlas / kCells;
-  out = medianOf(frames, [&] {
-    move(movers, w, h);
+  auto sdlFrame = [&] {
+    move(sdlMovers, sw, sh);
     SDL_SetRenderDrawColor(ren, 25, 25, 25, 255);
     SDL_RenderClear(ren);
-    for (const Mover& s : movers) {
+    for (const Mover& s : sdlMovers) {
       SDL_Rect src{(s.cell % kCells) * cell, (s.cell / kCells) * cell, cell, cell};
       SDL_FRect dst{s.x - kHalf, s.y - kHalf, 2 * kHalf, 2 * kHalf};
-      SDL_RenderCopyExF(ren, tex, &src, &dst, s.angle, nullptr, SDL_FLIP_NONE);
+      SDL_RenderCopyExF(ren, sdlTex, &src, &dst, s.angle, nullptr, SDL_FLIP_NONE);
     }
     SDL_RenderPresent(ren);
     glFinish();  // the renderer's GLES2 context is the current one
-  });
-  SDL_DestroyTexture(tex);
+  };
+
+  Samples direct, viaScene, sdl;
+  auto oneRound = [&](bool timed, bool reversed) {
+    for (int k = 0; k < 3; ++k) {
+      const int which = reversed ? 2 - k : k;
+      if (which == 1) {
+        SDL_GL_MakeCurrent(win, sdlContext);
+        if (timed) sdl.time(sdlFrame); else sdlFrame();
+      } else {
+        app.makeCurrent();
+        if (which == 0) {
+          if (timed) direct.time(oursFrame); else oursFrame();
+          out.drawCalls = r.lastFrameDrawCalls();
+        } else {
+          if (timed) viaScene.time(sceneFrame); else sceneFrame();
+          out.sceneDrawCalls = r.lastFrameDrawCalls();
+        }
+      }
+    }
+  };
+  for (int i = 0; i < 3; ++i) oneRound(false, i % 2 == 1);  // warm-up: uploads, buffer growth
+  for (int i = 0; i < frames; ++i) oneRound(true, i % 2 == 1);
+  out.direct = direct.median();
+  out.scene = viaScene.median();
+  out.sdl = sdl.median();
+
+  SDL_DestroyTexture(sdlTex);
   SDL_DestroyRenderer(ren);
   SDL_DestroyWindow(win);
+  app.makeCurrent();
+  scene = nullptr;
+  eng::Director::reset();
+  app.shutdown();
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
   std::vector<int> counts;
   for (int i = 2; i < argc; ++i) counts.push_back(std::max(1, std::atoi(argv[i])));
   if (counts.empty()) counts = {1000, 10000, 50000};
@@ -254,8 +287,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "renderer_sprites: no display (%s); run under xvfb-run\n", SDL_GetError());
     return 1;
   }
-  std::printf("renderer_sprites: %d x %d window, median of %d frames, times in ms per frame "
-              "(mean of the runs going first and second)\n",
+  std::printf("renderer_sprites: %d x %d windows, median of %d frames each, times in ms per frame "
+              "(the renderers' frames interleaved)\n",
               kWinW, kWinH, frames);
   std::printf("%7s | %-23s %5s | %-23s | %-17s | %-23s %5s\n", "N", "ours thread/process/wall",
               "draws", "SDL thread/process/wall", "ratio ours / SDL", "scene thread/proc/wall",
@@ -263,26 +296,13 @@ int main(int argc, char** argv) {
   std::string driver;
   int rc = 0;
   for (int n : counts) {
-    // Each renderer runs twice, once first and once second, and the two medians are averaged:
-    // whichever goes second finds the driver, the caches and the CPU clock warmed up.
-    OursResult ours, ours2;
-    Timing sdl, sdl2;
-    bool ok = runOurs(n, frames, ours) && runSdl(n, frames, sdl, driver) &&
-              runSdl(n, frames, sdl2, driver) && runOurs(n, frames, ours2);
-    if (!ok) {
+    Result res;
+    if (!runSideBySide(n, frames, res, driver)) {
       std::fprintf(stderr, "renderer_sprites: cannot open a GLES2 window or SDL_Renderer: %s\n",
                    SDL_GetError());
       rc = 1;
       break;
     }
-    auto mean = [](Timing& a, const Timing& b) {
-      a.threadMs = (a.threadMs + b.threadMs) / 2;
-      a.processMs = (a.processMs + b.processMs) / 2;
-      a.wallMs = (a.wallMs + b.wallMs) / 2;
-    };
-    mean(ours.direct, ours2.direct);
-    mean(ours.scene, ours2.scene);
-    mean(sdl, sdl2);
     auto triple = [](const Timing& t) {
       static char buf[4][64];
       static int k = 0;
@@ -291,9 +311,9 @@ int main(int argc, char** argv) {
       return b;
     };
     std::printf("%7d | %-23s %5d | %-23s | %5.2f/%5.2f/%5.2f | %-23s %5d\n", n,
-                triple(ours.direct), ours.drawCalls, triple(sdl),
-                ours.direct.threadMs / sdl.threadMs, ours.direct.processMs / sdl.processMs,
-                ours.direct.wallMs / sdl.wallMs, triple(ours.scene), ours.sceneDrawCalls);
+                triple(res.direct), res.drawCalls, triple(res.sdl),
+                res.direct.threadMs / res.sdl.threadMs, res.direct.processMs / res.sdl.processMs,
+                res.direct.wallMs / res.sdl.wallMs, triple(res.scene), res.sceneDrawCalls);
     std::fflush(stdout);
   }
   if (!driver.empty()) std::printf("SDL_Renderer driver: %s (batching on)\n", driver.c_str());

@@ -464,21 +464,33 @@ RefPtr<Texture> gradient(int w, int h, uint8_t blue, bool opaque = false) {
 
 }  // namespace
 
-// Draws the same scene with and without shared pages (and without mixing, so each texture of
-// its own takes a call).
+// Draws the same scene with the renderer set up one way and another: with and without shared
+// pages, with and without the guard band (and without mixing, so each texture of its own takes
+// a call).
 class PackingTest : public WindowTest {
  protected:
-  std::vector<uint8_t> drawWithPacking(bool pack, const std::function<void()>& build,
-                                       int* calls = nullptr) {
+  std::vector<uint8_t> drawWith(eng::sdl::Gles2Renderer::Options o,
+                                const std::function<void()>& build, int* calls = nullptr) {
     app.shutdown();
-    eng::sdl::Gles2Renderer::Options o;
-    o.packTextures = pack;
     o.mixing = eng::sdl::Gles2Renderer::Options::Mixing::Never;
     EXPECT_TRUE(openWindow(o));
     build();
     auto px = drawAndRead();
     if (calls) *calls = app.renderer().lastFrameDrawCalls();
     return px;
+  }
+  std::vector<uint8_t> drawWithPacking(bool pack, const std::function<void()>& build,
+                                       int* calls = nullptr) {
+    eng::sdl::Gles2Renderer::Options o;
+    o.packTextures = pack;
+    return drawWith(o, build, calls);
+  }
+  static int worstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    int worst = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+      worst = std::max(worst, std::abs(a[i] - b[i]));
+    return worst;
   }
 };
 
@@ -507,10 +519,69 @@ TEST_F(PackingTest, PackedPicturesBatchAndLookAsTheirOwnTextures) {
   auto own = drawWithPacking(false, build, &ownCalls);
   EXPECT_EQ(packedCalls, 1);  // the colour layer joins the page too
   EXPECT_GT(ownCalls, 10);
-  ASSERT_EQ(packed.size(), own.size());
-  int worst = 0;
-  for (size_t i = 0; i < packed.size(); ++i) worst = std::max(worst, std::abs(packed[i] - own[i]));
-  EXPECT_LE(worst, 2);  // texture coordinates differ in their last bits, nothing more
+  EXPECT_LE(worstDifference(packed, own), 2);  // texture coordinates differ in their last bits
+}
+
+// Through the guard band (a viewport reaching past the picture, scissored back), sprites that
+// cross every edge of the screen, turned, scaled and clipped, look as they do through a viewport
+// of the picture's own size: nothing moves, nothing of them is lost, nothing spills out.
+TEST_F(PackingTest, TheGuardBandChangesNoPixel) {
+  auto pic = gradient(16, 16, 120);
+  RefPtr<Scene> scene;
+  auto build = [&] {
+    scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B{30, 30, 30, 255}), -10);
+    auto frame = frameOf(pic, Rect(0, 0, 16, 16));
+    const Vec2 edges[] = {{0, 300}, {768, 500}, {400, 0}, {300, 1136}, {0, 0}, {768, 1136}};
+    for (size_t i = 0; i < std::size(edges); ++i) {
+      auto s = spriteOf(frame, edges[i], 6.0f + float(i));
+      s->setRotation(17.0f * float(i));
+      scene->addChild(s);
+    }
+    // A clip whose shape reaches past the left edge, and content larger than the screen.
+    auto clip = ClippingNode::create(spriteOf(frame, {20, 800}, 10));
+    clip->addChild(spriteOf(frame, {384, 568}, 90));
+    scene->addChild(clip);
+    runScene(scene);
+  };
+  eng::sdl::Gles2Renderer::Options guarded, plain;
+  plain.guardBand = false;
+  auto withBand = drawWith(guarded, build);
+  const Rgb half = at(withBand, 3, 300);  // the right half of the sprite on the left edge
+  EXPECT_NEAR(half.b, 120, 3);
+  EXPECT_GT(half.r, 110);
+  auto without = drawWith(plain, build);
+  EXPECT_LE(worstDifference(withBand, without), 2);
+}
+
+// Quads wholly off screen are dropped before anything is done with them: their texture is not
+// uploaded and does not cost a call. One that only just reaches the screen is drawn.
+TEST_F(PackingTest, QuadsWhollyOffScreenAreNotDrawn) {
+  auto offPic = gradient(16, 16, 0), onPic = gradient(16, 16, 255);
+  auto offFrame = frameOf(offPic, Rect(0, 0, 16, 16)), onFrame = frameOf(onPic, Rect(0, 0, 16, 16));
+  RefPtr<Scene> scene;
+  auto build = [&](bool oneReachesIn) {
+    scene = Scene::create();
+    scene->addChild(spriteOf(offFrame, {-40, 500}, 4));      // 64 wide: ends at x = -8
+    scene->addChild(spriteOf(onFrame, {384, 568}, 4));
+    scene->addChild(spriteOf(offFrame, {384, 1136 + 33}, 4));  // starts above the top
+    if (oneReachesIn) scene->addChild(spriteOf(offFrame, {768 + 28, 300}, 4));  // 4 units in
+    runScene(scene);
+  };
+  eng::sdl::Gles2Renderer::Options o;
+  o.packTextures = false;
+  int calls = 0;
+  drawWith(o, [&] { build(false); }, &calls);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(app.renderer().lastFrameQuads(), 1);
+  EXPECT_EQ(app.renderer().glTextureOf(offPic), 0u);
+  auto px = drawWith(o, [&] { build(true); }, &calls);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(app.renderer().lastFrameQuads(), 2);
+  EXPECT_NE(app.renderer().glTextureOf(offPic), 0u);
+  const Rgb edge = at(px, 767, 300);  // the left columns of that sprite: little red
+  EXPECT_LT(edge.r, 20);
+  EXPECT_GT(edge.g, 100);
 }
 
 // A picture of one colour is drawn as that colour (tint and opacity applied), uploads nothing,

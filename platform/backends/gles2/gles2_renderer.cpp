@@ -254,6 +254,11 @@ bool Gles2Renderer::init(const Options& options) {
   pageH_ = std::min(kPageHeight, int(maxSize));
   maxPackedW_ = pageW_;
   maxPackedH_ = pageH_ - 4;
+  GLint dims[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+  maxViewportW_ = dims[0];
+  maxViewportH_ = dims[1];
+  guardBand_ = options.guardBand;
   const char* packEnv = std::getenv("SWEETSWAP_PACK_TEXTURES");
   packing_ = options.packTextures && pageW_ >= 256 && !(packEnv && std::string(packEnv) == "0");
   for (int v = 0; v < kMixedVariants && (1 << v) < maxUnits_; ++v)
@@ -392,6 +397,34 @@ static void orthographic(float* m, float x, float y, float w, float h) {
   m[15] = 1.0f;
 }
 
+// Shows the design rectangle (x, y, w, h) in the drawable's pixel rectangle `pixels`, through a
+// viewport that reaches up to one such rectangle further on every side (as far as the driver's
+// largest viewport allows), with the scissor cutting the picture back to `pixels`. Quads that
+// cross the edge of the area then stay inside clip space: a driver that clips on the CPU
+// (llvmpipe does whenever the framebuffer has a stencil buffer, for a whole run of 256 quads
+// as soon as one vertex needs it) leaves them to the rasterizer's scissor, which costs nothing.
+// The same pixels come out: the projection grows with the viewport.
+void Gles2Renderer::showArea(Viewport pixels, float x, float y, float w, float h) {
+  auto margin = [this](int size, int most) {
+    if (!guardBand_ || size <= 0) return 0;
+    return std::clamp((most - size) / 2, 0, size);
+  };
+  const int mx = margin(pixels.width, maxViewportW_), my = margin(pixels.height, maxViewportH_);
+  const float kx = pixels.width > 0 ? w / float(pixels.width) : 1.0f;
+  const float ky = pixels.height > 0 ? h / float(pixels.height) : 1.0f;
+  glViewport(pixels.x - mx, pixels.y - my, pixels.width + 2 * mx, pixels.height + 2 * my);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(pixels.x, pixels.y, pixels.width, pixels.height);
+  float m[16];
+  orthographic(m, x - float(mx) * kx, y - float(my) * ky, w + float(2 * mx) * kx,
+               h + float(2 * my) * ky);
+  loadProjection(m);
+  shownX0_ = x;
+  shownY0_ = y;
+  shownX1_ = x + w;
+  shownY1_ = y + h;
+}
+
 // The projection is handed to a program only when a draw uses it (most frames use two or three
 // of the six programs).
 void Gles2Renderer::loadProjection(const float* m) {
@@ -411,12 +444,8 @@ bool Gles2Renderer::beginSurround() {
   const Vec2 org = d->getVisibleOrigin();
   // The same design units per pixel as inside the viewport, carried on to the drawable's edges.
   const float kx = vis.width / float(vp.width), ky = vis.height / float(vp.height);
-  float m[16];
-  orthographic(m, org.x - float(vp.x) * kx, org.y - float(vp.y) * ky, float(drawW_) * kx,
-               float(drawH_) * ky);
-  loadProjection(m);
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, drawW_, drawH_);
+  showArea({0, 0, drawW_, drawH_}, org.x - float(vp.x) * kx, org.y - float(vp.y) * ky,
+           float(drawW_) * kx, float(drawH_) * ky);
   surround_ = true;
   return true;
 }
@@ -425,11 +454,7 @@ void Gles2Renderer::endSurround() {
   if (!surround_) return;
   flush();
   surround_ = false;
-  const Viewport vp = viewport_;
-  glViewport(vp.x, vp.y, vp.width, vp.height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(vp.x, vp.y, vp.width, vp.height);
-  loadProjection(proj_);
+  showArea(frameViewport_, visX0_, visY0_, visX1_ - visX0_, visY1_ - visY0_);
 }
 
 void Gles2Renderer::beginFrame(Color4F clear) {
@@ -438,13 +463,12 @@ void Gles2Renderer::beginFrame(Color4F clear) {
   Size frame = d->getFrameSize();
   Size vis = d->getVisibleSize();
   Vec2 org = d->getVisibleOrigin();
-  orthographic(proj_, org.x, org.y, vis.width, vis.height);
   surround_ = false;
 
   Viewport vp = viewport_;
   if (vp.width <= 0 || vp.height <= 0)
     vp = {0, 0, int(std::lround(frame.width)), int(std::lround(frame.height))};
-  glViewport(vp.x, vp.y, vp.width, vp.height);
+  frameViewport_ = vp;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
@@ -456,9 +480,8 @@ void Gles2Renderer::beginFrame(Color4F clear) {
     // Letterboxed: black bars, then everything (clears included) stays inside the viewport.
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.x, vp.y, vp.width, vp.height);
   }
+  showArea(vp, org.x, org.y, vis.width, vis.height);
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   // Colour only: depth is never used, and each clip level clears its own stencil bit when it
   // begins (beginStencil), so what the last frame left there is never read. Not clearing them
@@ -484,7 +507,6 @@ void Gles2Renderer::beginFrame(Color4F clear) {
   boundTex_ = 0;
   std::fill(std::begin(unitTex_), std::end(unitTex_), 0u);
   activeUnit_ = 0;
-  loadProjection(proj_);
   // Additive quads can join normal batches only over an opaque frame (see drawQuads).
   opaqueFrame_ = clear.a >= 1.0f;
   visX0_ = org.x;
@@ -767,6 +789,22 @@ void Gles2Renderer::drawQuads(Texture* texture, BlendFunc blend, const Quad* qua
   if (!ready_ || !quads || count <= 0) return;
   // Stencil shapes beyond the levels we have are dropped (their content draws unclipped).
   if (drawingStencil_ && int(stencil_.size()) > kStencilLevels) return;
+  // Quads wholly outside the area the scissor lets through draw nothing: they are dropped here,
+  // before their texture is looked up, so they neither upload it nor end the batch.
+  while (count > 0 && !onScreen(*quads)) {
+    ++quads;
+    --count;
+  }
+  if (count == 0) return;
+  for (int i = 1; i < count; ++i) {
+    if (onScreen(quads[i])) continue;
+    shown_.assign(quads, quads + i);
+    for (int j = i + 1; j < count; ++j)
+      if (onScreen(quads[j])) shown_.push_back(quads[j]);
+    quads = shown_.data();
+    count = int(shown_.size());
+    break;
+  }
   quads_ += count;
   const Upload& up = texture ? resolveTexture(texture) : whiteUpload_;
   uint32_t name = up.name;

@@ -28,6 +28,12 @@
 //      below start a new call. Stencil shapes and the surround batch one texture at a time
 //  [x] nested stencil clipping, inverted or not, with an alpha threshold (one stencil bit per
 //      nesting level, so 8 levels with an 8-bit stencil; deeper levels draw unclipped)
+//  [x] a guard band: the GL viewport reaches one picture beyond the area drawn on every side
+//      (within the driver's largest viewport) and the scissor cuts it back, with a projection to
+//      match, so a quad crossing the area's edge needs no clipping before it is rasterized
+//      (Mesa's llvmpipe clips on the CPU when the framebuffer has a stencil buffer, and one
+//      clipped vertex sends its whole run of 256 quads down the slow path); quads wholly
+//      outside the area are dropped before they are queued
 //  [x] draw calls counted per frame (lastFrameDrawCalls)
 //  [ ] no render-to-texture, no custom shaders (the game needs neither)
 //
@@ -39,6 +45,7 @@
 #error "game code reaches the platform through engine/ only and never includes a backend"
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -74,6 +81,9 @@ class Gles2Renderer : public Renderer {
     /// Pack textures of up to 1024 wide and a third of a page into shared pages. The
     /// environment variable SWEETSWAP_PACK_TEXTURES=0 turns it off.
     bool packTextures = true;
+    /// Draw through a viewport larger than the picture on every side (scissored back to it),
+    /// so the driver does not clip the quads that cross the picture's edges. See showArea().
+    bool guardBand = true;
   };
 
   Gles2Renderer() = default;
@@ -168,6 +178,14 @@ class Gles2Renderer : public Renderer {
   void applyContentStencil();
   void ensureIndexCapacity(int quads);
   void loadProjection(const float* m);
+  void showArea(Viewport pixels, float x, float y, float w, float h);
+  bool onScreen(const Quad& q) const {
+    const float x0 = std::min(std::min(q.bl.x, q.br.x), std::min(q.tl.x, q.tr.x));
+    const float x1 = std::max(std::max(q.bl.x, q.br.x), std::max(q.tl.x, q.tr.x));
+    const float y0 = std::min(std::min(q.bl.y, q.br.y), std::min(q.tl.y, q.tr.y));
+    const float y1 = std::max(std::max(q.bl.y, q.br.y), std::max(q.tl.y, q.tr.y));
+    return x1 >= shownX0_ && x0 <= shownX1_ && y1 >= shownY0_ && y0 <= shownY1_;
+  }
 
   bool ready_ = false;
   bool wideIndices_ = false;
@@ -177,13 +195,14 @@ class Gles2Renderer : public Renderer {
   bool oneColourBatch_ = true;  // every vertex of pending_ has batchColour_
   uint32_t vbo_ = 0, ibo_ = 0, white_ = 0;
   int indexCapacity_ = 0;  // quads the index buffer covers
-  float proj_[16] = {};
   int drawW_ = 0, drawH_ = 0;
   Viewport viewport_;
+  Viewport frameViewport_;  // where this frame's visible area is drawn
   bool surround_ = false;  // between beginSurround() and endSurround()
 
   // The batch being gathered and its state.
   std::vector<Quad> pending_;
+  std::vector<Quad> shown_;  // the quads of one drawQuads() call that are on screen, if not all
   // Its textures by unit, and for each run of quads that use one unit, where the run starts.
   static constexpr int kMaxUnits = 16, kMixedVariants = 4;
   uint32_t batchTex_[kMaxUnits] = {};
@@ -197,6 +216,11 @@ class Gles2Renderer : public Renderer {
   float batchArea_ = 0.0f;    // on-screen area of pending_[0, areaCounted_)
   size_t areaCounted_ = 0;
   float visX0_ = 0, visY0_ = 0, visX1_ = 768, visY1_ = 1136;  // the visible rectangle
+  // The design rectangle the scissor lets through (the visible one, or the whole drawable while
+  // drawing the surround): quads wholly outside it are dropped before they are queued.
+  float shownX0_ = 0, shownY0_ = 0, shownX1_ = 768, shownY1_ = 1136;
+  bool guardBand_ = true;
+  int maxViewportW_ = 0, maxViewportH_ = 0;
   int maxUnits_ = 1;
   Program mixed_[kMixedVariants];      // shaders mixing 2, 4, 8 and 16 textures
   float loadedProj_[16] = {};  // the projection the programs get at their next draw

@@ -382,10 +382,14 @@ class ScriptedRun {
 };
 }  // namespace
 
+void SdlApp::makeCurrent() {
+  if (context_ && SDL_GL_GetCurrentContext() != static_cast<SDL_GLContext>(context_))
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+}
+
 void SdlApp::drawFrame() {
   if (!context_) return;
-  if (SDL_GL_GetCurrentContext() != static_cast<SDL_GLContext>(context_))
-    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  makeCurrent();
   Director* d = Director::get();
   // Director::reset() forgets the renderer and the frame size: give them back.
   if (!d->getRenderer()) {

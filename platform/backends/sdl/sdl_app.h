@@ -107,6 +107,9 @@ class SdlApp {
   /// readFramePixels / saveScreenshot, then present()).
   void drawFrame();
   void present();
+  /// Makes the window's GL context the current one again, if another GL user of the process
+  /// (a second window, SDL's own renderer) took it.
+  void makeCurrent();
   /// Writes the current back buffer to a PNG file. Call after drawFrame(), before present().
   bool saveScreenshot(const std::string& path);
 
