@@ -193,8 +193,9 @@ TEST_F(WindowTest, MinimizedWindowStopsTheGameAndRestoreDoesNotCatchUp) {
   // Replaying the time away would run the five catch-up steps; the time since the restore allows
   // one, and a slow machine one extra. A machine so loaded that the restore itself took three
   // frames' time or more cannot tell the two apart, so it is not judged.
-  if (SDL_GetTicks() - restored < 50)
+  if (SDL_GetTicks() - restored < 50) {
     EXPECT_LE(Director::get()->getFrameCount(), frames + 2) << "time spent minimized was replayed";
+  }
 }
 
 TEST_F(WindowTest, LoopStepsOnceEachSixtiethAndCapsTheCatchUp) {
