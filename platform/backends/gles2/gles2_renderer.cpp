@@ -401,8 +401,9 @@ static void orthographic(float* m, float x, float y, float w, float h) {
 // viewport that reaches up to one such rectangle further on every side (as far as the driver's
 // largest viewport allows), with the scissor cutting the picture back to `pixels`. Quads that
 // cross the edge of the area then stay inside clip space: a driver that clips on the CPU
-// (llvmpipe does whenever the framebuffer has a stencil buffer, for a whole run of 256 quads
-// as soon as one vertex needs it) leaves them to the rasterizer's scissor, which costs nothing.
+// (llvmpipe does whenever the framebuffer has a stencil buffer, for a whole run of some 170
+// quads as soon as one vertex needs it) leaves them to the rasterizer's scissor, which costs
+// nothing.
 // The same pixels come out: the projection grows with the viewport.
 void Gles2Renderer::showArea(Viewport pixels, float x, float y, float w, float h) {
   auto margin = [this](int size, int most) {

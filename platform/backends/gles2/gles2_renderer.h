@@ -32,8 +32,8 @@
 //      (within the driver's largest viewport) and the scissor cuts it back, with a projection to
 //      match, so a quad crossing the area's edge needs no clipping before it is rasterized
 //      (Mesa's llvmpipe clips on the CPU when the framebuffer has a stencil buffer, and one
-//      clipped vertex sends its whole run of 256 quads down the slow path); quads wholly
-//      outside the area are dropped before they are queued
+//      clipped vertex sends its whole run of some 170 quads, 1,024 indices, down the slow
+//      path); quads wholly outside the area are dropped before they are queued
 //  [x] draw calls counted per frame (lastFrameDrawCalls)
 //  [ ] no render-to-texture, no custom shaders (the game needs neither)
 //
