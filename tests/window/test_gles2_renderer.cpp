@@ -615,11 +615,30 @@ TEST_F(PackingTest, OneColourPicturesDrawAsTheirColour) {
   EXPECT_FALSE(app.renderer().isPacked(plain));
   EXPECT_EQ(app.renderer().pageCount(), 1);  // the gradient's; the plain picture has none
   auto own = drawWithPacking(false, build);
-  int worst = 0;
-  for (size_t i = 0; i < packed.size(); ++i) worst = std::max(worst, std::abs(packed[i] - own[i]));
-  EXPECT_LE(worst, 2);
+  EXPECT_LE(worstDifference(packed, own), 2);
   EXPECT_RGB(at(packed, 200, 900), 0, 0, 0);        // kept by the lower threshold
   EXPECT_RGB(at(packed, 500, 900), 255, 255, 255);  // discarded by the higher one
+}
+
+// A picture of one colour shares the renderer's white texture: letting it go (its screen
+// replaced) must leave that texture, and every solid colour drawn from it, as they were.
+TEST_F(PackingTest, LettingAOneColourPictureGoKeepsSolidColours) {
+  std::vector<uint8_t> px;
+  for (int i = 0; i < 8 * 8; ++i) px.insert(px.end(), {0, 0, 0, 255});
+  auto dimmer = Texture::createFromPixels(8, 8, px);
+  RefPtr<Scene> scene;
+  drawWithPacking(true, [&] {
+    scene = Scene::create();
+    scene->addChild(spriteOf(frameOf(dimmer, Rect(0, 0, 8, 8)), {384, 568}, 10));
+    runScene(scene);
+  });
+  ASSERT_EQ(app.renderer().pageCount(), 0);  // drawn as a colour, from the white texture
+  scene = nullptr;
+  dimmer = nullptr;
+  auto next = Scene::create();
+  next->addChild(LayerColor::create(Color4B{0, 200, 0, 255}));
+  runScene(next);
+  EXPECT_RGB(at(drawAndRead(), 384, 568), 0, 200, 0);
 }
 
 // Pages come and go with their pictures; pictures too large for a page keep their own texture.

@@ -1077,6 +1077,8 @@ void Gles2Renderer::releaseTexture(Texture* texture) {
     lastTex_ = nullptr;
     lastUpload_ = {};
   }
+  // A picture of one colour was drawn from the shared white texture: nothing of its own to free.
+  if (up.solid) return;
   GLuint name = up.name;
   if (up.page >= 0) {
     // Its room on the page is free again; the page itself goes with its last picture.
