@@ -76,18 +76,8 @@ void main() {
 )";
 
 // A batch whose every vertex has the same colour (most often untinted, fully opaque): the colour
-// is a uniform, so the rasterizer interpolates two values a pixel instead of six.
-const char* kOneColourVertexSource = R"(
-attribute vec2 a_pos;
-attribute vec2 a_uv;
-uniform mat4 u_proj;
-varying vec2 v_uv;
-void main() {
-  gl_Position = u_proj * vec4(a_pos, 0.0, 1.0);
-  v_uv = a_uv;
-}
-)";
-
+// is a uniform, so the rasterizer interpolates two values a pixel instead of six. It links with
+// the plain vertex shader: the linker drops the colour that no fragment reads.
 const char* kOneColourFragment = SWEETSWAP_FRAGMENT_PRECISION R"(
 uniform sampler2D u_tex;
 uniform vec4 u_color;
@@ -322,11 +312,10 @@ void Gles2Renderer::shutdown() {
   ready_ = false;
 }
 
-bool Gles2Renderer::ensureBuilt(Program& p, bool& failed, const char* fragment,
-                                const char* vertex) {
+bool Gles2Renderer::ensureBuilt(Program& p, bool& failed, const char* fragment) {
   if (p.id) return true;
   if (failed) return false;
-  if (!buildProgram(p, fragment, vertex)) {
+  if (!buildProgram(p, fragment)) {
     failed = true;  // said once; the plain program stands in
     return false;
   }
@@ -902,8 +891,7 @@ void Gles2Renderer::flush() {
   Program* p = &plain_;
   if (threshold < 1.0f) {
     if (ensureBuilt(alphaTest_, alphaTestFailed_, kAlphaTestFragment)) p = &alphaTest_;
-  } else if (oneColourBatch_ && ensureBuilt(oneColour_, oneColourFailed_, kOneColourFragment,
-                                            kOneColourVertexSource)) {
+  } else if (oneColourBatch_ && ensureBuilt(oneColour_, oneColourFailed_, kOneColourFragment)) {
     p = &oneColour_;
   }
   // A batch gathered for a mixing shader that will not build is drawn one texture run a call.

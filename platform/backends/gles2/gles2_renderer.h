@@ -163,7 +163,7 @@ class Gles2Renderer : public Renderer {
     int page = -1;
     PackRect rect;
   };
-  bool ensureBuilt(Program& p, bool& failed, const char* fragment, const char* vertex = nullptr);
+  bool ensureBuilt(Program& p, bool& failed, const char* fragment);
   bool ensureMixed(int variant);
   float visibleArea(const Quad* quads, int count) const;
   int unitInBatch(uint32_t name, const Quad* quads, int count);
