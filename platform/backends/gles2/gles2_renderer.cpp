@@ -1086,10 +1086,6 @@ void Gles2Renderer::releaseTexture(Texture* texture) {
   if (boundTex_ == name) boundTex_ = 0;
   for (auto& t : unitTex_)
     if (t == name) t = 0;
-  if (lastUpload_.name == name) {
-    lastTex_ = nullptr;
-    lastUpload_ = {};
-  }
 }
 
 }  // namespace eng::sdl

@@ -14,8 +14,9 @@
 //      packed on first use into a shared page of 1024 x 2048 (AtlasPacker), bordered by a copy
 //      of its edge pixels so filtering at its edges gives exactly what clamp-to-edge gives;
 //      its quads' coordinates are mapped into the page as they are queued, so sprites, HUD
-//      pictures, buttons, fonts and particles of a screen batch as one texture. Texture coordinates of packed textures must stay in 0..1
-//      (every sprite's do). A page goes when its last texture is released
+//      pictures, buttons, fonts and particles of a screen batch as one texture. Texture
+//      coordinates of packed textures must stay in 0..1 (every sprite's do). A page goes when
+//      its last texture is released
 //  [x] batching: consecutive quads with the same blend and stencil state are ONE draw call
 //      (dynamic vertex buffer, static index buffer of 6 indices per quad; 32-bit indices when
 //      OES_element_index_uint is there, else a flush every 16,383 quads). A batch may mix up to
