@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <random>
 
+#include "app/data_root.h"
 #include "app/dump.h"
 #include "app/game_app.h"
 #include "app/options.h"
@@ -25,13 +26,6 @@
 #endif
 
 namespace {
-
-std::string programDir(const char* argv0) {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) self = std::filesystem::absolute(argv0, ec);
-  return self.parent_path().string();
-}
 
 bool loadScript(const std::string& name, std::vector<app::ScriptCommand>& commands) {
   std::string error;
@@ -63,7 +57,7 @@ void printDump() {
 int main(int argc, char** argv) {
   app::Options options;
   if (auto code = app::parseOptions(argc, argv, options)) return *code;
-  if (options.dataDir.empty()) options.dataDir = programDir(argv[0]) + "/data";
+  options.dataDir = app::dataRoot(options.dataDir, argv[0]);
 
   std::vector<app::ScriptCommand> commands;
   if (!options.script.empty() && !loadScript(options.script, commands)) return 2;

@@ -21,7 +21,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                  "Input script to play (one command a line; '-' reads standard input)");
   uint32_t seed = 0;
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator (default: random)");
-  cli.add_option("--data", o.dataDir, "Asset root folder (default: the data folder beside the program)")
+  cli.add_option("--data", o.dataDir, "Asset root folder (default: $SWEETSWAP_DATA, else the data folder beside the program, else ../share/sweetswap from it)")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--overlay", o.overlayDir,
                  "Folder searched before the asset root for every file (DIR/Level/3.json replaces level 3)")
