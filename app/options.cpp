@@ -12,6 +12,14 @@ namespace app {
 
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"Sweetswap: a match-three puzzle game.", "sweetswap"};
+  cli.footer(
+      "Keys in the window:\n"
+      "  F11, Alt+Enter        switch between a window and full screen (remembered)\n"
+      "  Escape, Backspace     back: from a level to the map; on the map, quit\n"
+      "  Up, Down, Page Up, Page Down, the mouse wheel   scroll the level map\n"
+      "  Arrow keys            on a level: move the cursor over the board\n"
+      "  Space, Enter          on a level: pick up the candy under the cursor (again: put it\n"
+      "                        down); an arrow then swaps it that way");
   cli.add_flag("--headless", o.headless,
                "Run with no window, no GPU and no sound device (tests, replays, bots)");
   cli.add_flag("--interactive", o.interactive,

@@ -66,6 +66,12 @@ int keyCodeFor(const char* key) {
   if (k == "Escape" || k == "Backspace" || k == "GoBack" || k == "BrowserBack") return kKeyBack;
   if (k == "Enter") return kKeyEnter;
   if (k == " ") return kKeySpace;
+  if (k == "ArrowLeft") return kKeyLeft;
+  if (k == "ArrowRight") return kKeyRight;
+  if (k == "ArrowUp") return kKeyUp;
+  if (k == "ArrowDown") return kKeyDown;
+  if (k == "PageUp") return kKeyPageUp;
+  if (k == "PageDown") return kKeyPageDown;
   return kKeyNone;
 }
 
@@ -74,6 +80,16 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* ud) {
   if (code == kKeyNone) return EM_FALSE;
   if (!e->repeat) self(ud)->key(code, type == EMSCRIPTEN_EVENT_KEYDOWN);
   return EM_TRUE;  // Backspace must not navigate, Space must not scroll
+}
+
+// The wheel scrolls the game (the level map), never the page. A notch is about 100 CSS pixels,
+// 3 lines or a page's tenth, whatever unit the browser reports.
+EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void* ud) {
+  double notches = e->deltaY / 100.0;
+  if (e->deltaMode == DOM_DELTA_LINE) notches = e->deltaY / 3.0;
+  else if (e->deltaMode == DOM_DELTA_PAGE) notches = e->deltaY * 10.0;
+  self(ud)->wheel(float(-notches));  // the page's y runs down, the game's up
+  return EM_TRUE;
 }
 
 EM_BOOL onResize(int, const EmscriptenUiEvent*, void* ud) {
@@ -164,6 +180,7 @@ void WebApp::start() {
   emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
+  emscripten_set_wheel_callback(kCanvas, this, EM_TRUE, onWheel);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onBlur);
@@ -232,6 +249,10 @@ void WebApp::cancelTouch() {
   if (!touchDown_) return;
   touchDown_ = false;
   Director::get()->getEventDispatcher()->dispatchTouchCancelled(0, lastTouch_);
+}
+
+void WebApp::wheel(float lines) {
+  if (!hidden_) Director::get()->getEventDispatcher()->dispatchScroll(lines);
 }
 
 void WebApp::key(int code, bool down) {

@@ -20,8 +20,9 @@
 //  [x] mouse left button and touch -> the engine's one touch, in design coordinates; a press
 //      beside the canvas is ignored, a drag that strays off it is held at its edge; a second
 //      finger is ignored while the first is down; a window that loses focus cancels the touch
-//  [x] Escape and Backspace -> key 6 (the back key); Enter -> 35, Space -> 59; the browser's own
-//      back button is the back key too (see web_main.cpp)
+//  [x] Escape and Backspace -> key 6 (the back key); Enter -> 35, Space -> 59, the arrows ->
+//      26-29, Page Up / Page Down -> 22 / 25; the wheel over the canvas -> dispatchScroll; the
+//      browser's own back button is the back key too (see web_main.cpp)
 //  [ ] a lost WebGL context is not rebuilt (the page says so and asks for a reload)
 //
 // Use: WebApp app; if (!app.init()) {...}; app.start();  (start() returns at once: the browser
@@ -81,6 +82,8 @@ class WebApp {
   void cancelTouch();
   void setHidden(bool hidden);
   void key(int code, bool down);
+  /// The wheel turned `lines` notches (positive: up, away from the player).
+  void wheel(float lines);
 
  private:
   Vec2 toDesign(double clientX, double clientY, bool* inside);
