@@ -479,7 +479,7 @@ TEST(Window, WindowFileMovesToTheStateFolderAndKeepsFullScreen) {
   fs::create_directories(old.parent_path());
   std::ofstream(old) << "500x720\nfullscreen\n";
   Result r = run("--seed 5 --data " + std::string(SWEETSWAP_DATA_ROOT) + " --script -",
-                 "wait 0.3\nscreenshot " + shot.string() + "\nquit\n",
+                 "wait 2\nscreenshot " + shot.string() + "\nquit\n",  // time for the X server
                  "XDG_DATA_HOME=" + (dir / "data").string() + " XDG_STATE_HOME=" +
                      (dir / "state").string() + " ");
   if (r.status != 0 && r.err.find("no display") != std::string::npos)
