@@ -35,6 +35,8 @@ std::string gDump;
 EM_JS(void, sweetswap_sync_saves, (), {
   var s = Module.sweetswapSaves;
   if (!s) return;
+  // After a refusal, try again a little later rather than on every frame.
+  if (s.retryAt && Date.now() < s.retryAt) return;
   var sig = "";
   try {
     FS.readdir('/save').forEach(function(n) {
@@ -49,7 +51,14 @@ EM_JS(void, sweetswap_sync_saves, (), {
   s.busy = true;
   FS.syncfs(false, function(err) {
     s.busy = false;
-    if (err) { console.warn('sweetswap: the browser refused to store the progress: ' + err); s.sig = ""; }
+    if (err) {
+      console.warn('sweetswap: the browser refused to store the progress: ' + err);
+      s.sig = "";
+      s.retryAt = Date.now() + 5000;
+      if (Module.onSaveRefused) Module.onSaveRefused();
+    } else {
+      s.retryAt = 0;
+    }
     if (s.again) { s.again = false; Module._sweetswap_sync_now(); }
   });
 });

@@ -82,16 +82,6 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* ud) {
   return EM_TRUE;  // Backspace must not navigate, Space must not scroll
 }
 
-// The wheel scrolls the game (the level map), never the page. A notch is about 100 CSS pixels,
-// 3 lines or a page's tenth, whatever unit the browser reports.
-EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void* ud) {
-  double notches = e->deltaY / 100.0;
-  if (e->deltaMode == DOM_DELTA_LINE) notches = e->deltaY / 3.0;
-  else if (e->deltaMode == DOM_DELTA_PAGE) notches = e->deltaY * 10.0;
-  self(ud)->wheel(float(-notches));  // the page's y runs down, the game's up
-  return EM_TRUE;
-}
-
 EM_BOOL onResize(int, const EmscriptenUiEvent*, void* ud) {
   self(ud)->updateSizes();
   return EM_FALSE;
@@ -108,6 +98,36 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* ud) {
 }
 
 EM_BOOL onFrame(double nowMs, void* ud) { return self(ud)->frame(nowMs) ? EM_TRUE : EM_FALSE; }
+
+// The wheel over the canvas and the loss and return of the WebGL context, listened to here
+// rather than through the HTML5 API's registrations (which cost the glue more than these few
+// lines). The wheel scrolls the game (the level map), never the page; a notch is about 100 CSS
+// pixels, 3 lines or a tenth of a page, whatever unit the browser reports. Preventing the
+// loss's default asks the browser to give the context back.
+EM_JS(void, sweetswap_listen_canvas, (void* app), {
+  var canvas = document.getElementById('canvas');
+  canvas.addEventListener('wheel', function(e) {
+    e.preventDefault();
+    var notches = e.deltaMode === 1 ? e.deltaY / 3 : e.deltaMode === 2 ? e.deltaY * 10 : e.deltaY / 100;
+    _sweetswap_wheel(app, -notches);  // the page's y runs down, the game's up
+  }, { passive: false });
+  canvas.addEventListener('webglcontextlost', function(e) {
+    e.preventDefault();
+    _sweetswap_context_lost(app);
+  });
+  canvas.addEventListener('webglcontextrestored', function() {
+    // Extensions belong to the context: a restored one has none enabled yet.
+    var gl = canvas.getContext('webgl');
+    if (gl) gl.getExtension('OES_element_index_uint');
+    _sweetswap_context_restored(app);
+  });
+});
+
+EM_JS(void, sweetswap_graphics_failed, (), {
+  if (Module.onGameFailed)
+    Module.onGameFailed('The graphics were reset by the browser and could not be set up again. ' +
+                        'Reload the page to go on playing.');
+});
 
 }  // namespace
 
@@ -180,13 +200,36 @@ void WebApp::start() {
   emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
-  emscripten_set_wheel_callback(kCanvas, this, EM_TRUE, onWheel);
+  sweetswap_listen_canvas(this);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onBlur);
   EmscriptenVisibilityChangeEvent v;
   if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) setHidden(v.hidden);
   emscripten_request_animation_frame_loop(onFrame, this);
+}
+
+void WebApp::contextLost() {
+  if (contextLost_) return;
+  contextLost_ = true;
+  // Every GL object went with the context: forget them (no GL call can reach them now).
+  renderer_.abandonContext();
+  logError("web: the browser took the WebGL context away; the game waits for it back");
+}
+
+void WebApp::contextRestored() {
+  if (!contextLost_) return;
+  emscripten_webgl_make_context_current(context_);
+  if (!renderer_.init()) {
+    logError("web: the restored WebGL context cannot run our shaders");
+    sweetswap_graphics_failed();
+    return;
+  }
+  contextLost_ = false;
+  renderer_.setViewport(drawW_, drawH_, Viewport{0, 0, drawW_, drawH_});
+  Director::get()->setRenderer(&renderer_);
+  ++contextsRestored_;
+  log("web: the WebGL context is back; shaders, buffers and pictures are made again");
 }
 
 void WebApp::updateSizes() {
@@ -283,7 +326,7 @@ bool WebApp::frame(double nowMs) {
   }
   if (hidden_ || d->isAnimationStopped() || manualClock) {
     lastMs_ = -1.0;
-    if (manualClock && !hidden_) {
+    if (manualClock && !hidden_ && !contextLost_) {
       emscripten_webgl_make_context_current(context_);
       d->drawFrame();
     }
@@ -299,8 +342,10 @@ bool WebApp::frame(double nowMs) {
     ++steps;
   }
   if (accumulator_ >= kStepMs) accumulator_ = std::fmod(accumulator_, kStepMs);
-  emscripten_webgl_make_context_current(context_);
-  d->drawFrame();
+  if (!contextLost_) {  // the game goes on while the browser has the context; drawing waits
+    emscripten_webgl_make_context_current(context_);
+    d->drawFrame();
+  }
   if (afterFrame && steps > 0) afterFrame();
   return true;
 }
@@ -312,3 +357,15 @@ void WebApp::stepFrames(int frames) {
 }
 
 }  // namespace eng::web
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void sweetswap_wheel(void* app, double notches) {
+  static_cast<eng::web::WebApp*>(app)->wheel(float(notches));
+}
+EMSCRIPTEN_KEEPALIVE void sweetswap_context_lost(void* app) {
+  static_cast<eng::web::WebApp*>(app)->contextLost();
+}
+EMSCRIPTEN_KEEPALIVE void sweetswap_context_restored(void* app) {
+  static_cast<eng::web::WebApp*>(app)->contextRestored();
+}
+}
