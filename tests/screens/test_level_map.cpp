@@ -432,12 +432,16 @@ TEST(NoticeText, LongPathsBreakBetweenFoldersAndWordsBetweenWords) {
   for (const Case& c : cases) EXPECT_EQ(screens::wrapText(c.text, c.width), c.lines) << c.text;
 }
 
-TEST_F(LevelMap, ANoticeKeepsTouchesAndTheBackKeyFromTheMapUntilClosed) {
+TEST_F(LevelMap, ANoticeKeepsTouchesKeysAndTheWheelFromTheMapUntilClosed) {
   LevelPage* page = openMap();
   ASSERT_NE(page, nullptr);
   screens::Notice* notice = screens::Notice::show("Your privacy", screens::privacyLines("/x/s.json"));
   ASSERT_NE(notice, nullptr);
   tap(page->levelButtons[0]);
+  const float y = LevelPage::scrollView->getInnerContainer()->getPositionY();
+  eng::Director::get()->getEventDispatcher()->dispatchScroll(3.0f);
+  eng::Director::get()->getEventDispatcher()->dispatchKey(eng::kKeyPageUp, true);
+  EXPECT_EQ(LevelPage::scrollView->getInnerContainer()->getPositionY(), y) << "no scrolling under it";
   backKey();
   frames(2);
   EXPECT_EQ(runningLayer<LevelPage>(), page);
