@@ -514,7 +514,8 @@ TEST_F(WindowTest, TheWindowSetsTheSoftwareRasterizersThreadsUnlessThePlayerDid)
   SDL_setenv("LP_NUM_THREADS", before.c_str(), 1);
 }
 
-// The arrows and the page keys reach the game as its own codes; the wheel as scroll lines.
+// The arrows and the page keys reach the game as its own codes (held, they repeat); the wheel
+// as scroll lines.
 TEST_F(WindowTest, ArrowPageKeysAndTheWheelReachTheGame) {
   Recorder rec;
   auto wheel = MouseListener::create();
@@ -533,6 +534,12 @@ TEST_F(WindowTest, ArrowPageKeysAndTheWheelReachTheGame) {
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"down " + std::to_string(code),
                                                     "up " + std::to_string(code)}));
   }
+  // Held, an arrow repeats (the map keeps scrolling); Enter does not.
+  SDL_Event held = key(SDL_KEYDOWN, SDLK_DOWN, SDL_SCANCODE_UNKNOWN, 1);
+  app.handleEvent(held);
+  held = key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_UNKNOWN, 1);
+  app.handleEvent(held);
+  EXPECT_EQ(rec.take(), (std::vector<std::string>{"down " + std::to_string(kKeyDown)}));
   for (auto [y, dir] : {std::pair{2.0f, SDL_MOUSEWHEEL_NORMAL}, {2.0f, SDL_MOUSEWHEEL_FLIPPED}}) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;

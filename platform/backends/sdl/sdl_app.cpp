@@ -385,8 +385,12 @@ void SdlApp::handleEvent(const SDL_Event& e) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      if (e.key.repeat) break;
       const SDL_Keycode sym = e.key.keysym.sym;
+      // A held arrow or page key goes on scrolling the map or moving the cursor; any other
+      // held key is one press.
+      const bool repeats = sym == SDLK_LEFT || sym == SDLK_RIGHT || sym == SDLK_UP ||
+                           sym == SDLK_DOWN || sym == SDLK_PAGEUP || sym == SDLK_PAGEDOWN;
+      if (e.key.repeat && !(repeats && e.type == SDL_KEYDOWN)) break;
       const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
       if (e.type == SDL_KEYDOWN &&
           (sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0))) {

@@ -24,7 +24,8 @@
 //      a second finger is ignored while the first is down; a touch still down when the window
 //      is hidden or loses focus is cancelled; a source pressing again ends its lost touch first
 //  [x] Escape, Backspace, AC_BACK -> key 6 (pressed and released); Enter -> 35, Space -> 59,
-//      the arrows -> 26-29, Page Up / Page Down -> 22 / 25; the mouse wheel -> dispatchScroll
+//      the arrows -> 26-29, Page Up / Page Down -> 22 / 25 (these six repeat while held, as
+//      more presses; other keys do not); the mouse wheel -> dispatchScroll
 //  [x] F11 and Alt+Enter switch full screen (the desktop's own mode, no mode change) and back;
 //      they never reach the game. The windowed size is kept for coming back and remembering
 //  [x] one-iteration API for tests and scripts: stepAndDraw(n) steps exactly n frames, draws

@@ -78,7 +78,11 @@ int keyCodeFor(const char* key) {
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* ud) {
   int code = keyCodeFor(e->key);
   if (code == kKeyNone) return EM_FALSE;
-  if (!e->repeat) self(ud)->key(code, type == EMSCRIPTEN_EVENT_KEYDOWN);
+  // A held arrow or page key repeats (scrolling the map, moving the cursor); others do not.
+  const bool repeats = (code >= kKeyLeft && code <= kKeyDown) || code == kKeyPageUp ||
+                       code == kKeyPageDown;
+  if (!e->repeat || (repeats && type == EMSCRIPTEN_EVENT_KEYDOWN))
+    self(ud)->key(code, type == EMSCRIPTEN_EVENT_KEYDOWN);
   return EM_TRUE;  // Backspace must not navigate, Space must not scroll
 }
 
