@@ -254,3 +254,83 @@ TEST_F(AudioTest, OggMusicStreamsLoopsAndEnds) {
   EXPECT_FALSE(audio->isBackgroundMusicPlaying());
   EXPECT_TRUE(g_errors.empty()) << g_errors[0];
 }
+
+namespace {
+// A WAV file from its chunks ("fmt " and "data" bodies given as bytes, each with the size it
+// declares; -1 = its real size).
+struct Chunk {
+  const char* id;
+  std::vector<uint8_t> body;
+  int64_t declared = -1;
+};
+std::vector<uint8_t> wavFile(const std::vector<Chunk>& chunks) {
+  std::vector<uint8_t> f = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) f.push_back(uint8_t(v >> (8 * i)));
+  };
+  for (const Chunk& c : chunks) {
+    f.insert(f.end(), c.id, c.id + 4);
+    u32(uint32_t(c.declared < 0 ? int64_t(c.body.size()) : c.declared));
+    f.insert(f.end(), c.body.begin(), c.body.end());
+    if (c.body.size() % 2) f.push_back(0);
+  }
+  return f;
+}
+std::vector<uint8_t> fmtBody(int tag, int channels, int rate, int bits) {
+  std::vector<uint8_t> b;
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  const int align = channels * bits / 8;
+  put(uint32_t(tag), 2), put(uint32_t(channels), 2), put(uint32_t(rate), 4);
+  put(uint32_t(rate * align), 4), put(uint32_t(align), 2), put(uint32_t(bits), 2);
+  return b;
+}
+}  // namespace
+
+// WAV headers are checked against the file before anything is allocated: a 144-byte file that
+// declares gigabytes of data is refused with the reason, in a few bytes of memory.
+TEST_F(AudioTest, WavChunksAreCheckedAgainstTheFile) {
+  std::filesystem::copy_file(std::string(SWEETSWAP_SOURCE_DIR) +
+                                 "/tests/engine/fixtures/wav_declared_3GB_data.wav",
+                             dir_ / "sound" / "huge.wav",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::vector<uint8_t> tone(400, 0x40);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* says;  // "" = plays
+  } cases[] = {
+      {"odd.wav", wavFile({{"LIST", {1, 2, 3}}, {"fmt ", fmtBody(1, 1, 8000, 8)}, {"data", tone}}), ""},
+      {"float.wav", wavFile({{"fmt ", fmtBody(3, 2, 44100, 32)}, {"data", tone}}), ""},
+      {"short.wav", wavFile({{"fmt ", fmtBody(1, 1, 8000, 8)}, {"data", tone, 401}}), "declares 401 bytes"},
+      {"late.wav", wavFile({{"data", tone}, {"fmt ", fmtBody(1, 1, 8000, 8)}}), "before its format"},
+      {"24bit.wav", wavFile({{"fmt ", fmtBody(1, 2, 8000, 24)}, {"data", tone}}), "24 bits"},
+      {"nodata.wav", wavFile({{"fmt ", fmtBody(1, 1, 8000, 16)}}), "no data chunk"},
+      {"align.wav", [&] {
+         auto f = fmtBody(1, 2, 8000, 16);
+         f[12] = 3;  // block align 3 for 2 x 16 bits
+         return wavFile({{"fmt ", f}, {"data", tone}});
+       }(), "block size"},
+      {"huge.wav", {}, "declares"},
+  };
+  auto audio = openWith("dummy");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.bytes.empty()) {
+      std::ofstream f(dir_ / "sound" / c.name, std::ios::binary);
+      f.write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+    }
+    g_errors.clear();
+    const bool played = audio->playEffect(std::string("sound/") + c.name) != 0;
+    EXPECT_EQ(played, *c.says == '\0');
+    if (*c.says) {
+      ASSERT_EQ(g_errors.size(), 1u);
+      EXPECT_NE(g_errors[0].find(c.says), std::string::npos) << g_errors[0];
+    }
+  }
+  g_errors.clear();
+  const std::string packWav = packSound("match2.wav");  // the pack's own WAV still plays
+  if (!packWav.empty()) EXPECT_NE(audio->playEffect(packWav), 0u) << (g_errors.empty() ? "" : g_errors[0]);
+  audio->stopAllEffects();
+}

@@ -3,7 +3,8 @@
 // Every sound is kept in the device's own format: an effect is decoded and converted once, when
 // first played (SDL_AudioCVT), then mixed from memory; the music is decoded as it plays
 // (libvorbisfile) and converted on the way (SDL_AudioStream), so a long track never sits in
-// memory whole. The device's callback adds every playing sound into the buffer it is handed with
+// memory whole. WAV files are read by our own chunk reader (readWav). The device's callback adds
+// every playing sound into the buffer it is handed with
 // SDL_MixAudioFormat at its volume (0..128), music first, then the effect channels in order.
 // Everything the callback reads is changed only under SDL_LockAudioDevice.
 #include "sdl_audio.h"
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "engine/files.h"
@@ -35,14 +35,64 @@ bool startsWith(const std::vector<uint8_t>& bytes, const char* magic) {
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || uint64_t(size) > kMaxEffectBytes) return false;
-  in.seekg(0);
-  out.resize(size_t(size));
-  in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size));
-  return in.gcount() == std::streamsize(size);
+  std::string text, why;
+  if (!readFileCapped(path, kMaxEffectBytes, text, why)) return false;
+  out.assign(text.begin(), text.end());
+  return true;
+}
+
+// The samples of a RIFF WAVE file in memory, found by walking its chunks here rather than by
+// SDL_LoadWAV_RW, which allocates whatever size a header declares before it looks at the file.
+// Every chunk must lie within the file; PCM of 8, 16 or 32 bits and 32-bit float are read
+// (WAVE_FORMAT_EXTENSIBLE too), mono to 8 channels, 1 kHz to 384 kHz.
+bool readWav(const std::vector<uint8_t>& b, SDL_AudioFormat& format, int& channels, int& rate,
+             std::vector<uint8_t>& pcm, std::string& why) {
+  auto u16 = [&](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+      std::memcmp(b.data() + 8, "WAVE", 4) != 0)
+    return (why = "not a RIFF WAVE file", false);
+  bool haveFormat = false;
+  unsigned blockAlign = 0;
+  for (size_t at = 12; at + 8 <= b.size();) {
+    const uint32_t size = u32(at + 4);
+    const size_t body = at + 8, left = b.size() - body;
+    if (size > left)
+      return (why = "its '" + std::string(reinterpret_cast<const char*>(&b[at]), 4) +
+                    "' chunk declares " + std::to_string(size) + " bytes, the file holds " +
+                    std::to_string(left) + " after it",
+              false);
+    if (std::memcmp(&b[at], "fmt ", 4) == 0) {
+      if (size < 16) return (why = "its format chunk is too short", false);
+      unsigned tag = u16(body);
+      channels = int(u16(body + 2));
+      rate = int(std::min<uint32_t>(u32(body + 4), INT32_MAX));
+      blockAlign = u16(body + 12);
+      const unsigned bits = u16(body + 14);
+      if (tag == 0xFFFE && size >= 40) tag = u16(body + 24);  // the sub-format's tag
+      format = tag == 1 && bits == 8    ? AUDIO_U8
+               : tag == 1 && bits == 16 ? AUDIO_S16LSB
+               : tag == 1 && bits == 32 ? AUDIO_S32LSB
+               : tag == 3 && bits == 32 ? AUDIO_F32LSB
+                                        : 0;
+      if (format == 0)
+        return (why = "unsupported sample format (" + std::to_string(tag) + ", " +
+                      std::to_string(bits) + " bits)",
+                false);
+      if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000 ||
+          blockAlign != unsigned(channels) * bits / 8)
+        return (why = "unusual channel count, rate or block size", false);
+      haveFormat = true;
+    } else if (std::memcmp(&b[at], "data", 4) == 0) {
+      if (!haveFormat) return (why = "its data comes before its format", false);
+      if (size > kMaxEffectBytes) return (why = "too long to play", false);
+      const size_t whole = size - size % blockAlign;
+      pcm.assign(b.begin() + long(body), b.begin() + long(body + whole));
+      return true;
+    }
+    at = body + size + (size & 1);  // chunks are padded to an even size
+  }
+  return (why = haveFormat ? "no data chunk" : "no format chunk", false);
 }
 
 // An OGG Vorbis file in memory, read through libvorbisfile's callbacks.
@@ -284,14 +334,10 @@ bool SdlAudio::decode(const std::string& path, std::vector<uint8_t>& pcm, std::s
     return true;
   }
   if (startsWith(bytes, "RIFF")) {
-    SDL_AudioSpec wav{};
-    Uint8* data = nullptr;
-    Uint32 len = 0;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &data, &len)) return (why = SDL_GetError(), false);
-    pcm.assign(data, data + len);
-    SDL_FreeWAV(data);
-    if (!convert(pcm, wav.format, wav.channels, wav.freq, mixer_->deviceFormat))
+    SDL_AudioFormat format = 0;
+    int channels = 0, rate = 0;
+    if (!readWav(bytes, format, channels, rate, pcm, why)) return false;
+    if (!convert(pcm, format, channels, rate, mixer_->deviceFormat))
       return (why = SDL_GetError(), false);
     return true;
   }
