@@ -331,6 +331,8 @@ TEST_F(AudioTest, WavChunksAreCheckedAgainstTheFile) {
   }
   g_errors.clear();
   const std::string packWav = packSound("match2.wav");  // the pack's own WAV still plays
-  if (!packWav.empty()) EXPECT_NE(audio->playEffect(packWav), 0u) << (g_errors.empty() ? "" : g_errors[0]);
+  if (!packWav.empty()) {
+    EXPECT_NE(audio->playEffect(packWav), 0u) << (g_errors.empty() ? "" : g_errors[0]);
+  }
   audio->stopAllEffects();
 }
