@@ -320,7 +320,15 @@ std::string FileUtils::fullPathForReference(const std::string& referrer, const s
   size_t slash = referrer.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "" : referrer.substr(0, slash + 1);
   const std::string beside = normalizePath(dir + name);
-  const bool besideInside = isInsideSearchPaths(beside);
+  // A file the program opened by a full path outside the game's folders (a tool's or a test's
+  // own file) may name files in its own folder and below.
+  auto insideOwnFolder = [&] {
+    if (dir.empty() || isInsideSearchPaths(referrer)) return false;
+    const std::string own = normalizePath(dir);
+    return beside.size() > own.size() && beside.compare(0, own.size(), own) == 0 &&
+           (own == "/" || beside[own.size()] == '/');
+  };
+  const bool besideInside = isInsideSearchPaths(beside) || insideOwnFolder();
   if (besideInside && isRegularFile(beside)) return beside;
   if (lookUp) {
     // Looked up like a name of the game's own, as long as it does not climb out of the folder

@@ -44,8 +44,9 @@ class FileUtils {
   /// file was found at: first beside the referrer, then (with `lookUp`) as a name looked up like
   /// any other. Only a file inside the overlay, the data root or an absolute search path counts:
   /// an absolute name, or one whose ".." leads out of them, gives "" and says so in `why`; a name
-  /// that is simply not there gives "" and "'NAME' not found". Symbolic links inside the pack
-  /// are followed (the pack is ours; the names written in its files are not).
+  /// that is simply not there gives "" and "'NAME' not found". A referrer the program opened by
+  /// a full path outside those folders may also name files in its own folder and below. Symbolic
+  /// links are followed (the folders are the game's; the names written in its files are not).
   std::string fullPathForReference(const std::string& referrer, const std::string& name,
                                    bool lookUp, std::string& why) const;
   /// True when `path` (a full path), with "." and ".." worked out, lies inside the overlay, the

@@ -79,6 +79,13 @@ TEST_F(PackTest, ReferencesResolveOnlyInsideTheSearchPaths) {
       EXPECT_NE(why.find(c.says), std::string::npos) << why;
     }
   }
+  // A file opened by a full path outside the game's folders may name files in its own folder,
+  // never above it.
+  dir.write("tool/page.png", "x");
+  std::string own;
+  EXPECT_EQ(fu->fullPathForReference(dir.file("tool/f.fnt"), "page.png", false, own),
+            dir.file("tool/page.png"));
+  EXPECT_EQ(fu->fullPathForReference(dir.file("tool/f.fnt"), "../outside.png", false, own), "");
   // An overlay is a search path of its own: a file beside an overlay map stays allowed.
   dir.write("drafts/maps/o.tx", "x");
   fu->setOverlay(dir.file("drafts"));

@@ -316,6 +316,11 @@ void SdlAudio::reportMissing(const std::string& file, const std::string& why) {
 bool SdlAudio::decode(const std::string& path, std::vector<uint8_t>& pcm, std::string& why) {
   std::vector<uint8_t> bytes;
   if (!readFile(path, bytes)) return (why = "cannot read the file", false);
+  return decodeBytes(bytes, pcm, why);
+}
+
+bool SdlAudio::decodeBytes(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pcm,
+                           std::string& why) {
   pcm.clear();
   if (startsWith(bytes, "OggS")) {
     MemoryFile file{&bytes};

@@ -69,6 +69,9 @@ class SdlAudio : public AudioEngine {
   /// Tests: mixes the next `len` bytes of what is playing into `out` (silence first), as the
   /// device's callback does; the device's own stream moves on as well.
   void mixForTest(uint8_t* out, int len);
+  /// Tests and fuzzing: decodes the bytes of a sound file as a first play does (OGG Vorbis or
+  /// WAV, converted to the device's format). False, with the reason, when they are refused.
+  bool decodeBytes(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pcm, std::string& why);
   /// Bytes the device plays a second (0 without a device).
   int bytesPerSecond() const;
 
