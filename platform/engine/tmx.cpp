@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <pugixml.hpp>
-#include <set>
 
 #include "files.h"
 #include "plist.h"
@@ -147,10 +147,19 @@ class MapReader {
     return nullptr;
   }
 
-  // A fault the map is read past (a tileset that cannot give its tile size), said once a file.
+  // A fault the map is read past (a tileset that cannot give its tile size): said once, after
+  // the map has been read (a map refused later is said in its one line only).
   void warn(const std::string& why) {
-    if (warned_.insert(why).second) logError("tiled map '" + full_ + "': " + why);
+    if (std::find(warnings_.begin(), warnings_.end(), why) == warnings_.end())
+      warnings_.push_back(why);
   }
+
+ public:
+  void sayWarnings() const {
+    for (const std::string& w : warnings_) logError("tiled map '" + full_ + "': " + w);
+  }
+
+ private:
 
   bool readLayers(pugi::xml_node parent, int depth, std::vector<TmxObjectGroup>& groups) {
     if (depth > TMXTiledMap::kMaxGroupDepth) {
@@ -326,7 +335,7 @@ class MapReader {
   pugi::xml_node mapNode_;
   double mapHeightPx_ = 0;
   bool failed_ = false;
-  std::set<std::string> warned_;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace
@@ -352,6 +361,7 @@ RefPtr<TMXTiledMap> TMXTiledMap::createFromText(const std::string& text, const s
   MapReader reader(full);
   RefPtr<TMXTiledMap> m = reader.read(text, groups, mapSize, tileSize);
   if (!m) return nullptr;
+  reader.sayWarnings();
   m->groups_ = std::move(groups);
   m->mapSize_ = mapSize;
   m->tileSize_ = tileSize;

@@ -336,3 +336,72 @@ TEST_F(AudioTest, WavChunksAreCheckedAgainstTheFile) {
   }
   audio->stopAllEffects();
 }
+
+namespace {
+int16_t sampleAt(const std::vector<uint8_t>& pcm, size_t i) {
+  int16_t s;
+  std::memcpy(&s, &pcm[i * 2], 2);
+  return s;
+}
+}  // namespace
+
+// The loudest moment the game can make: the pack's eight loudest effects started at once over
+// the loudest second of the music, through the desktop mixer. No sample reaches full scale.
+TEST_F(AudioTest, EightLoudestEffectsOverTheLoudestMusicNeverReachFullScale) {
+  const std::string soundDir = std::string(SWEETSWAP_DATA_ROOT) + "/res/sound";
+  const std::string music = packSound("menu.ogg");
+  if (music.empty()) GTEST_SKIP() << "the asset pack has not been built";
+  auto audio = openWith("dummy");
+  ASSERT_TRUE(audio->hasDevice());
+  auto decodeFile = [&](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> pcm;
+    std::string why;
+    EXPECT_TRUE(audio->decodeBytes(bytes, pcm, why)) << path << ": " << why;
+    return pcm;
+  };
+  // The effects ranked by their loudest sample.
+  std::vector<std::pair<int, std::string>> effects;
+  for (const auto& e : std::filesystem::directory_iterator(soundDir)) {
+    if (e.path() == music) continue;
+    std::vector<uint8_t> pcm = decodeFile(e.path().string());
+    int peak = 0;
+    for (size_t i = 0; i < pcm.size() / 2; ++i) peak = std::max(peak, std::abs(int(sampleAt(pcm, i))));
+    effects.push_back({peak, e.path().string()});
+  }
+  ASSERT_GE(effects.size(), 8u);
+  std::sort(effects.rbegin(), effects.rend());
+  // The music's loudest second (in steps of a quarter second), by its RMS.
+  const std::vector<uint8_t> track = decodeFile(music);
+  const size_t second = size_t(audio->bytesPerSecond()) / 2, step = second / 4;  // in samples
+  size_t loudestAt = 0;
+  double loudestEnergy = -1;
+  for (size_t at = 0; at + second <= track.size() / 2; at += step) {
+    double energy = 0;
+    for (size_t i = at; i < at + second; ++i) energy += double(sampleAt(track, i)) * sampleAt(track, i);
+    if (energy > loudestEnergy) loudestEnergy = energy, loudestAt = at;
+  }
+  audio->playBackgroundMusic(music, true);
+  if (loudestAt > 0) {
+    std::vector<uint8_t> skip(loudestAt * 2);
+    audio->mixForTest(skip.data(), int(skip.size()));
+  }
+  for (int i = 0; i < 8; ++i) ASSERT_NE(audio->playEffect(effects[size_t(i)].second), 0u);
+  std::vector<uint8_t> out(second * 2);
+  audio->mixForTest(out.data(), int(out.size()));
+  int fullScale = 0, peak = 0;
+  double energy = 0;
+  for (size_t i = 0; i < second; ++i) {
+    const int s = sampleAt(out, i);
+    fullScale += s >= 32767 || s <= -32767;
+    peak = std::max(peak, std::abs(s));
+    energy += double(s) * s;
+  }
+  std::printf("eight loudest effects over the music's loudest second (at %.2f s): %d full-scale "
+              "samples, peak %d, RMS %.4f of full scale\n",
+              double(loudestAt) / double(second), fullScale, peak,
+              std::sqrt(energy / double(second)) / 32768.0);
+  EXPECT_EQ(fullScale, 0);
+  EXPECT_TRUE(g_errors.empty()) << g_errors[0];
+}
