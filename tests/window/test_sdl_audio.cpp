@@ -173,12 +173,15 @@ TEST_F(AudioTest, OggEffectsFromTheAssetPackPlay) {
 }
 
 namespace {
-// The loudest sample of `seconds` of what the engine mixes now (16-bit device samples).
+// The loudest sample of `seconds` of what the engine mixes now (16-bit device samples). The
+// mix comes out 1.5 ms late (the limiter looks that far ahead): the first 2 ms still hold what
+// played before, and are not counted.
 int loudest(SdlAudio& audio, float seconds) {
-  std::vector<uint8_t> out(size_t(float(audio.bytesPerSecond()) * seconds) & ~size_t(3));
+  const size_t late = size_t(float(audio.bytesPerSecond()) * 0.002f) & ~size_t(3);
+  std::vector<uint8_t> out(late + (size_t(float(audio.bytesPerSecond()) * seconds) & ~size_t(3)));
   audio.mixForTest(out.data(), int(out.size()));
   int peak = 0;
-  for (size_t i = 0; i + 1 < out.size(); i += 2) {
+  for (size_t i = late; i + 1 < out.size(); i += 2) {
     int16_t s;
     std::memcpy(&s, &out[i], 2);
     peak = std::max(peak, std::abs(int(s)));
@@ -382,26 +385,37 @@ TEST_F(AudioTest, EightLoudestEffectsOverTheLoudestMusicNeverReachFullScale) {
     for (size_t i = at; i < at + second; ++i) energy += double(sampleAt(track, i)) * sampleAt(track, i);
     if (energy > loudestEnergy) loudestEnergy = energy, loudestAt = at;
   }
-  audio->playBackgroundMusic(music, true);
-  if (loudestAt > 0) {
-    std::vector<uint8_t> skip(loudestAt * 2);
-    audio->mixForTest(skip.data(), int(skip.size()));
-  }
-  for (int i = 0; i < 8; ++i) ASSERT_NE(audio->playEffect(effects[size_t(i)].second), 0u);
-  std::vector<uint8_t> out(second * 2);
-  audio->mixForTest(out.data(), int(out.size()));
-  int fullScale = 0, peak = 0;
-  double energy = 0;
-  for (size_t i = 0; i < second; ++i) {
-    const int s = sampleAt(out, i);
-    fullScale += s >= 32767 || s <= -32767;
-    peak = std::max(peak, std::abs(s));
-    energy += double(s) * s;
-  }
-  std::printf("eight loudest effects over the music's loudest second (at %.2f s): %d full-scale "
-              "samples, peak %d, RMS %.4f of full scale\n",
-              double(loudestAt) / double(second), fullScale, peak,
-              std::sqrt(energy / double(second)) / 32768.0);
-  EXPECT_EQ(fullScale, 0);
+  // N effects started together at the music's loudest second: full-scale samples, peak and RMS
+  // of the second that follows.
+  struct Heard {
+    int fullScale = 0, peak = 0;
+    double rms = 0;
+  };
+  auto overMusic = [&](int n) {
+    audio->stopAllEffects();
+    audio->playBackgroundMusic(music, true);
+    if (loudestAt > 0) {
+      std::vector<uint8_t> skip(loudestAt * 2);
+      audio->mixForTest(skip.data(), int(skip.size()));
+    }
+    for (int i = 0; i < n; ++i) EXPECT_NE(audio->playEffect(effects[size_t(i)].second), 0u);
+    std::vector<uint8_t> out(second * 2);
+    audio->mixForTest(out.data(), int(out.size()));
+    Heard h;
+    double energy = 0;
+    for (size_t i = 0; i < second; ++i) {
+      const int s = sampleAt(out, i);
+      h.fullScale += s >= 32767 || s <= -32767;
+      h.peak = std::max(h.peak, std::abs(s));
+      energy += double(s) * s;
+    }
+    h.rms = std::sqrt(energy / double(second)) / 32768.0;
+    std::printf("%d loudest effects over the music's loudest second (at %.2f s): %d full-scale "
+                "samples, peak %d, RMS %.4f of full scale\n",
+                n, double(loudestAt) / double(second), h.fullScale, h.peak, h.rms);
+    return h;
+  };
+  for (int n : {0, 1, 3}) overMusic(n);  // for the record: the music alone, one effect, three
+  EXPECT_EQ(overMusic(8).fullScale, 0);
   EXPECT_TRUE(g_errors.empty()) << g_errors[0];
 }
