@@ -67,6 +67,15 @@ void printDump() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SWEETSWAP_HEADLESS_ONLY
+  // sweetswap-headless: every run is headless, with or without --headless.
+  std::vector<char*> args(argv, argv + argc);
+  if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::string(a) == "--headless"; }))
+    args.insert(args.begin() + 1, const_cast<char*>("--headless"));
+  args.push_back(nullptr);
+  argc = int(args.size()) - 1;
+  argv = args.data();
+#endif
   app::Options options;
   if (auto code = app::parseOptions(argc, argv, options)) return *code;
   if (options.dataDir.empty()) options.dataDir = programDir(argv[0]) + "/data";
