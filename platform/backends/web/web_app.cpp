@@ -232,6 +232,7 @@ void WebApp::contextRestored() {
   contextLost_ = false;
   renderer_.setViewport(drawW_, drawH_, Viewport{0, 0, drawW_, drawH_});
   Director::get()->setRenderer(&renderer_);
+  Director::get()->invalidateFrame();  // the canvas is blank: the next frame draws whatever it holds
   ++contextsRestored_;
   log("web: the WebGL context is back; shaders, buffers and pictures are made again");
 }
@@ -346,9 +347,12 @@ bool WebApp::frame(double nowMs) {
     ++steps;
   }
   if (accumulator_ >= kStepMs) accumulator_ = std::fmod(accumulator_, kStepMs);
-  if (!contextLost_) {  // the game goes on while the browser has the context; drawing waits
+  // Only a frame that differs from the last one is drawn: a canvas that is not drawn on keeps
+  // showing its picture, and the browser composites nothing new. While the browser has taken
+  // the context away the game goes on and drawing waits.
+  if (!contextLost_) {
     emscripten_webgl_make_context_current(context_);
-    d->drawFrame();
+    d->drawFrame(true);
   }
   if (afterFrame && steps > 0) afterFrame();
   return true;
