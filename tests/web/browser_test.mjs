@@ -549,13 +549,16 @@ try {
   }
 
   // A lost WebGL context (forced through WEBGL_lose_context) is rebuilt without a reload: the
-  // same picture comes back, drawn from textures uploaded again.
+  // same picture comes back, drawn from textures uploaded again, even on the map at rest (which
+  // draws no frame while nothing on it changes).
   {
     const page = await newPage({ viewport: { width: 432, height: 640 }, deviceScaleFactor: 1 });
-    await page.goto(`${base}/?level=1&seed=${SEED}&clock=manual`);
+    await page.goto(`${base}/?seed=${SEED}`);
     await page.waitForFunction(() => window.sweetswap && window.sweetswap.ready, null, { timeout: 60000 });
-    await page.evaluate(() => { window.sweetswap.step(200); window.noReload = true; });
-    await page.waitForTimeout(200);
+    await waitFor(page, 'the map at rest', (d) => d.scene === 'levelmap' && d.input &&
+                  (d.buttons || []).some((b) => b.name === 'level 1'));
+    await page.evaluate(() => { window.noReload = true; });
+    await page.waitForTimeout(1000);
     const before = path.join(outDir, 'before-loss.png');
     await page.screenshot({ path: before });
     const lost = await page.evaluate(async () => {
@@ -565,7 +568,6 @@ try {
       await new Promise((ok) => setTimeout(ok, 300));
       return gl.isContextLost();
     });
-    await page.evaluate(() => window.sweetswap.step(2));  // the game goes on meanwhile
     await page.evaluate(() => window.loseContext.restoreContext());
     await page.waitForTimeout(500);
     const back = path.join(outDir, 'after-loss.png');
