@@ -585,7 +585,9 @@ TEST_F(WindowTest, ArrowPageKeysAndTheWheelReachTheGame) {
 }
 
 // F11 and Alt+Enter switch full screen and back; neither reaches the game (an Enter without
-// Alt does), and the size to come back to is the window's.
+// Alt does), and the size to come back to is the window's. Full screen is the window manager's
+// to give: without one (as under a bare Xvfb) SDL reports the screen's size, which is what the
+// game lays out for, but the window is not enlarged, so only the sizes are checked here.
 TEST_F(WindowTest, F11AndAltEnterSwitchFullScreenAndBack) {
   Recorder rec;
   app.stepAndDraw(1);
@@ -626,3 +628,4 @@ TEST_F(WindowTest, F11AndAltEnterSwitchFullScreenAndBack) {
   app.handleEvent(key(SDL_KEYDOWN, SDLK_RETURN));
   EXPECT_EQ(rec.take(), (std::vector<std::string>{"down " + std::to_string(kKeyEnter)}));
 }
+

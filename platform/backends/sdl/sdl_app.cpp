@@ -177,6 +177,8 @@ bool SdlApp::init(const SdlAppConfig& config) {
     return false;
   }
   Director::get()->setRenderer(&renderer_);
+  // Full screen from the start, when asked, is the window manager's to give (so the window
+  // never shows small first); SDL reports the screen's size either way.
   fullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   windowedW_ = config.width;
   windowedH_ = config.height;
