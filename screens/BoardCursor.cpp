@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "board/BoardCodes.h"
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Tiles.h"
@@ -13,7 +14,7 @@
 namespace screens {
 
 namespace {
-constexpr float kCell = 84.0f;
+constexpr float kCell = board::kCellSize;
 // The frame: four bars around the cell, white while moving, gold (and thicker) once picked.
 constexpr float kThin = 5.0f, kThick = 8.0f;
 const eng::Color4B kMoving{255, 255, 255, 230}, kPicked{255, 200, 40, 255};
