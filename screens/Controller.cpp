@@ -12,6 +12,7 @@
 #include "engine/label.h"
 #include "engine/texture.h"
 #include "screens/Navigation.h"
+#include "screens/PausePanel.h"
 
 int Controller::levelNo = 1;
 
@@ -101,4 +102,7 @@ void Controller::onEnterTransitionDidFinish() {
   beginGame();
 }
 
-void Controller::beginGame() { gameScene->scene_draw(); }
+void Controller::beginGame() {
+  gameScene->scene_draw();
+  PausePanel::attachTo(this);
+}
