@@ -11,6 +11,7 @@
 #include "engine/files.h"
 #include "engine/label.h"
 #include "engine/texture.h"
+#include "screens/FirstAppearance.h"
 #include "screens/Navigation.h"
 #include "screens/PausePanel.h"
 
@@ -105,4 +106,7 @@ void Controller::onEnterTransitionDidFinish() {
 void Controller::beginGame() {
   gameScene->scene_draw();
   PausePanel::attachTo(this);
+  if (firstAppearanceCards) screens::showFirstAppearanceCards(this);
 }
+
+bool Controller::firstAppearanceCards = false;

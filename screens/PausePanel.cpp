@@ -114,7 +114,8 @@ PausePanel::~PausePanel() {
 
 bool PausePanel::canPause() const {
   GameScene* scene = game_ ? game_->gameScene : nullptr;
-  if (!scene || paused_ || leaving_) return false;
+  // A game layer standing still for another reason (a first-appearance card) cannot pause.
+  if (!scene || paused_ || leaving_ || game_->getTimeScale() != 1.0f) return false;
   return scene->endCheckArmed && scene->panelShown == "none" && !scene->finalBonusRunning &&
          !scene->levelComplete();
 }

@@ -154,3 +154,36 @@ TEST(Pause, MapAsksFirstAndTheBackKeyResumes) {
   }
   EXPECT_STREQ(r.dumps[4]["scene"].GetString(), "levelmap");
 }
+
+TEST(FirstAppearance, TheFirstChainLevelShowsItsCardOnce) {
+  const fs::path settings = fs::temp_directory_path() /
+                            ("sweetswap-card-" + std::to_string(::getpid()) + ".json");
+  fs::remove(settings);
+  auto run = [&](const std::string& script) {
+    auto ran = test_support::runCommand(
+        std::string(SWEETSWAP_BINARY) + " --headless --seed 1 --level 7 --data " +
+        SWEETSWAP_DATA_ROOT + " --settings " + settings.string() + " --script " + script);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    return test_support::dumpLines(ran.out);
+  };
+  std::vector<rapidjson::Document> first = run((kDir / "first_chain_card.txt").string());
+  ASSERT_EQ(first.size(), 3u);
+  const auto& card = first[0];
+  EXPECT_TRUE(shows(card, "Chains hold a candy in place:\nmake a line through it\nto break the chain"));
+  EXPECT_EQ(buttonNames(card), Names{"ok"}) << "the card alone answers";
+  EXPECT_EQ(card["timeScale"].GetDouble(), 0.0) << "the introduction waits for the card";
+  EXPECT_EQ(buttonNames(first[1]), Names{"pause"});
+  // The restarted level shows no card; nor does the next run on the same save.
+  const auto& again = first[2];
+  EXPECT_EQ(again["level"].GetInt(), 7);
+  EXPECT_EQ(again["timeScale"].GetDouble(), 1.0);
+  EXPECT_FALSE(shows(again, "Something new!"));
+  const fs::path look = settings.string() + ".txt";
+  { std::ofstream(look) << "wait 1\ndump\n"; }
+  std::vector<rapidjson::Document> second = run(look.string());
+  fs::remove(look);
+  ASSERT_FALSE(second.empty());
+  EXPECT_FALSE(shows(second[0], "Something new!"));
+  EXPECT_EQ(second[0]["timeScale"].GetDouble(), 1.0);
+  fs::remove(settings);
+}
