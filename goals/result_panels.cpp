@@ -143,7 +143,7 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
   panel->addChild(card, 1);
 
   auto levelTitle = goals::panelText("Level " + std::to_string(n), goals::kTitleScale);
-  levelTitle->setPosition(ps.width * 0.5f, ps.height * (style.win ? 0.5f : 0.74f));
+  levelTitle->setPosition(ps.width * 0.5f, ps.height * (style.win ? 0.5f : 0.76f));
   panel->addChild(levelTitle, 4);
 
   auto scoreCaption = goals::panelText("Score", goals::kBodyScale);
@@ -176,7 +176,7 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
   // On a loss: what was missing, goal by goal (a score-only level: the points still needed).
   if (!style.win) {
     auto missing = goals::panelText("Still needed", goals::kBodyScale);
-    missing->setPosition(ps.width * 0.5f, ps.height * 0.64f);
+    missing->setPosition(ps.width * 0.5f, ps.height * 0.68f);
     panel->addChild(missing, 4);
     std::vector<SpecialTargetSprite*> unmet;
     for (SpecialTargetSprite* t : game->hudTargets)
@@ -188,11 +188,11 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
       std::snprintf(frame, sizeof frame, "target_%d.png", unmet[i]->targetKind);
       auto icon = eng::Sprite::createWithSpriteFrameName(frame);
       icon->setAnchorPoint({0.5f, 0.5f});
-      icon->setPosition(x0 + spacing * float(i), ps.height * 0.565f);
+      icon->setPosition(x0 + spacing * float(i), ps.height * 0.605f);
       icon->setScale(0.85f);
       panel->addChild(icon, 4);
       auto count = goals::panelText(std::to_string(unmet[i]->remaining), goals::kBodyScale * 1.2f);
-      count->setPosition(x0 + spacing * float(i), ps.height * 0.49f);
+      count->setPosition(x0 + spacing * float(i), ps.height * 0.53f);
       panel->addChild(count, 5);
     }
     bool anyGoal = false;
@@ -201,7 +201,7 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
       auto points = goals::panelText(std::to_string(LevelReadFromJson::target - game->score) +
                                          " more points",
                                      goals::kBodyScale * 1.2f);
-      points->setPosition(ps.width * 0.5f, ps.height * 0.54f);
+      points->setPosition(ps.width * 0.5f, ps.height * 0.58f);
       panel->addChild(points, 5);
     }
   }

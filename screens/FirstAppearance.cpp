@@ -112,8 +112,8 @@ void showNext(std::shared_ptr<Queue> q) {
   frame->setPosition(c);
   frame->setScale(0.9f, 0.8f);
   shade->addChild(frame);
-  auto title = goals::panelText("Something new!", goals::kTitleScale);
-  title->setPosition(c + eng::Vec2(0.0f, 230.0f));
+  auto title = goals::panelText("Something new!", goals::kTitleScale * 0.8f);
+  title->setPosition(c + eng::Vec2(0.0f, 225.0f));
   shade->addChild(title, 1);
   const eng::Vec2 at = c + eng::Vec2(0.0f, 95.0f);
   for (const char* name : {card->picture.under, card->picture.base, card->picture.over}) {
@@ -131,7 +131,7 @@ void showNext(std::shared_ptr<Queue> q) {
   ok->setName("ok");
   ok->setSwallowTouches(true);
   ok->setTitleFontName(goals::kPanelFont);
-  ok->setTitleFontSize(goals::kButtonTextSize);
+  ok->setTitleFontSize(goals::kButtonTextSize * 1.5f);
   ok->setTitleText("ok");
   ok->setPosition(c + eng::Vec2(0.0f, -215.0f));
   ok->setScale(0.7f);

@@ -37,16 +37,17 @@ eng::RefPtr<eng::ImageButton> wordButton(const char* picture, const char* word, 
 }
 
 // A card on a shade that takes every touch behind it.
-eng::RefPtr<eng::Node> cardOnShade(float cardScale, const std::string& title, float titleY) {
+eng::RefPtr<eng::Node> cardOnShade(eng::Vec2 cardScale, const std::string& title, float titleY,
+                                   float titleScale) {
   auto shade = eng::LayerColor::create(eng::Color4B{0, 0, 0, 150});
   goals::blockTouchesBehind(shade);
   auto card = eng::Sprite::create("res/card.png");
   card->setAnchorPoint({0.5f, 0.5f});
   card->setPosition(screenCentre());
-  card->setScale(cardScale);
+  card->setScale(cardScale.x, cardScale.y);
   card->setName("card");
   shade->addChild(card);
-  auto text = goals::panelText(title, goals::kTitleScale);
+  auto text = goals::panelText(title, titleScale);
   text->setPosition(screenCentre() + eng::Vec2(0.0f, titleY));
   shade->addChild(text, 1);
   return shade;
@@ -133,7 +134,7 @@ void PausePanel::pauseGame() {
   refreshPauseButton();
   game_->setTimeScale(0.0f);
   const eng::Vec2 c = screenCentre();
-  auto shade = cardOnShade(1.0f, "Paused", 290.0f);
+  auto shade = cardOnShade({1.0f, 1.0f}, "Paused", 290.0f, goals::kTitleScale);
   shade->addChild(wordButton("res/button_green.png", "resume", c + eng::Vec2(0.0f, 170.0f)), 1);
   shade->addChild(wordButton("res/button_orange.png", "restart", c + eng::Vec2(0.0f, 50.0f)), 1);
   shade->addChild(wordButton("res/button_blue.png", "map", c + eng::Vec2(0.0f, -70.0f)), 1);
@@ -200,11 +201,13 @@ void PausePanel::askToLeave() {
   if (!paused_ || question || leaving_) return;
   showPanelButtons(false);
   const eng::Vec2 c = screenCentre();
-  auto shade = cardOnShade(0.7f, "Leave the level?", 90.0f);
-  auto yes = wordButton("res/button_orange.png", "yes", c + eng::Vec2(0.0f, -30.0f));
-  auto no = wordButton("res/button_green.png", "no", c + eng::Vec2(0.0f, -150.0f));
-  yes->setScale(0.7f);
-  no->setScale(0.7f);
+  auto shade = cardOnShade({0.9f, 0.45f}, "Leave the level?", 70.0f, goals::kTitleScale * 0.75f);
+  auto yes = wordButton("res/button_orange.png", "yes", c + eng::Vec2(-120.0f, -60.0f));
+  auto no = wordButton("res/button_green.png", "no", c + eng::Vec2(120.0f, -60.0f));
+  for (eng::ImageButton* b : {yes.get(), no.get()}) {
+    b->setTitleFontSize(goals::kButtonTextSize * 1.5f);
+    b->setScale(0.6f);
+  }
   yes->addClickEventListener([this](eng::Node*) { leaveLevel(); });
   no->addClickEventListener([this](eng::Node*) { stayInLevel(); });
   shade->addChild(yes, 1);
