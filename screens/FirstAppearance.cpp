@@ -124,7 +124,7 @@ void showNext(std::shared_ptr<Queue> q) {
     p->setScale(1.5f);
     shade->addChild(p, 1);
   }
-  auto sentence = goals::panelText(card->text.sentence, goals::kBodyScale);
+  auto sentence = goals::panelText(card->text.sentence, goals::kBodyScale * 0.88f);
   sentence->setPosition(c + eng::Vec2(0.0f, -60.0f));
   shade->addChild(sentence, 1);
   auto ok = eng::ImageButton::create("res/button_green.png");

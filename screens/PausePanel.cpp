@@ -73,16 +73,14 @@ PausePanel::PausePanel(Controller* game) : game_(game) {
   g_current = this;
   auto* d = eng::Director::get();
   const eng::Vec2 o = d->getVisibleOrigin();
-  const eng::Size vs = d->getVisibleSize();
 
   auto button = eng::ImageButton::create("res/pause.png");
   button->setSwallowTouches(true);
   button->setName("pause");
-  button->setPosition(o.x + 62.0f, o.y + 62.0f);
+  button->setPosition(o.x + 66.0f, o.y + 66.0f);
   button->addClickEventListener([this](eng::Node*) { pauseGame(); });
   addChild(button);
   pauseButton = button;
-  (void)vs;
 
   // A tap while the end-of-level show plays (input off) runs the rest of it fast. It claims
   // nothing, so with input on the board hears every touch as before.
@@ -134,7 +132,7 @@ void PausePanel::pauseGame() {
   refreshPauseButton();
   game_->setTimeScale(0.0f);
   const eng::Vec2 c = screenCentre();
-  auto shade = cardOnShade({1.0f, 1.0f}, "Paused", 290.0f, goals::kTitleScale);
+  auto shade = cardOnShade({1.0f, 1.0f}, "Paused", 275.0f, goals::kTitleScale);
   shade->addChild(wordButton("res/button_green.png", "resume", c + eng::Vec2(0.0f, 170.0f)), 1);
   shade->addChild(wordButton("res/button_orange.png", "restart", c + eng::Vec2(0.0f, 50.0f)), 1);
   shade->addChild(wordButton("res/button_blue.png", "map", c + eng::Vec2(0.0f, -70.0f)), 1);
