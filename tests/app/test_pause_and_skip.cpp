@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct Played {
   int status = -1;
   std::string err;
   std::vector<rapidjson::Document> dumps;
+  std::string saved;  // the save file after the run
 };
 
 // One headless run of the script file `script` with `args`, on a fresh save.
@@ -34,11 +36,14 @@ Played play(const std::string& args, const std::string& script) {
   auto ran = test_support::runCommand(std::string(SWEETSWAP_BINARY) + " --headless --data " +
                                       SWEETSWAP_DATA_ROOT + " --settings " + settings.string() +
                                       " " + args + " --script " + script);
-  fs::remove(settings);
   Played r;
+  std::ifstream saved(settings);
+  r.saved.assign(std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>());
+  saved.close();
   r.status = ran.status;
   r.err = std::move(ran.err);
   r.dumps = test_support::dumpLines(ran.out);
+  fs::remove(settings);
   return r;
 }
 
@@ -83,6 +88,8 @@ TEST(SkipTheShow, ATapReachesTheSamePanelFieldForField) {
   EXPECT_EQ(panel["timeScale"].GetDouble(), 1.0);
   // Score, stars, the board, the sounds and host calls since the show began, game time: all.
   EXPECT_EQ(text(skipped.dumps[1]), text(panel));
+  EXPECT_NE(watched.saved.find("StarValues"), std::string::npos) << watched.saved;
+  EXPECT_EQ(skipped.saved, watched.saved) << "the same progress saved";
 
   // The tap runs the show at eight times its speed; seconds later (of the player's clock) the
   // unskipped show would still be playing.
