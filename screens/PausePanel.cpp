@@ -73,6 +73,7 @@ PausePanel::PausePanel(Controller* game) : game_(game) {
   g_current = this;
   auto* d = eng::Director::get();
   const eng::Vec2 o = d->getVisibleOrigin();
+  const eng::Size vs = d->getVisibleSize();
 
   auto button = eng::ImageButton::create("res/pause.png");
   button->setSwallowTouches(true);
@@ -92,6 +93,13 @@ PausePanel::PausePanel(Controller* game) : game_(game) {
     return false;
   };
   d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(skip, this);
+
+  // While the end show can be skipped, the player is told so.
+  auto hint = goals::panelText("Tap to skip", goals::kBodyScale);
+  hint->setPosition(o.x + vs.width * 0.5f, o.y + 60.0f);
+  hint->setVisible(false);
+  addChild(hint);
+  skipHint = hint;
 
   // The back key while paused resumes; otherwise it goes on to the game layer.
   auto keys = eng::KeyboardListener::create();
@@ -124,6 +132,11 @@ void PausePanel::refreshPauseButton() {
   const bool show = canPause();
   pauseButton->setVisible(show);
   pauseButton->setEnabled(show);
+  GameScene* scene = game_ ? game_->gameScene : nullptr;
+  eng::Node* running = getParent();
+  if (skipHint)
+    skipHint->setVisible(scene && !paused_ && goals::showSkippable(*scene) && running &&
+                         running->getTimeScale() == 1.0f);
 }
 
 void PausePanel::pauseGame() {

@@ -41,6 +41,7 @@ class PausePanel : public eng::Layer {
   eng::ImageButton* pauseButton = nullptr;
   eng::ImageButton* musicButton = nullptr;
   eng::ImageButton* soundButton = nullptr;
+  eng::Node* skipHint = nullptr;  // "Tap to skip" while the end show can be skipped
   eng::Node* panel = nullptr;     // the pause panel (null while playing)
   eng::Node* question = nullptr;  // "Leave the level?" (null unless asked)
 
