@@ -62,9 +62,10 @@ bool BoardCursor::keyPressed(eng::Node* layer, bool boardReady, int keyCode) {
     case eng::kKeySpace: break;
     default: return false;
   }
-  // No board, or a level already over (no moves to make): the keys are the cursor's all the
-  // same, so they do nothing else either.
-  if (!layer || !boardReady || LevelReadFromJson::moves <= 0) return true;
+  // No board, a level already over (no moves to make) or a game standing still (paused, a
+  // card in front): the keys are the cursor's all the same, so they do nothing else either.
+  if (!layer || !boardReady || LevelReadFromJson::moves <= 0 || layer->getTimeScale() == 0.0f)
+    return true;
   auto* cursor = dynamic_cast<BoardCursor*>(layer->getChildByName(kName));
   if (!cursor) {
     auto made = create();

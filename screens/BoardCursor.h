@@ -25,7 +25,8 @@ class BoardCursor : public eng::Node {
 
   /// Handles a key of the game screen; true when it was one of the cursor's (arrows, Space,
   /// Enter). Shows the cursor on `layer` first if it is not there yet; does nothing while
-  /// `boardReady` is false (a level that could not be opened, or not drawn yet).
+  /// `boardReady` is false (a level that could not be opened, or not drawn yet), once the level
+  /// has no moves left, or while the layer stands still (its time scale 0: the game paused).
   static bool keyPressed(eng::Node* layer, bool boardReady, int keyCode);
   /// The cursor of the running game screen, or null while none was shown.
   static BoardCursor* current();

@@ -12,7 +12,9 @@
 #include "engine/label.h"
 #include "engine/texture.h"
 #include "screens/BoardCursor.h"
+#include "screens/FirstAppearance.h"
 #include "screens/Navigation.h"
+#include "screens/PausePanel.h"
 
 int Controller::levelNo = 1;
 
@@ -106,4 +108,10 @@ void Controller::onEnterTransitionDidFinish() {
   beginGame();
 }
 
-void Controller::beginGame() { gameScene->scene_draw(); }
+void Controller::beginGame() {
+  gameScene->scene_draw();
+  PausePanel::attachTo(this);
+  if (firstAppearanceCards) screens::showFirstAppearanceCards(this);
+}
+
+bool Controller::firstAppearanceCards = false;
