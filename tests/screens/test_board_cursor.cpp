@@ -6,6 +6,7 @@
 #include "engine/events.h"
 #include "fixture.h"
 #include "screens/BoardCursor.h"
+#include "screens/PausePanel.h"
 
 namespace {
 
@@ -101,6 +102,27 @@ TEST_F(BoardCursorTest, NoKeySwapWhileAFingerIsDown) {
   press(eng::kKeyLeft);
   EXPECT_FALSE(BoardCursor::current()->picked());
   events->dispatchTouchEnded(0, cellCentre(7, 7));
+  settle();
+  EXPECT_EQ(LevelReadFromJson::moves, 20);
+  EXPECT_EQ(kinds()[7], "11211345");
+}
+
+// Paused, the game takes no keyboard moves: the cursor stands still and nothing is swapped.
+TEST_F(BoardCursorTest, APausedGameTakesNoKeyboardMoves) {
+  TestLevel level;
+  level.board = kOneSwap;
+  ASSERT_TRUE(startLevel(level));
+  press(eng::kKeySpace);
+  for (int i = 0; i < 3; ++i) press(eng::kKeyDown);
+  press(eng::kKeyLeft);
+  PausePanel* pause = PausePanel::current();
+  ASSERT_NE(pause, nullptr);
+  pause->pauseGame();
+  ASSERT_TRUE(pause->isPaused());
+  for (int key : {eng::kKeyUp, eng::kKeySpace, eng::kKeyLeft}) press(key);
+  EXPECT_EQ(at(), (std::pair{0, 2}));
+  EXPECT_FALSE(BoardCursor::current()->picked());
+  pause->resumeGame();
   settle();
   EXPECT_EQ(LevelReadFromJson::moves, 20);
   EXPECT_EQ(kinds()[7], "11211345");
