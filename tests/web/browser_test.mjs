@@ -523,6 +523,16 @@ try {
     await page.waitForFunction(() => window.sweetswap && window.sweetswap.ready, null, { timeout: 60000 });
     const map = await waitFor(page, 'the map offline', (d) => d.scene === 'levelmap' && d.input &&
                               (d.buttons || []).some((b) => b.name === 'level 1'));
+    // The wheel over the canvas scrolls the map up (towards the later levels), not the page.
+    const wheelAt = await page.evaluate(() => window.sweetswap.toPage(384, 600));
+    await page.mouse.move(wheelAt.x, wheelAt.y);
+    await page.mouse.wheel(0, -200);
+    const scrolled = await waitFor(page, 'the wheel to scroll the map',
+                                   (d) => d.map && d.map.scrollPercent < map.map.scrollPercent, 5000).catch(() => null);
+    check(!!scrolled && await page.evaluate(() => window.scrollY === 0),
+          `the wheel scrolls the map (${map.map.scrollPercent} -> ${scrolled && scrolled.map.scrollPercent})`);
+    await page.mouse.wheel(0, 200);
+    await waitFor(page, 'the map back at level 1', (d) => d.map && d.map.scrollPercent === map.map.scrollPercent, 5000);
     const b = map.buttons.find((x) => x.name === 'level 1');
     await tapAt(page, await page.evaluate(([x, y]) => window.sweetswap.toPage(x, y), [b.x, b.y]));
     const offline = await waitFor(page, 'level 1 offline', (d) => d.scene === 'game' && d.level === 1, 10000)

@@ -103,35 +103,9 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* ud) {
 
 EM_BOOL onFrame(double nowMs, void* ud) { return self(ud)->frame(nowMs) ? EM_TRUE : EM_FALSE; }
 
-// The wheel over the canvas and the loss and return of the WebGL context, listened to here
-// rather than through the HTML5 API's registrations (which cost the glue more than these few
-// lines). The wheel scrolls the game (the level map), never the page; a notch is about 100 CSS
-// pixels, 3 lines or a tenth of a page, whatever unit the browser reports. Preventing the
-// loss's default asks the browser to give the context back.
-EM_JS(void, sweetswap_listen_canvas, (void* app), {
-  var canvas = document.getElementById('canvas');
-  canvas.addEventListener('wheel', function(e) {
-    e.preventDefault();
-    var notches = e.deltaMode === 1 ? e.deltaY / 3 : e.deltaMode === 2 ? e.deltaY * 10 : e.deltaY / 100;
-    _sweetswap_wheel(app, -notches);  // the page's y runs down, the game's up
-  }, { passive: false });
-  canvas.addEventListener('webglcontextlost', function(e) {
-    e.preventDefault();
-    _sweetswap_context_lost(app);
-  });
-  canvas.addEventListener('webglcontextrestored', function() {
-    // Extensions belong to the context: a restored one has none enabled yet.
-    var gl = canvas.getContext('webgl');
-    if (gl) gl.getExtension('OES_element_index_uint');
-    _sweetswap_context_restored(app);
-  });
-});
-
-EM_JS(void, sweetswap_graphics_failed, (), {
-  if (Module.onGameFailed)
-    Module.onGameFailed('The graphics were reset by the browser and could not be set up again. ' +
-                        'Reload the page to go on playing.');
-});
+// The app the page's own listeners reach (index.html: the wheel over the canvas, the loss and
+// return of the WebGL context), through the exported functions at the end of this file.
+WebApp* gPageApp = nullptr;
 
 }  // namespace
 
@@ -204,7 +178,7 @@ void WebApp::start() {
   emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
-  sweetswap_listen_canvas(this);
+  gPageApp = this;
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onBlur);
@@ -226,7 +200,7 @@ void WebApp::contextRestored() {
   emscripten_webgl_make_context_current(context_);
   if (!renderer_.init()) {
     logError("web: the restored WebGL context cannot run our shaders");
-    sweetswap_graphics_failed();
+    if (onGraphicsFailed) onGraphicsFailed();
     return;
   }
   contextLost_ = false;
@@ -366,14 +340,15 @@ void WebApp::stepFrames(int frames) {
 
 }  // namespace eng::web
 
+// Called by the page (index.html); nothing happens before the game has started.
 extern "C" {
-EMSCRIPTEN_KEEPALIVE void sweetswap_wheel(void* app, double notches) {
-  static_cast<eng::web::WebApp*>(app)->wheel(float(notches));
+EMSCRIPTEN_KEEPALIVE void sweetswap_wheel(double notches) {
+  if (eng::web::gPageApp) eng::web::gPageApp->wheel(float(notches));
 }
-EMSCRIPTEN_KEEPALIVE void sweetswap_context_lost(void* app) {
-  static_cast<eng::web::WebApp*>(app)->contextLost();
+EMSCRIPTEN_KEEPALIVE void sweetswap_context_lost() {
+  if (eng::web::gPageApp) eng::web::gPageApp->contextLost();
 }
-EMSCRIPTEN_KEEPALIVE void sweetswap_context_restored(void* app) {
-  static_cast<eng::web::WebApp*>(app)->contextRestored();
+EMSCRIPTEN_KEEPALIVE void sweetswap_context_restored() {
+  if (eng::web::gPageApp) eng::web::gPageApp->contextRestored();
 }
 }

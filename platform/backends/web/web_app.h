@@ -21,7 +21,8 @@
 //      beside the canvas is ignored, a drag that strays off it is held at its edge; a second
 //      finger is ignored while the first is down; a window that loses focus cancels the touch
 //  [x] Escape and Backspace -> key 6 (the back key); Enter -> 35, Space -> 59, the arrows ->
-//      26-29, Page Up / Page Down -> 22 / 25; the wheel over the canvas -> dispatchScroll; the
+//      26-29, Page Up / Page Down -> 22 / 25; the wheel over the canvas (the page listens, see
+//      index.html) -> dispatchScroll; the
 //      browser's own back button is the back key too (see web_main.cpp)
 //  [x] a lost WebGL context is rebuilt when the browser gives it back: the game steps on and
 //      draws nothing meanwhile; then the shaders and buffers are made again and every picture
@@ -77,6 +78,8 @@ class WebApp {
   std::function<void()> onEnd;
   /// Called after every frame that stepped the game (the page polls its saves there).
   std::function<void()> afterFrame;
+  /// Called when a restored WebGL context cannot run the shaders (the page asks for a reload).
+  std::function<void()> onGraphicsFailed;
 
   // Event entry points (public for the C callbacks of the HTML5 API).
   void updateSizes();
