@@ -22,8 +22,8 @@
 //      finger is ignored while the first is down; a window that loses focus cancels the touch
 //  [x] Escape and Backspace -> key 6 (the back key); Enter -> 35, Space -> 59, the arrows ->
 //      26-29, Page Up / Page Down -> 22 / 25; the wheel over the canvas (the page listens, see
-//      index.html) -> dispatchScroll; the
-//      browser's own back button is the back key too (see web_main.cpp)
+//      index.html) -> dispatchScroll; the browser's own back button is the back key too (see
+//      web_main.cpp)
 //  [x] a lost WebGL context is rebuilt when the browser gives it back: the game steps on and
 //      draws nothing meanwhile; then the shaders and buffers are made again and every picture
 //      is uploaded again as it is next drawn (decoded again from the pack when its pixels were
