@@ -7,9 +7,13 @@
 //                                           file gives {"error": "..."} and status 2
 //   sweetswap-assets check DIR [--overlay O] a table of everything the game names that DIR (with
 //                                           the overlay O over it, as the game's --overlay) is
-//                                           missing, refuses, or holds in a suspicious form;
+//                                           missing, refuses, or holds in a suspicious form, and
+//                                           every level that cannot be won (board/level_check.h);
 //                                           status 1 when something the game needs is missing
-//                                           or refused
+//                                           or refused, or a level cannot be won
+//
+// A level file is inspected as the level its name gives ("Level/12.json" as level 12); a file
+// named otherwise is read as a level from 5 on (every cell code allowed), and says so.
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -22,6 +26,7 @@
 
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
+#include "board/level_check.h"
 #include "engine/files.h"
 #include "engine/label.h"
 #include "engine/particles.h"
@@ -243,13 +248,28 @@ bool inspectImage(const std::string& name, Writer& w) {
   return true;
 }
 
+// The level number a level file's name gives ("12.json" -> 12), or 0.
+int levelOfName(const std::string& name) {
+  const std::string stem = fs::path(name).stem().string();
+  if (stem.empty() || stem.size() > 3 || stem.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  const int n = std::stoi(stem);
+  return n >= 1 && n <= 192 ? n : 0;
+}
+
 bool inspectLevel(const std::string& name, Writer& w, std::string& error) {
+  // The reader's rules depend on the level number (levels 1 to 4 hold starting colours).
+  const int level = levelOfName(name);
+  GameScene::currentLevelNumber = level ? level : 5;
   if (!LevelReadFromJson::read_Json(name)) {
     error = LevelReadFromJson::lastError;
     return false;
   }
   w.Key("format");
   w.String("level");
+  w.Key("level");
+  if (level) w.Int(level);
+  else w.Null();  // read as a level from 5 on
   w.Key("moves");
   w.Int(LevelReadFromJson::moves);
   w.Key("target");
@@ -338,7 +358,7 @@ int inspect(const std::string& file) {
 // --- check ---------------------------------------------------------------------------------
 
 struct Row {
-  const char* status;  ///< "missing", "refused" or "suspicious"
+  const char* status;  ///< "missing", "refused", "suspicious" or "unwinnable"
   const char* kind;
   std::string name, detail;
 };
@@ -448,28 +468,47 @@ int check(const std::string& dir, const std::string& overlay) {
       if (!g->getObject(std::to_string(i)))
         rows.push_back({"missing", "map", t, "no level button object '" + std::to_string(i) + "'"});
   }
+  // Levels: the file format (the schema beside the levels), what the game refuses, and what
+  // cannot be won.
+  const std::string schemaName = "Level/level.schema.json";
+  std::string schema;
+  ++checked;
+  if (!fu->isFileExist(schemaName)) rows.push_back({"missing", "schema", schemaName, "no such file"});
+  else schema = fu->getStringFromFile(schemaName);
   for (int level = 1; level <= m.mapLevels; ++level) {
     std::string file = "Level/" + std::to_string(level) + ".json";
     GameScene::currentLevelNumber = level;
     ++checked;
     if (!fu->isFileExist(file)) {
       rows.push_back({"missing", "level", file, "no such file"});
-    } else if (!LevelReadFromJson::read_Json(file)) {
+      continue;
+    }
+    if (!LevelReadFromJson::read_Json(file)) {
       rows.push_back({"refused", "level", file, LevelReadFromJson::lastError});
+      continue;
+    }
+    for (const board::LevelProblem& p :
+         board::checkLevelText(fu->getStringFromFile(file), level, schema)) {
+      const bool format = p.kind == "schema" || p.kind == "refused";
+      std::string where = p.row >= 0 ? " (row " + std::to_string(p.row) + ", column " +
+                                           std::to_string(p.column) + ")"
+                                     : "";
+      rows.push_back({format ? "refused" : "unwinnable", "level", file, p.message + where});
     }
   }
 
-  int missing = 0, refused = 0, suspicious = 0;
+  int missing = 0, refused = 0, suspicious = 0, unwinnable = 0;
   if (!rows.empty()) std::printf("%-10s  %-10s  %-40s  %s\n", "status", "kind", "name", "detail");
   for (const Row& r : rows) {
     std::printf("%-10s  %-10s  %-40s  %s\n", r.status, r.kind, r.name.c_str(), r.detail.c_str());
     missing += r.status[0] == 'm';
     refused += r.status[0] == 'r';
     suspicious += r.status[0] == 's';
+    unwinnable += r.status[0] == 'u';
   }
-  std::printf("%d names checked: %d missing, %d refused, %d suspicious\n", checked, missing,
-              refused, suspicious);
-  return missing + refused > 0 ? 1 : 0;
+  std::printf("%d names checked: %d missing, %d refused, %d suspicious, %d unwinnable\n", checked,
+              missing, refused, suspicious, unwinnable);
+  return missing + refused + unwinnable > 0 ? 1 : 0;
 }
 
 int usage(const char* why) {
