@@ -4,13 +4,15 @@
 //   sweetswap-assets inspect FILE           one JSON object on standard output: what the engine
 //                                           read from a sheet, animation file, font, particle
 //                                           file, Tiled map, image or level file; a refused
-//                                           file gives {"error": "..."} and status 2
+//                                           file gives {"error": "..."} and status 2; for a
+//                                           level, the cells falling candy cannot fill
+//                                           ("--sealed-meant": cut off on purpose)
 //   sweetswap-assets check DIR [--overlay O] a table of everything the game names that DIR (with
 //                                           the overlay O over it, as the game's --overlay) is
-//                                           missing, refuses, or holds in a suspicious form, and
-//                                           every level that cannot be won (board/level_check.h);
+//                                           missing, refuses, or holds in a suspicious form;
 //                                           status 1 when something the game needs is missing
-//                                           or refused, or a level cannot be won
+//                                           or refused, or a level has a cell falling candy
+//                                           cannot fill or cannot be won (board/level_check.h)
 //
 // A level file is inspected as the level its name gives ("Level/12.json" as level 12); a file
 // named otherwise is read as a level from 5 on (every cell code allowed), and says so.
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "board/FillCheck.h"
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/level_check.h"
@@ -248,18 +251,16 @@ bool inspectImage(const std::string& name, Writer& w) {
   return true;
 }
 
-// The level number a level file's name gives ("12.json" -> 12), or 0.
-int levelOfName(const std::string& name) {
-  const std::string stem = fs::path(name).stem().string();
-  if (stem.empty() || stem.size() > 3 || stem.find_first_not_of("0123456789") != std::string::npos)
-    return 0;
-  const int n = std::stoi(stem);
-  return n >= 1 && n <= 192 ? n : 0;
-}
+// Set by inspect's --sealed-meant: the level's cut-off cells are sealed on purpose.
+bool sealedMeant = false;
 
 bool inspectLevel(const std::string& name, Writer& w, std::string& error) {
-  // The reader's rules depend on the level number (levels 1 to 4 hold starting colours).
-  const int level = levelOfName(name);
+  // The reader applies the rules of the level number (levels 1-4 take their colours from the
+  // file): the number of a file named N.json, else those of a later level.
+  const std::string stem = fs::path(name).stem().string();
+  const bool numbered = !stem.empty() && stem.size() < 6 &&
+                        stem.find_first_not_of("0123456789") == std::string::npos;
+  const int level = numbered ? std::stoi(stem) : 0;
   GameScene::currentLevelNumber = level ? level : 5;
   if (!LevelReadFromJson::read_Json(name)) {
     error = LevelReadFromJson::lastError;
@@ -285,6 +286,21 @@ bool inspectLevel(const std::string& name, Writer& w, std::string& error) {
     w.Int(k + 1);
     w.Key("count");
     w.Int(LevelReadFromJson::target_Values[k]);
+    w.EndObject();
+  }
+  w.EndArray();
+  // Cells no falling candy reaches while the blockers stand.
+  const board::FillReport fill = board::checkLoadedLevel(sealedMeant);
+  w.Key("unfillable");
+  w.StartArray();
+  for (const board::UnfillableCell& c : fill.cells) {
+    w.StartObject();
+    w.Key("row");
+    w.Int(c.row);
+    w.Key("column");
+    w.Int(c.column);
+    w.Key("reason");
+    w.String(board::fillReasonText(c.reason));
     w.EndObject();
   }
   w.EndArray();
@@ -358,7 +374,7 @@ int inspect(const std::string& file) {
 // --- check ---------------------------------------------------------------------------------
 
 struct Row {
-  const char* status;  ///< "missing", "refused", "suspicious" or "unwinnable"
+  const char* status;  ///< "missing", "refused", "unfillable", "unwinnable" or "suspicious"
   const char* kind;
   std::string name, detail;
 };
@@ -468,8 +484,8 @@ int check(const std::string& dir, const std::string& overlay) {
       if (!g->getObject(std::to_string(i)))
         rows.push_back({"missing", "map", t, "no level button object '" + std::to_string(i) + "'"});
   }
-  // Levels: the file format (the schema beside the levels), what the game refuses, and what
-  // cannot be won.
+  // Levels: the file format (the schema beside the levels), what the game refuses, the cells
+  // falling candy cannot fill and what cannot be won, all from the one level check.
   const std::string schemaName = "Level/level.schema.json";
   std::string schema;
   ++checked;
@@ -489,32 +505,32 @@ int check(const std::string& dir, const std::string& overlay) {
     }
     for (const board::LevelProblem& p :
          board::checkLevelText(fu->getStringFromFile(file), level, schema)) {
-      const bool format = p.kind == "schema" || p.kind == "refused";
-      std::string where = p.row >= 0 ? " (row " + std::to_string(p.row) + ", column " +
-                                           std::to_string(p.column) + ")"
-                                     : "";
-      rows.push_back({format ? "refused" : "unwinnable", "level", file, p.message + where});
+      const char* status = p.kind == "schema" || p.kind == "refused" ? "refused"
+                           : p.kind == "fill"                        ? "unfillable"
+                                                                     : "unwinnable";
+      rows.push_back({status, "level", file, p.message});
     }
   }
 
-  int missing = 0, refused = 0, suspicious = 0, unwinnable = 0;
+  int missing = 0, refused = 0, unfillable = 0, unwinnable = 0, suspicious = 0;
   if (!rows.empty()) std::printf("%-10s  %-10s  %-40s  %s\n", "status", "kind", "name", "detail");
   for (const Row& r : rows) {
     std::printf("%-10s  %-10s  %-40s  %s\n", r.status, r.kind, r.name.c_str(), r.detail.c_str());
     missing += r.status[0] == 'm';
     refused += r.status[0] == 'r';
+    unfillable += std::strcmp(r.status, "unfillable") == 0;
+    unwinnable += std::strcmp(r.status, "unwinnable") == 0;
     suspicious += r.status[0] == 's';
-    unwinnable += r.status[0] == 'u';
   }
-  std::printf("%d names checked: %d missing, %d refused, %d suspicious, %d unwinnable\n", checked,
-              missing, refused, suspicious, unwinnable);
-  return missing + refused + unwinnable > 0 ? 1 : 0;
+  std::printf("%d names checked: %d missing, %d refused, %d unfillable, %d unwinnable, "
+              "%d suspicious\n", checked, missing, refused, unfillable, unwinnable, suspicious);
+  return missing + refused + unfillable + unwinnable > 0 ? 1 : 0;
 }
 
 int usage(const char* why) {
   if (why) std::fprintf(stderr, "sweetswap-assets: %s\n", why);
   std::fprintf(why ? stderr : stdout,
-               "usage: sweetswap-assets inspect FILE\n"
+               "usage: sweetswap-assets inspect FILE [--sealed-meant]\n"
                "       sweetswap-assets check DIR [--overlay DIR]\n");
   return why ? 2 : 0;
 }
@@ -527,7 +543,8 @@ int main(int argc, char** argv) {
   if (args.empty()) return usage("no command");
   if (args[0] == "--help" || args[0] == "-h") return usage(nullptr);
   if (args[0] == "inspect") {
-    if (args.size() != 2) return usage("inspect takes one file");
+    if (args.size() == 3 && args[2] == "--sealed-meant") sealedMeant = true;
+    else if (args.size() != 2) return usage("inspect takes one file and, optionally, --sealed-meant");
     return inspect(args[1]);
   }
   if (args[0] == "check") {
