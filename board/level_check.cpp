@@ -12,6 +12,7 @@
 #include <rapidjson/writer.h>
 
 #include "board/BoardCodes.h"
+#include "board/FillCheck.h"
 
 namespace board {
 
@@ -130,6 +131,27 @@ std::vector<LevelProblem> checkLevelGoals(const LevelFile& f, int level) {
   return out;
 }
 
+std::vector<LevelProblem> checkLevelFill(const LevelFile& f, int level) {
+  // Levels 1 to 4 hold starting colours where later levels hold codes: every cell there is
+  // plain for the falls.
+  int tiles[kRows][kColumns];
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c)
+      tiles[r][c] = level >= 1 && level <= 4 && r < kPlayRows && f.cells[r][c] != kTileHole
+                        ? kTilePlain
+                        : f.cells[r][c];
+  std::vector<LevelProblem> out;
+  for (const UnfillableCell& cell : checkFill(tiles, f.stones).cells) {
+    LevelProblem p;
+    p.kind = "fill";
+    p.message = "no falling candy fills " + describe(cell);
+    p.row = cell.row;
+    p.column = cell.column;
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
 bool matchesLevelSchema(const std::string& text, const std::string& schemaText,
                         std::string& fault) {
   rapidjson::Document schemaDoc;
@@ -181,6 +203,10 @@ std::vector<LevelProblem> checkLevelText(const std::string& text, int level,
     cellOfFault(fault, p);
     out.push_back(p);
     return out;
+  }
+  if (file.hasBoard) {
+    std::vector<LevelProblem> fill = checkLevelFill(file, level);
+    out.insert(out.end(), fill.begin(), fill.end());
   }
   std::vector<LevelProblem> goals = checkLevelGoals(file, level);
   out.insert(out.end(), goals.begin(), goals.end());

@@ -4,8 +4,9 @@
 //
 // A file is checked in three steps: the JSON Schema of the level format (data/Level/
 // level.schema.json, when the caller gives its text), the game's own reader (the faults that
-// refuse a file), and the goals against the board (goal counts above what the board holds,
-// goals the screen has no counter for, object goals without an object, no moves).
+// refuse a file), the fill check (cells no falling candy reaches while the blockers stand) and
+// the goals against the board (goal counts above what the board holds, goals the screen has no
+// counter for, object goals without an object, no moves).
 #pragma once
 
 #ifdef SWEETSWAP_EFFECTS_CODE
@@ -35,6 +36,10 @@ struct LevelProblem {
 /// as these checks see.
 std::vector<LevelProblem> checkLevelText(const std::string& text, int level,
                                          const std::string& schemaText = "");
+
+/// The fill check (board/FillCheck.h) on a file that the reader took: one "fill" problem per
+/// cell no falling candy reaches while the blockers stand.
+std::vector<LevelProblem> checkLevelFill(const LevelFile& file, int level);
 
 /// The goal checks alone, on a file that the reader took.
 std::vector<LevelProblem> checkLevelGoals(const LevelFile& file, int level);
