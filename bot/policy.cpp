@@ -4,6 +4,7 @@
 #include <array>
 
 #include "board/Candy.h"
+#include "engine/random.h"
 #include "board/GameScene.h"
 #include "board/Tiles.h"
 #include "goals/SpecialTargetSprite.h"
@@ -396,7 +397,7 @@ double moveValue(const Snapshot& snap, const Move& mv, bool cascades) {
 
 Move chooseMove(Policy p, const Snapshot& s, const std::vector<Move>& moves, std::mt19937& rng) {
   if (p == Policy::Random || moves.size() == 1)
-    return moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
+    return moves[eng::uniformBelow(rng, uint32_t(moves.size()))];
   const bool cascades = p == Policy::Cascade;
   std::vector<double> values;
   values.reserve(moves.size());
@@ -411,7 +412,7 @@ Move chooseMove(Policy p, const Snapshot& s, const std::vector<Move>& moves, std
   std::vector<size_t> top;
   for (size_t i = 0; i < moves.size(); ++i)
     if (values[i] >= best - slack) top.push_back(i);
-  return moves[top[std::uniform_int_distribution<size_t>(0, top.size() - 1)(rng)]];
+  return moves[top[eng::uniformBelow(rng, uint32_t(top.size()))]];
 }
 
 }  // namespace bot
