@@ -121,6 +121,7 @@ EMSCRIPTEN_KEEPALIVE int sweetswap_settled() { return GameScene::isBoardSettled(
 EMSCRIPTEN_KEEPALIVE void sweetswap_play_draft(int level) {
   if (!gApp || level < 1 || level > 192) return;
   gApp->paused = false;
+  eng::FileUtils::filesChanged();  // the page has just written the draft
   Controller::levelNo = level;
   auto* director = eng::Director::get();
   eng::RefPtr<eng::Scene> scene = Controller::createScene();

@@ -251,14 +251,20 @@ try {
   if (bench) {
     await page.click('#open');
     const w = await page.evaluate(() => window.sweetswapEditor.workers());
-    await page.evaluate(() => window.sweetswapEditor.estimate({ runs: 8, seed: 99 }));  // warm the workers
+    // The first estimate starts the workers (each loads the module and the pack) and lets the
+    // browser compile the hot code; the timed one runs on the warm pool, as a designer's next
+    // estimate does.
+    const c0 = Date.now();
+    await page.evaluate(() => window.sweetswapEditor.estimate({ runs: 100, seed: 2 }));
+    const coldSeconds = (Date.now() - c0) / 1000;
     const b0 = Date.now();
     const b = await page.evaluate(() => window.sweetswapEditor.estimate({ runs: 100, seed: 1, policy: 'greedy' }));
     const pageSeconds = (Date.now() - b0) / 1000;
     const n0 = Date.now();
     const n = spawnSync(bot, ['--levels', '96', '--runs', '100', '--seed', '1', '--jobs', String(w)], { encoding: 'utf8' });
     const nativeSeconds = (Date.now() - n0) / 1000;
-    console.log(`bench: level 96, 100 greedy runs, ${w} workers / jobs: page ${pageSeconds.toFixed(2)} s, ` +
+    console.log(`bench: level 96, 100 greedy runs, ${w} workers / jobs: page ${pageSeconds.toFixed(2)} s ` +
+                `(${coldSeconds.toFixed(2)} s for the first estimate, workers starting), ` +
                 `native ${nativeSeconds.toFixed(2)} s, ratio ${(pageSeconds / nativeSeconds).toFixed(2)}; ` +
                 `same row: ${b.row === n.stdout.split('\n')[1]}`);
   }

@@ -479,6 +479,7 @@
     $('target').value = level.target;
     $('gap').value = String(level.gap);
     $('levelNumber').value = levelNumber;
+    $('shipped').value = String(levelNumber);
   }
 
   // ----- Problems ----------------------------------------------------------------------------

@@ -126,6 +126,7 @@ EMSCRIPTEN_KEEPALIVE const char* editor_prepare(const char* levelJson, int level
     std::ofstream out("/overlay/" + draftName(level), std::ios::binary | std::ios::trunc);
     out << (levelJson ? levelJson : "");
   }
+  eng::FileUtils::filesChanged();
   std::string error;
   if (!bot::levelPlayable(level, error)) return answer(error.empty() ? "cannot be played" : error);
   return answer("");
