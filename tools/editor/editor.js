@@ -656,7 +656,7 @@
     var runs = Math.max(1, Math.min(10000, options.runs | 0 || parseInt($('runs').value, 10) || 100));
     var seed = options.seed !== undefined ? Number(options.seed) >>> 0 : (Number($('seed').value) >>> 0);
     var policy = options.policy || $('policy').value || 'greedy';
-    if (['greedy', 'random', 'cascade'].indexOf(policy) < 0) return Promise.reject(new Error('unknown policy ' + policy));
+    if (['greedy', 'specials', 'random', 'cascade'].indexOf(policy) < 0) return Promise.reject(new Error('unknown policy ' + policy));
     if (running) return Promise.reject(new Error('an estimate is running'));
     try { playable(); } catch (e) { return Promise.reject(e); }
     var n = levelNumber, text = levelText();
