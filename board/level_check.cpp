@@ -11,6 +11,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "board/BoardCodes.h"
 #include "board/FillCheck.h"
 
@@ -189,10 +192,10 @@ std::vector<LevelProblem> checkLevelText(const std::string& text, int level,
     p.message = "the file does not follow the level format: " + fault;
     // "#/a/<row>/<column>" and "#/b/<row>/<column>" point at a cell.
     int r = -1, c = -1;
-    if ((std::sscanf(fault.c_str(), "#/a/%d/%d", &r, &c) == 2 ||
-         std::sscanf(fault.c_str(), "#/b/%d/%d", &r, &c) == 2) &&
-        r >= 0 && c >= 0)
-      p.row = r, p.column = c;
+    if ((std::sscanf(fault.c_str(), "#/a/%d/%d", &r, &c) == 2 && r < kRows) ||
+        (std::sscanf(fault.c_str(), "#/b/%d/%d", &r, &c) == 2 && r < kPlayRows)) {
+      if (r >= 0 && c >= 0 && c < kColumns) p.row = r, p.column = c;
+    }
     out.push_back(p);
   }
   LevelFile file;
