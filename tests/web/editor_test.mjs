@@ -209,6 +209,12 @@ try {
   check(est.workers === Math.min(8, await page.evaluate(() => navigator.hardwareConcurrency)),
         `one worker per core the browser reports, at most 8 (${est.workers}); 50 runs in ${browserSeconds.toFixed(1)} s`);
   check(await page.isVisible('#winRate'), 'the page shows the estimate');
+  // Another policy, another seed: still the native bot's row.
+  const est2 = await page.evaluate(() => window.sweetswapEditor.estimate({ runs: 30, seed: 11, policy: 'specials' }));
+  const nat2 = spawnSync(bot, ['--overlay', overlay, '--levels', String(LEVEL), '--runs', '30', '--seed', '11',
+                               '--policy', 'specials', '--jobs', '4'], { encoding: 'utf8' });
+  check(nat2.status === 0 && est2.row === nat2.stdout.split('\n')[1],
+        `and with the specials policy (${est2.row.trim()})`);
 
   // Cancel: a long estimate stops and says so.
   const cancelled = page.evaluate(() => window.sweetswapEditor.estimate({ runs: 2000, seed: 1 }).then(() => 'finished', (e) => e.message));
