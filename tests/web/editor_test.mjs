@@ -263,16 +263,26 @@ try {
     const c0 = Date.now();
     await page.evaluate(() => window.sweetswapEditor.estimate({ runs: 100, seed: 2 }));
     const coldSeconds = (Date.now() - c0) / 1000;
-    const b0 = Date.now();
-    const b = await page.evaluate(() => window.sweetswapEditor.estimate({ runs: 100, seed: 1, policy: 'greedy' }));
-    const pageSeconds = (Date.now() - b0) / 1000;
-    const n0 = Date.now();
-    const n = spawnSync(bot, ['--levels', '96', '--runs', '100', '--seed', '1', '--jobs', String(w)], { encoding: 'utf8' });
-    const nativeSeconds = (Date.now() - n0) / 1000;
-    console.log(`bench: level 96, 100 greedy runs, ${w} workers / jobs: page ${pageSeconds.toFixed(2)} s ` +
-                `(${coldSeconds.toFixed(2)} s for the first estimate, workers starting), ` +
-                `native ${nativeSeconds.toFixed(2)} s, ratio ${(pageSeconds / nativeSeconds).toFixed(2)}; ` +
-                `same row: ${b.row === n.stdout.split('\n')[1]}`);
+    // Five rounds, the page and the native bot side by side in each (the machine is shared:
+    // the medians and their ratio are what counts).
+    const pageTimes = [], nativeTimes = [];
+    let same = true;
+    for (let round = 0; round < 5; ++round) {
+      const b0 = Date.now();
+      const b = await page.evaluate(() => window.sweetswapEditor.estimate({ runs: 100, seed: 1, policy: 'greedy' }));
+      pageTimes.push((Date.now() - b0) / 1000);
+      const n0 = Date.now();
+      const n = spawnSync(bot, ['--levels', '96', '--runs', '100', '--seed', '1', '--jobs', String(w)], { encoding: 'utf8' });
+      nativeTimes.push((Date.now() - n0) / 1000);
+      same = same && b.row === n.stdout.split('\n')[1];
+    }
+    const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)];
+    const load = fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+    console.log(`bench: level 96, 100 greedy runs, ${w} workers / jobs, 5 rounds: page median ` +
+                `${median(pageTimes).toFixed(2)} s [${pageTimes.map((t) => t.toFixed(2)).join(' ')}], native median ` +
+                `${median(nativeTimes).toFixed(2)} s [${nativeTimes.map((t) => t.toFixed(2)).join(' ')}], ratio ` +
+                `${(median(pageTimes) / median(nativeTimes)).toFixed(2)}; first estimate (workers starting) ` +
+                `${coldSeconds.toFixed(2)} s; same rows: ${same}; load ${load}`);
   }
 } catch (e) {
   check(false, `the editor test ran to its end (${e.stack || e})`);
