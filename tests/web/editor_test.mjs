@@ -254,7 +254,17 @@ try {
   check(await page.evaluate(() => window.sweetswapEditor.play().then(() => 'played', (e) => e.message)) !== 'played',
         'Play refuses a draft the game would refuse');
 
+  // Levels 1-4 take start colours, not blockers.
+  await page.fill('#levelNumber', '3');
+  await page.press('#levelNumber', 'Enter');
+  await draw(page, 'colour-2', [[0, 0]]);
+  check(await page.isDisabled('[data-tool="ice"]') && await page.isEnabled('[data-tool="colour-2"]') &&
+        JSON.parse(await page.evaluate(() => window.sweetswapEditor.level())).a[0][0] === 2,
+        'on level 3 the colours draw and the blockers are off');
+
   if (bench) {
+    await page.fill('#levelNumber', '96');
+    await page.press('#levelNumber', 'Enter');
     await page.click('#open');
     const w = await page.evaluate(() => window.sweetswapEditor.workers());
     // The first estimate starts the workers (each loads the module and the pack) and lets the

@@ -137,7 +137,8 @@
     { group: 'Cells' },
     { id: 'hole', name: 'hole (no cell)', key: 'h', where: 'all', icon: [],
       apply: function(r, c) { level.a[r][c] = 0; if (r < PLAY_ROWS) level.b[r][c] = 0; } },
-    { id: 'plain', name: 'plain cell, random candy', key: 'p', where: 'all', icon: ['tile.png'],
+    // On levels 1-4 the playing area holds start colours only: plain is for the reservoir there.
+    { id: 'plain', name: 'plain cell, random candy', key: 'p', where: 'all', late: true, icon: ['tile.png'],
       apply: function(r, c) { level.a[r][c] = 1; } },
     { id: 'colour-1', name: 'start colour 1 (levels 1-4)', key: '1', early: true, icon: ['tile.png', 'simple1.png'],
       apply: function(r, c) { level.a[r][c] = 1; } },
@@ -180,7 +181,7 @@
 
   function toolAllowed(t, row) {
     if (t.early && !early()) return false;
-    if (t.late && early() && row < PLAY_ROWS) return false;
+    if (t.late && early() && (t.id !== 'plain' || row < PLAY_ROWS)) return false;
     if (row >= PLAY_ROWS && t.where !== 'all') return false;
     return true;
   }
@@ -409,7 +410,7 @@
   function updatePaletteState() {
     document.querySelectorAll('#palette .tool').forEach(function(b) {
       var t = TOOL_BY_ID[b.getAttribute('data-tool')];
-      b.disabled = !!(t.early && !early()) || !!(t.late && early() && t.where !== 'all');
+      b.disabled = !!(t.early && !early()) || !!(t.late && early() && t.id !== 'plain');
     });
   }
 
