@@ -182,8 +182,11 @@ bool matchesLevelSchema(const std::string& text, const std::string& schemaText,
   return false;
 }
 
-std::vector<LevelProblem> checkLevelText(const std::string& text, int level,
+std::vector<LevelProblem> checkLevelText(const std::string& text, int levelNumber,
                                          const std::string& schemaText) {
+  // Only levels 1 to 4 have rules of their own (start colours); any other number is checked as
+  // a level from 5 on.
+  const int level = levelNumber >= 1 && levelNumber <= 4 ? levelNumber : 5;
   std::vector<LevelProblem> out;
   std::string fault;
   if (!schemaText.empty() && !matchesLevelSchema(text, schemaText, fault)) {

@@ -157,6 +157,8 @@ TEST(LevelCheck, FaultsNameTheCell) {
   // No moves and not JSON at all.
   EXPECT_EQ(board::checkLevelText(drawnLevel(kBoard, {{1, 5}}, 0), 20)[0].kind, "moves");
   EXPECT_EQ(board::checkLevelText("{\"a\": [", 20)[0].kind, "refused");
+  // A draft with no level number yet is checked by the rules of a level from 5 on.
+  EXPECT_TRUE(board::checkLevelText(drawnLevel(kBoard, {}), 0).empty());
 }
 
 TEST(LevelCheck, EveryShippedLevelFollowsTheSchemaAndCanBeWon) {
