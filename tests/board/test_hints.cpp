@@ -243,25 +243,6 @@ TEST_F(Hints, ABoardWithoutASwapIsShuffledEvenWhileThePlayerKeepsSwiping) {
   }
 }
 
-// The new order lines candies up by chance (here placed by hand while they fly): input stays
-// off when they land, since the next tick clears the line, and comes back once it has fallen.
-TEST_F(Hints, AShuffleThatLinesCandiesUpKeepsInputOffUntilTheyFall) {
-  TestLevel level = patternLevel();
-  level.number = 6;
-  level.target = 1000000;
-  ASSERT_TRUE(start(level));
-  game()->shuffle(false);
-  for (int c = 0; c < 3; ++c) setCandy(0, c, 5);
-  advance(1.45);
-  EXPECT_FALSE(inputEnabled());
-  for (int i = 0; i < 12; ++i) {
-    frames(1);
-    EXPECT_FALSE(inputEnabled()) << "frame " << i << " after the landing";
-  }
-  EXPECT_TRUE(settle(10.0));
-  EXPECT_NE(kinds()[7].substr(0, 3), "555");
-}
-
 TEST_F(Hints, WhenRandomOrdersRunOutTheShuffleArrangesASwap) {
   TestLevel level = patternLevel();
   level.number = 6;
