@@ -8,9 +8,11 @@
 // every other seed the bot keeps swiping at random meanwhile (each swipe must be refused and
 // must not put the shuffle off); on the others it waits without a touch.
 //
-// The levels are shared out over several tests so that ctest runs them side by side.
+// The levels are shared out over 32 tests so that ctest runs them side by side (the sanitizer
+// build takes some 15-70 s for each).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <random>
 #include <string>
@@ -23,7 +25,7 @@ namespace {
 
 using namespace soak;
 
-constexpr int kShards = 16;
+constexpr int kShards = 32;
 constexpr int kLevels = 192;
 
 struct Shard {
@@ -71,12 +73,14 @@ class SpecialsPolicySoak : public SoakBot, public ::testing::WithParamInterface<
         if (!waitForShuffle(s)) break;
         ASSERT_TRUE(policySwap(s)) << "the policy sees no swap the game has\n" << context();
       }
+      ++swaps_;
       if (!play(s)) return;
     }
     finishLevel();
   }
 
   std::mt19937 policyRng_;
+  int swaps_ = 0;  // the policy's swaps played
 };
 
 TEST_P(SpecialsPolicySoak, EveryLevelManySeeds) {
@@ -87,6 +91,8 @@ TEST_P(SpecialsPolicySoak, EveryLevelManySeeds) {
       ASSERT_EQ(watchdogStops_, 0);
       if (HasFailure()) return;  // one failing run says enough; its context is printed
     }
+  std::printf("levels %d-%d x %d seeds: %d swaps of the policy\n", GetParam().first,
+              GetParam().last, seeds, swaps_);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, SpecialsPolicySoak, ::testing::ValuesIn(shards()),
