@@ -69,8 +69,9 @@ class Director {
   void invalidateFrame() { recorder_.forget(); }
   /// Frames stepped since start.
   uint64_t getFrameCount() const { return frames_; }
-  /// Game time in seconds (frames / 60).
-  double getTime() const { return frames_ / 60.0; }
+  /// Game time in seconds: frames of game played / 60. A running scene fast-forwarded at a
+  /// whole-number speed (Node::setTimeScale) plays several frames in one step, each counted.
+  double getTime() const { return gameFrames_ / 60.0; }
   static constexpr float kFrameSeconds = 1.0f / 60.0f;
 
   void setRenderer(Renderer* r) { renderer_ = r; }
@@ -105,6 +106,7 @@ class Director {
   void teardown();
   void swapScenes();
   uint64_t frames_ = 0;
+  uint64_t gameFrames_ = 0;  // frames of game played (several per step when fast-forwarded)
   bool paused_ = false, ending_ = false;
   Renderer* renderer_ = nullptr;
   FrameRecorder recorder_;
