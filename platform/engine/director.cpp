@@ -232,15 +232,11 @@ void Director::stepFrames(int n) {
 
 bool Director::drawFrame(bool onlyIfChanged) {
   if (!renderer_ || paused_) return false;
-  if (!onlyIfChanged) {
-    // Drawn straight to the renderer: the recorder no longer knows what the window shows.
-    recorder_.forget();
-    drawScene(*renderer_);
-    return true;
-  }
+  // Every frame is gathered first, also one drawn whatever it holds, so the recorder always
+  // knows what the window shows now.
   recorder_.setTarget(renderer_);
   drawScene(recorder_);
-  if (!recorder_.changed()) return false;
+  if (onlyIfChanged && !recorder_.changed()) return false;
   recorder_.replay(*renderer_);
   return true;
 }

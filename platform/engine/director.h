@@ -62,7 +62,8 @@ class Director {
   void stepFrames(int n);
   /// Draws the current frame with the renderer, if any, and says whether it drew. With
   /// `onlyIfChanged` a frame that would look exactly like the last one drawn is not drawn at all
-  /// (see frame_recorder.h): the window keeps its picture and need not present anything.
+  /// (see frame_recorder.h): the window keeps its picture and need not present anything. Every
+  /// frame goes through the recorder first, so it always knows the picture last drawn.
   bool drawFrame(bool onlyIfChanged = false);
   /// The next drawFrame(true) draws, whatever the frame holds: the window's picture was lost
   /// (an expose, a new GL context) or is mapped differently (a new size).
