@@ -130,7 +130,7 @@ bool sceneSettled() {
     if (LevelPage::scrollView && LevelPage::scrollView->isScrolling()) return false;
     for (eng::Node* button : {page->soundButton, page->rateButton})
       if (button && button->getNumberOfRunningActions() > 0) return false;
-    return true;
+    return !page->markerMoving();
   }
   return false;
 }
@@ -160,6 +160,10 @@ std::string stateDump() {
     w.Double(LevelPage::scrollView ? LevelPage::scrollView->getScrolledPercentVertical() : 0.0);
     w.Key("menuOpen");
     w.Bool(runningLayer<LevelPage>()->menuOpen);
+    w.Key("starTotal");
+    w.Int(LevelPage::starTotal());
+    w.Key("marker");
+    w.Int(runningLayer<LevelPage>()->markerLevel);
     w.EndObject();
   }
   w.Key("visible");

@@ -10,6 +10,7 @@ namespace screens {
 
 namespace {
 constexpr const char* kFont = "res/assests/score.fnt";
+constexpr const char* kBodyFont = "res/assests/body.fnt";
 constexpr const char* kName = "notice";
 }  // namespace
 
@@ -45,13 +46,12 @@ std::vector<std::string> wrapText(const std::string& text, size_t width) {
   return lines;
 }
 
-std::vector<std::string> privacyLines(const std::string& settingsPath) {
-  std::vector<std::string> lines = {"Sweetswap keeps only your", "progress: stars, best scores",
-                                    "and the levels you opened,", "in this file:"};
-  for (const std::string& l : wrapText(settingsPath, Notice::kLineChars)) lines.push_back(l);
-  for (const char* l : {"", "It sends nothing anywhere:", "no account, no ads, no tracking."})
-    lines.push_back(l);
-  return lines;
+std::vector<std::string> privacyLines() {
+  // Said in words a player reads; the file's place is in the README for those who look.
+  return {"Sweetswap keeps only your",  "progress: the stars, best scores",
+          "and levels you have opened.", "It is kept on this computer only.",
+          "",                           "Sweetswap sends nothing anywhere:",
+          "no account, no ads, no tracking."};
 }
 
 Notice* Notice::show(const std::string& title, const std::vector<std::string>& lines) {
@@ -79,9 +79,9 @@ Notice* Notice::show(const std::string& title, const std::vector<std::string>& l
   const float lineStep = 34.0f;
   float y = centre.y - 10.0f + lineStep * float(lines.size() - 1) * 0.5f;
   for (const std::string& line : lines) {
-    auto label = eng::Label::createWithBMFont(kFont, line, eng::TextAlign::Center);
+    auto label = eng::Label::createWithBMFont(kBodyFont, line, eng::TextAlign::Center);
     label->setPosition(centre.x, y);
-    label->setScale(0.4f);
+    label->setScale(0.62f);
     label->setColor(eng::Color3B{90, 40, 110});
     notice->addChild(label, 2);
     y -= lineStep;

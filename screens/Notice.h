@@ -33,8 +33,8 @@ class Notice : public eng::Layer {
 /// breaks between its folders; a piece longer than a line is cut).
 std::vector<std::string> wrapText(const std::string& text, size_t width);
 
-/// The privacy notice: what the game keeps (the progress, in the file `settingsPath`) and that
-/// it sends nothing.
-std::vector<std::string> privacyLines(const std::string& settingsPath);
+/// The privacy notice: what the game keeps (the progress), that it stays on this computer, and
+/// that the game sends nothing. (The save file's path is in the README, not shown to players.)
+std::vector<std::string> privacyLines();
 
 }  // namespace screens

@@ -59,13 +59,17 @@ AssetManifest build() {
               "res/particle/effect1.png", "res/particle/effect2.png", "res/particle/effect3.png"};
   for (int k : {-2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 12}) m.images.push_back(fmt("res/sprite/%d.png", k));
   for (int n = 0; n <= 3; ++n) m.images.push_back(fmt("Sprites/star%d.png", n));
+  for (const char* n : {"Sprites/marker.png", "Sprites/startotal.png", "Sprites/worldheader.png"})
+    m.images.push_back(n);
   for (int i = 1; i <= 13; ++i) m.images.push_back(fmt("Sprites/%d.jpg", i));
   // The game background carried on into the bars of a wide window.
   for (const char* side : {"bgs/portrait/12left.jpg", "bgs/portrait/12right.jpg"})
     m.images.push_back(side);
 
   m.fonts = {{"res/assests/score.fnt", "0123456789 +-%:/.,!?ABCXYZabcxyz"},
-             {"Sprites/panelfont-export.fnt", "0123456789"}};
+             {"Sprites/panelfont-export.fnt", "0123456789"},
+             {"res/assests/body.fnt",
+              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?'-+()/"}};
 
   m.particles = {"bgs/particle_texture.plist",
                  "defaultParticle.plist",

@@ -19,10 +19,20 @@
 #include "screens/WindowSides.h"
 
 eng::ScrollView* LevelPage::scrollView = nullptr;
+int LevelPage::markerShownAt = 0;
 
 namespace {
 
 constexpr float kFixedButtonX = 684.0f, kPrivacyButtonX = 125.0f, kFixedButtonHeight = 0.95f;
+constexpr const char* kBodyFont = "res/assests/body.fnt";
+constexpr const char* kNumberFont = "Sprites/panelfont-export.fnt";
+constexpr const char* kScoreFont = "res/assests/score.fnt";
+// The marker stands this far above its button's centre (its point on the button's top rim).
+constexpr float kMarkerLift = 34.0f;
+// Action tags of the map's endless moves, so they can be told apart from the glide.
+constexpr int kPulseTag = 7101, kBobTag = 7102, kGlideTag = 7103;
+// The first view's search: steps of the newest level's height above the bottom of the view.
+constexpr float kFirstViewStep = 20.0f, kFirstViewLowest = 90.0f;
 
 std::string levelText(int level) {
   char text[16];
@@ -30,7 +40,103 @@ std::string levelText(int level) {
   return text;
 }
 
+// The button's number and stars sit inside the button, centred across it: the number in the
+// upper middle, the stars in a small smile below it (drawn so in the badge picture). A locked
+// button's padlock fills its upper half, so there the number is smaller and lower.
+void labelButton(eng::ImageButton* button, int level, bool unlocked) {
+  button->removeChildByName("stars");
+  button->removeChildByName("number");
+  const eng::Size size = button->getContentSize();
+  if (unlocked) {
+    char badge[32];
+    std::snprintf(badge, sizeof badge, "Sprites/star%d.png", CandyChain::no_of_stars[level - 1]);
+    auto stars = eng::Sprite::create(badge);
+    stars->setPosition(size.width * 0.5f, size.height * 0.5f);
+    stars->setName("stars");
+    button->addChild(stars);
+  }
+  auto number = eng::Label::createWithBMFont(kNumberFont, levelText(level), eng::TextAlign::Center);
+  number->setPosition(size.width * 0.5f, size.height * (unlocked ? 0.6f : 0.22f));
+  number->setScale(unlocked ? 0.72f : 0.5f);
+  number->setName("number");
+  button->addChild(number, 10);
+}
+
+// The endless pulse of the level to play next.
+void startPulse(eng::Node* button) {
+  namespace act = eng::act;
+  const float base = button->getScaleX();
+  button->runAction(act::tagged(
+      act::repeatForever(act::sequence({act::easeInOut(act::scaleTo(0.55f, base * 1.12f), 2.0f),
+                                        act::easeInOut(act::scaleTo(0.55f, base), 2.0f)})),
+      kPulseTag));
+}
+
+// The marker's gentle bob over its button.
+void startBob(eng::Node* marker) {
+  namespace act = eng::act;
+  marker->runAction(act::tagged(
+      act::repeatForever(act::sequence({act::easeInOut(act::moveBy(0.5f, {0.0f, 8.0f}), 2.0f),
+                                        act::easeInOut(act::moveBy(0.5f, {0.0f, -8.0f}), 2.0f)})),
+      kBobTag));
+}
+
 }  // namespace
+
+int LevelPage::starTotal() {
+  int total = 0;
+  for (int i = 0; i < kLevelCount; ++i) {
+    const int stars = CandyChain::no_of_stars[i];
+    total += stars < 0 ? 0 : (stars > 3 ? 3 : stars);
+  }
+  return total;
+}
+
+const char* LevelPage::worldName(int world) {
+  static const char* const kNames[kWorldCount] = {
+      "Candy Meadow",    "Mint Grove",     "Bubblegum Bay",    "Strawberry Fields",
+      "Caramel Dunes",   "Honey Hills",    "Peppermint Lagoon", "Frosted Sky",
+      "Lavender Clouds", "Stardust Summit"};
+  return world >= 0 && world < kWorldCount ? kNames[world] : "";
+}
+
+bool LevelPage::markerMoving() const {
+  return marker && marker->getActionByTag(kGlideTag) != nullptr;
+}
+
+float LevelPage::firstViewFor(int level) const {
+  const float viewHeight = scrollView ? scrollView->getContentSize().height : 0.0f;
+  if (level < 1 || level > int(levelButtons.size())) return firstViewPercent(0, viewHeight);
+  const float y = levelButtons[level - 1]->getPositionY();
+  // The fixed pieces in the view's own coordinates (the view fills the screen from its origin).
+  std::vector<eng::Rect> fixed;
+  const eng::Node* pieces[] = {settingsButton, privacyButton, starTotalPlate};
+  for (const eng::Node* node : pieces)
+    if (node) fixed.push_back(node->getBoundingBox());
+  auto clear = [&](float percent) {
+    const float range = kInnerHeight - viewHeight;
+    const float innerY = range > 0.0f ? -range * (100.0f - percent) / 100.0f : 0.0f;
+    for (const eng::ImageButton* button : levelButtons) {
+      const eng::Vec2 centre(button->getPositionX() + tiledMap->getPositionX() -
+                                 tiledMap->getAnchorPoint().x * tiledMap->getContentSize().width,
+                             button->getPositionY() + innerY);
+      if (centre.y < 0.0f || centre.y > viewHeight) continue;
+      for (const eng::Rect& r : fixed)
+        if (r.containsPoint(centre)) return false;
+    }
+    return true;
+  };
+  const float first = firstViewPercent(int(y), viewHeight);
+  if (clear(first)) return first;
+  // Lower first (more of the levels to come shows), then higher.
+  for (float k = kFirstViewStep; k < viewHeight; k += kFirstViewStep)
+    for (float height : {kFirstViewHeight - k, kFirstViewHeight + k}) {
+      if (height < kFirstViewLowest || height > viewHeight * 0.6f) continue;
+      const float percent = firstViewPercent(int(y + kFirstViewHeight - height), viewHeight);
+      if (clear(percent)) return percent;
+    }
+  return first;
+}
 
 eng::RefPtr<eng::Scene> LevelPage::createScene() {
   auto scene = eng::Scene::create();
@@ -95,12 +201,6 @@ bool LevelPage::init() {
     object_draw(kLevelGroup, "Sprites/btn.png", "Sprites/lockedbtn.png", tiledMap);
   }
 
-  // Open at the newest unlocked level.
-  int y = 0;
-  if (const eng::TmxObjectGroup* group = map ? map->getObjectGroup(kLevelGroup) : nullptr)
-    if (const eng::TmxObject* object = group->getObject(levelText(unlockLevelNumber)))
-      y = object->getInt("y", 0);
-  view->scrollToPercentVertical(firstViewPercent(y, view->getContentSize().height), 0.2f, false);
   addChild(view);
 
   auto sound = eng::ImageButton::create(soundVolume ? "res/soundon.png" : "res/soundoff.png");
@@ -138,6 +238,26 @@ bool LevelPage::init() {
   addChild(privacy, 2);
   privacyButton = privacy;
 
+  // The star total, always on screen between the privacy and settings buttons.
+  auto plate = eng::Sprite::create("Sprites/startotal.png");
+  plate->setPosition(visible.width * 0.5f, H * kFixedButtonHeight);
+  addChild(plate, 2);
+  starTotalPlate = plate;
+  const eng::Size plateSize = plate->getContentSize();
+  auto total = eng::Label::createWithBMFont(kScoreFont, std::to_string(starTotal()),
+                                            eng::TextAlign::Center);
+  total->setPosition(plateSize.width * 0.6f, plateSize.height * 0.55f);
+  total->setScale(0.62f);
+  total->setName("starTotal");
+  plate->addChild(total);
+
+  placeWorldsAndMarker();
+
+  // Open directly where the player was: at the level just played, else the newest unlocked one.
+  const int played = GameScene::currentLevelNumber;
+  const int focus = played >= 1 && played <= unlockLevelNumber ? played : unlockLevelNumber;
+  view->jumpToPercentVertical(firstViewFor(focus));
+
   auto keys = eng::KeyboardListener::create();
   keys->onKeyReleased = [this](int code, eng::Event* e) { onKeyReleased(code, e); };
   director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
@@ -166,14 +286,7 @@ void LevelPage::object_draw(const std::string& groupName, const std::string& unl
     const int y = object ? object->getInt("y", 0) : 0;
     const bool unlocked = i <= unlockLevelNumber;
     auto button = eng::ImageButton::create(unlocked ? unlockedImage : lockedImage);
-    const eng::Size size = button->getContentSize();
-    if (unlocked) {
-      char badge[32];
-      std::snprintf(badge, sizeof badge, "Sprites/star%d.png", CandyChain::no_of_stars[i - 1]);
-      auto stars = eng::Sprite::create(badge);
-      stars->setPosition(size.width * 0.5f, size.height * 0.5f);
-      button->addChild(stars);
-    }
+    labelButton(button, i, unlocked);
     button->setSwallowTouches(false);
     button->setAnchorPoint({0.5f, 0.5f});
     button->setPosition(float(x), float(y));
@@ -182,16 +295,92 @@ void LevelPage::object_draw(const std::string& groupName, const std::string& unl
     button->setTitleFontSize(40.0f);
     button->setName("level " + levelText(i));
 
-    auto number = eng::Label::createWithBMFont("Sprites/panelfont-export.fnt", levelText(i),
-                                               eng::TextAlign::Left);
-    number->setPosition(size.width * 0.5f, size.height / 5.0f);
-    number->setScale(0.7f);
-    button->addChild(number, 10);
-
     button->addClickEventListener([this, i](eng::Node*) { bttntouch(i); });
     map->addChild(button, 40);
     levelButtons.push_back(button);
   }
+}
+
+void LevelPage::placeWorldsAndMarker() {
+  namespace act = eng::act;
+  worldHeaders.clear();
+  marker = nullptr;
+  markerLevel = 0;
+  if (!tiledMap || levelButtons.empty()) return;
+  const int count = int(levelButtons.size());
+
+  // A header across the path where each world begins: halfway between the last level of the
+  // world before and its first level (below level 1 for the first world).
+  for (int world = 0; world * kWorldLevels < count; ++world) {
+    const int first = world * kWorldLevels + 1;
+    const eng::Vec2 at = levelButtons[first - 1]->getPosition();
+    const eng::Vec2 before =
+        first > 1 ? levelButtons[first - 2]->getPosition() : eng::Vec2(at.x, at.y - 150.0f);
+    auto header = eng::Sprite::create("Sprites/worldheader.png");
+    // Centred on the view: map x = view x + the map's anchor offset.
+    const float centreX = kInnerWidth * 0.5f - tiledMap->getPositionX() +
+                          tiledMap->getAnchorPoint().x * tiledMap->getContentSize().width;
+    header->setPosition(centreX, (at.y + before.y) * 0.5f);
+    header->setScale(0.8f);
+    header->setName("world " + std::to_string(world + 1));
+    const eng::Size size = header->getContentSize();
+    auto name = eng::Label::createWithBMFont(kBodyFont, worldName(world), eng::TextAlign::Center);
+    name->setPosition(size.width * 0.5f, size.height * 0.52f);
+    name->setScale(0.8f);
+    header->addChild(name);
+    auto number = eng::Label::createWithBMFont(
+        kBodyFont, "World " + std::to_string(world + 1), eng::TextAlign::Center);
+    number->setPosition(size.width * 0.5f, size.height * 0.82f);
+    number->setScale(0.42f);
+    number->setColor(eng::Color3B{255, 236, 160});
+    header->addChild(number);
+    tiledMap->addChild(header, 30);  // under the level buttons
+    worldHeaders.push_back(header);
+  }
+
+  // The marker stands on the newest unlocked level. When that level opened since the last map
+  // (a win), the marker starts on the level it stood on and glides up the path; the new button
+  // shows locked until the marker arrives, then pops open.
+  const int newest = unlockLevelNumber < 1 ? 1 : (unlockLevelNumber > count ? count : unlockLevelNumber);
+  const int from = markerShownAt >= 1 && markerShownAt < newest ? markerShownAt : newest;
+  markerShownAt = newest;
+  auto pin = eng::Sprite::create("Sprites/marker.png");
+  pin->setAnchorPoint({0.5f, 0.0f});
+  const eng::Vec2 lift(0.0f, kMarkerLift);
+  pin->setPosition(levelButtons[from - 1]->getPosition() + lift);
+  pin->setName("marker");
+  tiledMap->addChild(pin, 50);
+  marker = pin;
+  markerLevel = from;
+  eng::ImageButton* target = levelButtons[newest - 1];
+  if (from == newest) {
+    startBob(pin);
+    startPulse(target);
+    return;
+  }
+  // Until the marker arrives the newest button keeps its locked look.
+  target->loadTextureNormal("Sprites/lockedbtn.png");
+  labelButton(target, newest, false);
+  std::vector<eng::Vec2> points;
+  for (int level = from; level <= newest; ++level)
+    points.push_back(levelButtons[level - 1]->getPosition() + lift);
+  const float baseScale = target->getScaleX();
+  pin->runAction(act::tagged(
+      act::sequence(
+          {act::delay(0.3f), act::easeInOut(act::cardinalSplineTo(kMarkerGlideSeconds, points, 0.0f), 2.0f),
+           act::call([this, target, newest, baseScale] {
+             markerLevel = newest;
+             target->loadTextureNormal("Sprites/btn.png");
+             labelButton(target, newest, true);
+             target->setScale(baseScale * 0.6f);
+             target->runAction(act::sequence(
+                 {act::easeOut(act::scaleTo(kUnlockPopSeconds * 0.6f, baseScale * 1.25f), 2.0f),
+                  act::easeIn(act::scaleTo(kUnlockPopSeconds * 0.4f, baseScale), 2.0f),
+                  act::call([target] { startPulse(target); })}));
+             startBob(marker);
+             playSoundEffect("sound/specialgenrate.ogg");
+           })}),
+      kGlideTag));
 }
 
 void LevelPage::bttntouch(int level) {
@@ -257,6 +446,8 @@ void LevelPage::visit(eng::Renderer& renderer, const eng::Affine& parentToWorld)
       picture->setVisible(picture->getWorldBoundingBox().intersectsRect(window));
     for (eng::ImageButton* button : levelButtons)
       button->setVisible(button->getWorldBoundingBox().intersectsRect(window));
+    for (eng::Node* header : worldHeaders)
+      header->setVisible(header->getWorldBoundingBox().intersectsRect(window));
   }
   Layer::visit(renderer, parentToWorld);
 }

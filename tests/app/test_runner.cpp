@@ -259,7 +259,9 @@ TEST(Headless, StartsOnTheLoadingScreenThenTheMap) {
   EXPECT_STREQ(map["scene"].GetString(), "levelmap");
   EXPECT_TRUE(map["input"].GetBool());
   EXPECT_EQ(map["map"]["unlocked"].GetInt(), 1);
-  EXPECT_DOUBLE_EQ(map["map"]["scrollPercent"].GetDouble(), 100.0);  // the bottom: level 1
+  EXPECT_GT(map["map"]["scrollPercent"].GetDouble(), 99.0);  // the bottom: level 1
+  EXPECT_EQ(map["map"]["starTotal"].GetInt(), 0);
+  EXPECT_EQ(map["map"]["marker"].GetInt(), 1);
   EXPECT_FALSE(map["map"]["menuOpen"].GetBool());
   EXPECT_FALSE(map.HasMember("loadingPercent"));
   // The back key's "closeApp" ended the run before the last dump.
@@ -302,7 +304,7 @@ TEST(Headless, UnplayableLevelIsRefusedWithAMessageAndStatusFour) {
   }
 }
 
-// The desktop host answers "privacy" in the game: a notice naming the progress file, closed by
+// The desktop host answers "privacy" in the game: a notice saying where the progress is kept, closed by
 // its button or the back key (which then does not end the program).
 TEST(Headless, PrivacyShowsWhereTheProgressIsKept) {
   fs::path settings = scratch() / "privacy-settings.json";

@@ -9,6 +9,7 @@
 
 #include "board/BoardState.h"
 #include "board/CandyChain.h"
+#include "board/GameScene.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/events.h"
@@ -190,17 +191,100 @@ TEST_F(LevelMap, AfterAWinTheNextLevelIsOpenAndTheStarsShow) {
   ASSERT_NE(page, nullptr);
   advance(0.3);
   EXPECT_EQ(LevelPage::unlockLevelNumber, 2);
+  EXPECT_EQ(LevelPage::starTotal(), 2);
   EXPECT_EQ(pictureOf(badgeOf(page->levelButtons[0])), "res/Sprites/star2.png");
+  // The marker leaves level 1 and glides up the path; level 2 keeps its locked look until the
+  // marker arrives, then opens and pulses as the level to play next.
+  EXPECT_EQ(page->markerLevel, 1);
+  EXPECT_TRUE(page->markerMoving());
+  EXPECT_EQ(pictureOf(page->levelButtons[1]->getRendererNormal()), "res/Sprites/lockedbtn.png");
+  advance(1.5);
+  EXPECT_FALSE(page->markerMoving());
+  EXPECT_EQ(page->markerLevel, 2);
+  const eng::Vec2 pin =
+      page->marker->convertToWorldSpace({page->marker->getContentSize().width * 0.5f, 0.0f});
+  const eng::Vec2 two = centreOf(page->levelButtons[1]);
+  EXPECT_NEAR(pin.x, two.x, 1.0f);
+  EXPECT_NEAR(pin.y, two.y + 34.0f, 10.0f);  // on the button's top rim, bobbing
+  EXPECT_GT(page->levelButtons[1]->getNumberOfRunningActions(), 0);  // the pulse
+  EXPECT_EQ(page->levelButtons[0]->getNumberOfRunningActions(), 0);
   EXPECT_EQ(pictureOf(page->levelButtons[1]->getRendererNormal()), "res/Sprites/btn.png");
   EXPECT_EQ(pictureOf(badgeOf(page->levelButtons[1])), "res/Sprites/star0.png");
   EXPECT_EQ(pictureOf(page->levelButtons[2]->getRendererNormal()), "res/Sprites/lockedbtn.png");
   EXPECT_TRUE(onScreen(centreOf(page->levelButtons[1])));
-  // The page read what was saved, not what happened to be in memory.
+  // The page read what was saved, not what happened to be in memory; with nothing new opened
+  // the marker stands still on level 2.
   for (int i = 0; i < 192; ++i) CandyChain::no_of_stars[i] = 0;
   screens::goToLevelMap(0.0f);
   frames(1);
-  EXPECT_EQ(pictureOf(badgeOf(runningLayer<LevelPage>()->levelButtons[0])),
-            "res/Sprites/star2.png");
+  page = runningLayer<LevelPage>();
+  EXPECT_EQ(pictureOf(badgeOf(page->levelButtons[0])), "res/Sprites/star2.png");
+  EXPECT_EQ(page->markerLevel, 2);
+  EXPECT_FALSE(page->markerMoving());
+}
+
+// The map opens at once where the player was, with no scroll to watch: at the level just played
+// when there is one, else at the newest unlocked level.
+TEST_F(LevelMap, TheMapReopensAtTheLevelJustPlayed) {
+  eng::Settings::get()->setIntegerForKey("unlockValue", 60);
+  for (int played : {0, 2, 17, 45, 60}) {
+    GameScene::currentLevelNumber = played;
+    eng::Director::get()->replaceScene(LevelPage::createScene());
+    frames(1);
+    LevelPage* page = runningLayer<LevelPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(LevelPage::scrollView->isScrolling()) << played;
+    const float h = eng::Director::get()->getVisibleSize().height;
+    const eng::Vec2 c = centreOf(page->levelButtons[(played ? played : 60) - 1]);
+    EXPECT_GT(c.y, 80.0f) << played;
+    EXPECT_LT(c.y, h * 0.6f) << played;
+  }
+  GameScene::currentLevelNumber = 0;
+}
+
+// Whatever the newest level and the screen's shape, the first view puts no level button's
+// centre under a fixed button (settings, privacy, the star total).
+TEST_F(LevelMap, NoLevelButtonStartsUnderAFixedButton) {
+  for (float height : {1024.0f, 1136.0f, 1662.0f}) {
+    eng::headless::install(768.0f, height);
+    for (int unlocked = 1; unlocked <= 192; ++unlocked) {
+      eng::Settings::get()->setIntegerForKey("unlockValue", unlocked);
+      eng::Director::get()->replaceScene(LevelPage::createScene());
+      frames(1);
+      LevelPage* page = runningLayer<LevelPage>();
+      ASSERT_NE(page, nullptr);
+      const eng::Node* fixed[] = {page->settingsButton, page->privacyButton, page->starTotalPlate};
+      for (const eng::ImageButton* button : page->levelButtons) {
+        const eng::Vec2 c = centreOf(button);
+        if (!onScreen(c)) continue;
+        for (const eng::Node* f : fixed)
+          EXPECT_FALSE(f->getWorldBoundingBox().containsPoint(c))
+              << button->getName() << " under " << f->getName() << " with level " << unlocked
+              << " newest, screen height " << height;
+      }
+    }
+  }
+}
+
+// The worlds: one header across the path where each world of 20 levels begins, named; the star
+// total counts every level's stars.
+TEST_F(LevelMap, WorldsOfTwentyLevelsAndTheStarTotal) {
+  for (int i = 0; i < 192; ++i) CandyChain::no_of_stars[i] = i % 4;
+  CandyChain::no_of_stars[5] = 9;  // a damaged save: counts as three
+  eng::Settings::get()->setStringForKey("StarValues", "");
+  EXPECT_EQ(LevelPage::starTotal(), 48 * (0 + 1 + 2 + 3) - 1 + 3);
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->worldHeaders.size(), 10u);
+  for (int world = 1; world < 10; ++world) {
+    const float y = centreOf(page->worldHeaders[world]).y;
+    EXPECT_GT(y, centreOf(page->levelButtons[world * 20 - 1]).y) << world;
+    EXPECT_LT(y, centreOf(page->levelButtons[world * 20]).y) << world;
+    EXPECT_NE(std::string(LevelPage::worldName(world)), LevelPage::worldName(world - 1));
+  }
+  EXPECT_EQ(LevelPage::worldOf(20), 0);
+  EXPECT_EQ(LevelPage::worldOf(21), 1);
+  EXPECT_EQ(LevelPage::worldOf(192), 9);
 }
 
 TEST_F(LevelMap, ALevelThatCannotBeOpenedShowsItsMessageAndReturnsToTheMap) {
@@ -339,6 +423,11 @@ TEST_F(LevelMap, TiledShowsTheButtonsAndPicturesWhereTheGameDrawsThem) {
 
   LevelPage* page = openMap();
   ASSERT_NE(page, nullptr);
+  // The next level's pulse aside (it grows and shrinks the button about its centre).
+  for (eng::ImageButton* button : page->levelButtons) {
+    button->stopAllActions();
+    button->setScale(0.5f);
+  }
   eng::Node* container = LevelPage::scrollView->getInnerContainer();
   // The game's view of a node: its rectangle in container units.
   auto gameRect = [&](const eng::Node* node) {
@@ -434,7 +523,12 @@ TEST(NoticeText, LongPathsBreakBetweenFoldersAndWordsBetweenWords) {
 TEST_F(LevelMap, ANoticeKeepsTouchesAndTheBackKeyFromTheMapUntilClosed) {
   LevelPage* page = openMap();
   ASSERT_NE(page, nullptr);
-  screens::Notice* notice = screens::Notice::show("Your privacy", screens::privacyLines("/x/s.json"));
+  // The privacy notice says in words where the progress is kept, and shows no file path.
+  std::string privacy;
+  for (const std::string& line : screens::privacyLines()) privacy += line + " ";
+  EXPECT_NE(privacy.find("on this computer only"), std::string::npos) << privacy;
+  EXPECT_EQ(privacy.find('/'), std::string::npos) << privacy;
+  screens::Notice* notice = screens::Notice::show("Your privacy", screens::privacyLines());
   ASSERT_NE(notice, nullptr);
   tap(page->levelButtons[0]);
   backKey();

@@ -15,6 +15,7 @@
 #include "board/Tiles.h"
 #include "board/Utility.h"
 #include "effects/MySprite.h"
+#include "progress/LevelPage.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/random.h"
@@ -139,6 +140,7 @@ void GameFixture::SetUp() {
   loadFrames();
 
   for (int i = 0; i < 192; ++i) CandyChain::no_of_stars[i] = CandyChain::bestScores[i] = 0;
+  LevelPage::markerShownAt = 0;  // each test's first map shows its marker standing still
   LevelReadFromJson::drawing_Gap = 0;
 }
 

@@ -335,10 +335,11 @@ def level_button(ctx, w, h, locked):
 
 
 def star_badge(ctx, w, h, n):
-    """Stars earned on a level, on an arc across the top of the 180 px level button."""
+    """Stars earned on a level, in a small smile inside the lower half of the 180 px level
+    button (the game centres the number above them)."""
     cx = w / 2
-    for i, (dx, dy, tilt) in enumerate(((-52, 40, -0.3), (0, 22, 0.0), (52, 40, 0.3))):
-        size = 44 if i == 1 else 38
+    for i, (dx, dy, tilt) in enumerate(((-40, 124, -0.3), (0, 134, 0.0), (40, 124, 0.3))):
+        size = 38 if i == 1 else 34
         ctx.save()
         ctx.translate(cx + dx, dy)
         ctx.rotate(tilt)
@@ -358,6 +359,75 @@ def star_badge(ctx, w, h, n):
         ctx.set_line_width(3.5)
         ctx.stroke()
         ctx.restore()
+
+
+def map_marker(ctx, w, h):
+    """The map's marker on the newest unlocked level: a pin with a wrapped sweet, its point at
+    the bottom centre of the picture."""
+    cx, r = w / 2, w / 2 - 6
+    cy = r + 4
+    ctx.save()
+    ctx.translate(0, 3)
+    ctx.move_to(cx, h - 3)
+    ctx.curve_to(cx - r * 0.5, cy + r * 0.9, cx - r, cy + r * 0.4, cx - r, cy)
+    ctx.arc(cx, cy, r, math.pi, 0)
+    ctx.curve_to(cx + r, cy + r * 0.4, cx + r * 0.5, cy + r * 0.9, cx, h - 3)
+    ctx.restore()
+    ctx.set_source_rgba(0, 0, 0, 0.3)
+    ctx.fill()
+    ctx.move_to(cx, h - 3)
+    ctx.curve_to(cx - r * 0.5, cy + r * 0.9, cx - r, cy + r * 0.4, cx - r, cy)
+    ctx.arc(cx, cy, r, math.pi, 0)
+    ctx.curve_to(cx + r, cy + r * 0.4, cx + r * 0.5, cy + r * 0.9, cx, h - 3)
+    ctx.close_path()
+    ctx.set_source(vgradient(ctx, 0, h, [(0, hexrgb("#ffe36b")), (1, hexrgb("#ff9a1f"))]))
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*PLUM)
+    ctx.set_line_width(4)
+    ctx.stroke()
+    # The sweet: a round candy with twisted wrapper ends.
+    for sgn in (-1, 1):
+        ctx.move_to(cx + sgn * r * 0.38, cy)
+        ctx.line_to(cx + sgn * r * 0.78, cy - r * 0.26)
+        ctx.line_to(cx + sgn * r * 0.78, cy + r * 0.26)
+        ctx.close_path()
+        ctx.set_source_rgb(*hexrgb("#ff5fa8"))
+        ctx.fill_preserve()
+        ctx.set_source_rgb(*PLUM)
+        ctx.set_line_width(2.5)
+        ctx.stroke()
+    ctx.arc(cx, cy, r * 0.42, 0, 2 * math.pi)
+    glossy_fill(ctx, cx, cy, r * 0.42, hexrgb("#ff5fa8"), light=0.5, dark=0.3)
+    ctx.set_source_rgb(*PLUM)
+    ctx.set_line_width(2.5)
+    ctx.stroke()
+    highlight(ctx, cx - r * 0.3, cy - r * 0.5, r * 0.3, r * 0.13, alpha=0.6)
+
+
+def star_total_plate(ctx, w, h):
+    """The map's star total: a plum pill with a gold star on its left; the game writes the
+    number on the right part."""
+    rounded_rect(ctx, 4, 6, w - 8, h - 10, (h - 10) / 2)
+    ctx.set_source_rgba(0, 0, 0, 0.3)
+    ctx.fill()
+    rounded_rect(ctx, 4, 3, w - 8, h - 10, (h - 10) / 2)
+    ctx.set_source(vgradient(ctx, 3, h - 7, [(0, hexrgb("#7a3f9a")), (1, hexrgb("#4a1c5e"))]))
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*CREAM)
+    ctx.set_line_width(3)
+    ctx.stroke()
+    sr = (h - 10) * 0.48
+    star(ctx, 4 + (h - 10) / 2, 3 + (h - 10) / 2, sr, sr * 0.5, round_r=3)
+    ctx.set_source(vgradient(ctx, 0, h, [(0, lighten(GOLD, 0.5)), (1, GOLD)]))
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*PLUM)
+    ctx.set_line_width(3)
+    ctx.stroke()
+
+
+def world_header(ctx, w, h):
+    """The banner across the path where a world of 20 levels begins (the game writes its name)."""
+    ribbon(ctx, w, h)
 
 
 # --- larger pictures --------------------------------------------------------------------------
@@ -570,5 +640,8 @@ def files():
     out["res/Sprites/lockedbtn.png"] = render(180, 180, level_button, True)
     for n in range(4):
         out["res/Sprites/star%d.png" % n] = render(180, 180, star_badge, n)
+    out["res/Sprites/marker.png"] = render(72, 92, map_marker)
+    out["res/Sprites/startotal.png"] = render(190, 70, star_total_plate)
+    out["res/Sprites/worldheader.png"] = render(460, 110, world_header)
     jpgs = {"res/loading_page.jpg": render(768, 1136, loading_background)}
     return out, jpgs
