@@ -93,6 +93,8 @@ class LevelPage : public eng::Layer {
   /// `lockedImage`, each with its number.
   void object_draw(const std::string& groupName, const std::string& unlockedImage,
                    const std::string& lockedImage, eng::TMXTiledMap* map);
+  /// Fills the scene's surround (a wide window's bars) with the meadow beside the path.
+  void dressMapSides(eng::Scene* scene);
   /// The world headers across the path and the marker (gliding after a win; see markerShownAt).
   void placeWorldsAndMarker();
   /// Starts `level` when it is unlocked: opens its game screen (no transition), then asks the
@@ -144,6 +146,9 @@ class LevelPage : public eng::Layer {
   eng::Node* marker = nullptr;
   eng::Node* starTotalPlate = nullptr;
   std::vector<eng::Node*> worldHeaders;
+  /// The meadow beside the path in a wide window's bars (in the scene's surround), and its pieces.
+  eng::Node* mapSides = nullptr;
+  std::vector<eng::Node*> sides;
   /// The newest unlocked level the last built map showed (0 before the first): a map built with
   /// a higher one lets the marker glide there from it.
   static int markerShownAt;

@@ -61,7 +61,11 @@ AssetManifest build() {
   for (int n = 0; n <= 3; ++n) m.images.push_back(fmt("Sprites/star%d.png", n));
   for (const char* n : {"Sprites/marker.png", "Sprites/startotal.png", "Sprites/worldheader.png"})
     m.images.push_back(n);
-  for (int i = 1; i <= 13; ++i) m.images.push_back(fmt("Sprites/%d.jpg", i));
+  for (int i = 1; i <= 13; ++i) {
+    m.images.push_back(fmt("Sprites/%d.jpg", i));
+    m.images.push_back(fmt("Sprites/%dleft.jpg", i));
+    m.images.push_back(fmt("Sprites/%dright.jpg", i));
+  }
   // The game background carried on into the bars of a wide window.
   for (const char* side : {"bgs/portrait/12left.jpg", "bgs/portrait/12right.jpg"})
     m.images.push_back(side);

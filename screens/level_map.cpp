@@ -143,7 +143,41 @@ eng::RefPtr<eng::Scene> LevelPage::createScene() {
   eng::RefPtr<LevelPage> page(new LevelPage());
   if (page->init()) scene->addChild(page);
   screens::dressWindowSides(scene.get());
+  page->dressMapSides(scene.get());
   return scene;
+}
+
+void LevelPage::dressMapSides(eng::Scene* scene) {
+  // A wide window's bars show the meadow beside the path, scrolling with it: each picture's
+  // left and right pieces, then the same pieces mirrored past them, so no window is too wide.
+  sides.clear();
+  if (!scene || pictures.empty()) return;
+  eng::Node* surround = scene->getSurround();
+  auto holder = eng::Node::create();
+  holder->setName("mapSides");
+  for (int i = 1; i <= kPictureCount; ++i) {
+    char left[32], right[32];
+    std::snprintf(left, sizeof left, "Sprites/%dleft.jpg", i);
+    std::snprintf(right, sizeof right, "Sprites/%dright.jpg", i);
+    const float y = float(i - 1) * kPictureStep;
+    for (int copy = 0; copy < 2; ++copy)
+      for (int side = 0; side < 2; ++side) {
+        auto piece = eng::Sprite::create(side == 0 ? left : right);
+        const float width = piece->getContentSize().width * 2.0f;
+        if (!(width > 0.0f)) return;  // no side pieces in this pack: the plain bars stay
+        piece->setScale(2.0f);
+        piece->setFlippedX(copy == 1);
+        // The first copy touches the column; the mirrored one carries on outwards.
+        const float edge = side == 0 ? -width * float(copy) : kInnerWidth + width * float(copy);
+        piece->setAnchorPoint({side == 0 ? 1.0f : 0.0f, 0.0f});
+        piece->setPosition(edge, y);
+        holder->addChild(piece);
+        sides.push_back(piece);
+      }
+  }
+  surround->removeAllChildren();
+  surround->addChild(holder);
+  mapSides = holder;
 }
 
 LevelPage::LevelPage() = default;
@@ -324,17 +358,14 @@ void LevelPage::placeWorldsAndMarker() {
     header->setScale(0.8f);
     header->setName("world " + std::to_string(world + 1));
     const eng::Size size = header->getContentSize();
-    auto name = eng::Label::createWithBMFont(kBodyFont, worldName(world), eng::TextAlign::Center);
-    name->setPosition(size.width * 0.5f, size.height * 0.52f);
-    name->setScale(0.8f);
+    auto name = eng::Label::createWithBMFont(
+        kBodyFont, "World " + std::to_string(world + 1) + ": " + worldName(world),
+        eng::TextAlign::Center);
+    name->setPosition(size.width * 0.5f, size.height * 0.6f);
+    name->setScale(0.62f);
+    name->setName("name");
     header->addChild(name);
-    auto number = eng::Label::createWithBMFont(
-        kBodyFont, "World " + std::to_string(world + 1), eng::TextAlign::Center);
-    number->setPosition(size.width * 0.5f, size.height * 0.82f);
-    number->setScale(0.42f);
-    number->setColor(eng::Color3B{255, 236, 160});
-    header->addChild(number);
-    tiledMap->addChild(header, 30);  // under the level buttons
+    tiledMap->addChild(header, 45);  // over the path and the buttons, under the marker
     worldHeaders.push_back(header);
   }
 
@@ -440,6 +471,16 @@ void LevelPage::onKeyReleased(int keyCode, eng::Event* event) {
 void LevelPage::visit(eng::Renderer& renderer, const eng::Affine& parentToWorld) {
   // Done here rather than in a per-frame update: the view may still move after the updates
   // (its own glide, a touch), and a button at the edge must not miss a frame.
+  if (scrollView && mapSides) {
+    // The bars' meadow follows the view; pieces above or below the window are hidden.
+    const eng::Vec2 at = scrollView->getInnerContainer()->convertToWorldSpace({0.0f, 0.0f});
+    mapSides->setPosition(at);
+    const float top = eng::Director::get()->getVisibleSize().height;
+    for (eng::Node* piece : sides) {
+      const float bottom = at.y + piece->getPositionY();
+      piece->setVisible(bottom < top && bottom + piece->getContentSize().height * 2.0f > 0.0f);
+    }
+  }
   if (scrollView && hideOutsideView) {
     const eng::Rect window = scrollView->getWorldBoundingBox();
     for (eng::Node* picture : pictures)

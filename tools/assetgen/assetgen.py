@@ -120,7 +120,10 @@ def job_music():
 
 
 def job_map(i):
-    return {"files": {"res/Sprites/%d.jpg" % i: common.jpg_bytes(mapgen.make_picture(i), 90)}}
+    left, right = mapgen.make_sides(i)
+    return {"files": {"res/Sprites/%d.jpg" % i: common.jpg_bytes(mapgen.make_picture(i), 90),
+                      "res/Sprites/%dleft.jpg" % i: common.jpg_bytes(left, 90),
+                      "res/Sprites/%dright.jpg" % i: common.jpg_bytes(right, 90)}}
 
 
 def job_tmx():
