@@ -10,13 +10,19 @@
 namespace screens {
 
 void dressWindowSides(eng::Scene* scene) {
+  dressWindowSides(scene, "bgs/portrait/12.jpg", "bgs/portrait/12left.jpg",
+                   "bgs/portrait/12right.jpg");
+}
+
+void dressWindowSides(eng::Scene* scene, const char* background, const char* left,
+                      const char* right) {
   if (!scene) return;
   auto* director = eng::Director::get();
   const eng::Size visible = director->getVisibleSize();
   const eng::Vec2 origin = director->getVisibleOrigin();
   // The game background as the game screen shows it: covering the visible area, centred. The
   // side pieces were drawn as one picture with it, so they meet it at its edges.
-  eng::Texture* back = eng::TextureCache::get()->addImage("bgs/portrait/12.jpg");
+  eng::Texture* back = eng::TextureCache::get()->addImage(background);
   if (!back || back->getWidth() <= 0 || back->getHeight() <= 0) return;
   const float scale =
       std::max(visible.width / float(back->getWidth()), visible.height / float(back->getHeight()));
@@ -29,8 +35,7 @@ void dressWindowSides(eng::Scene* scene) {
   for (int side = 0; side < 2; ++side) {
     float edge = side == 0 ? centre.x - half : centre.x + half;
     for (int i = 0; i < kPiecesEachSide; ++i) {
-      auto piece = eng::Sprite::create(side == 0 ? "bgs/portrait/12left.jpg"
-                                                 : "bgs/portrait/12right.jpg");
+      auto piece = eng::Sprite::create(side == 0 ? left : right);
       const float width = piece->getContentSize().width * scale;
       if (width <= 0.0f) return;
       // Even pieces continue the background; odd ones are mirrored, so edges always meet.

@@ -17,5 +17,8 @@ namespace screens {
 /// game screen's does. Past the side pieces the pieces repeat mirrored, so even a very wide
 /// window shows no seam and no black. Replaces what the surround held.
 void dressWindowSides(eng::Scene* scene);
+/// The same with another background and its side pieces (the loading screen's).
+void dressWindowSides(eng::Scene* scene, const char* background, const char* left,
+                      const char* right);
 
 }  // namespace screens

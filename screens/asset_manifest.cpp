@@ -67,7 +67,8 @@ AssetManifest build() {
     m.images.push_back(fmt("Sprites/%dright.jpg", i));
   }
   // The game background carried on into the bars of a wide window.
-  for (const char* side : {"bgs/portrait/12left.jpg", "bgs/portrait/12right.jpg"})
+  for (const char* side : {"bgs/portrait/12left.jpg", "bgs/portrait/12right.jpg",
+                           "res/loading_left.jpg", "res/loading_right.jpg"})
     m.images.push_back(side);
 
   m.fonts = {{"res/assests/score.fnt", "0123456789 +-%:/.,!?ABCXYZabcxyz"},

@@ -32,7 +32,7 @@ constexpr float kMarkerLift = 34.0f;
 // Action tags of the map's endless moves, so they can be told apart from the glide.
 constexpr int kPulseTag = 7101, kBobTag = 7102, kGlideTag = 7103;
 // The first view's search: steps of the newest level's height above the bottom of the view.
-constexpr float kFirstViewStep = 20.0f, kFirstViewLowest = 90.0f;
+constexpr float kFirstViewStep = 10.0f, kFirstViewLowest = 55.0f;
 
 std::string levelText(int level) {
   char text[16];

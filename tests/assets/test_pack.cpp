@@ -391,7 +391,9 @@ TEST_F(AssetPack, MapButtonsLieOnTheScrollContainerOnePathApart) {
     if (i > 1) {
       double d = std::hypot(double(x - px), double(y - py));
       EXPECT_GE(d, 2 * half) << "levels " << i - 1 << " and " << i << " overlap";
-      EXPECT_LT(d, 200.0) << "levels " << i - 1 << " and " << i << " are far apart";
+      // A world's first level lies a longer step on, leaving room for its header.
+      EXPECT_LT(d, i % 20 == 1 ? 260.0 : 200.0)
+          << "levels " << i - 1 << " and " << i << " are far apart";
       EXPECT_GT(y, py) << "the path climbs: level " << i;
     }
     px = x, py = y;

@@ -575,23 +575,45 @@ TEST_F(LevelMap, TheLoadingBarWaitsForTheSheetsThenTheMapOpensOnce) {
 
 }  // namespace
 
-// A wide window's bars show the same sky and meadow beside the loading screen and the map as
-// beside the game screen: side pieces on both sides of the visible area.
+// A wide window's bars carry each screen's own picture on: the loading screen's sky, hills and
+// lollipops; beside the map the meadow of the path, which scrolls with the view.
 TEST_F(LevelMap, TheLoadingScreenAndTheMapDressTheWindowSides) {
-  for (auto scene : {Loading::createScene(), LevelPage::createScene()}) {
-    eng::Node* surround = scene->surroundIfAny();
-    ASSERT_NE(surround, nullptr);
-    ASSERT_FALSE(surround->getChildren().empty());
-    Strings left, right;
-    const float mid = eng::Director::get()->getVisibleSize().width * 0.5f;
-    for (const auto& piece : surround->getChildren()) {
-      auto* sprite = dynamic_cast<eng::Sprite*>(piece.get());
-      ASSERT_NE(sprite, nullptr);
-      (sprite->getPositionX() < mid ? left : right).push_back(pictureOf(sprite));
+  const float mid = eng::Director::get()->getVisibleSize().width * 0.5f;
+  auto loading = Loading::createScene();
+  ASSERT_NE(loading->surroundIfAny(), nullptr);
+  Strings left, right;
+  for (const auto& piece : loading->surroundIfAny()->getChildren())
+    (piece->getPositionX() < mid ? left : right)
+        .push_back(pictureOf(dynamic_cast<eng::Sprite*>(piece.get())));
+  ASSERT_FALSE(left.empty());
+  ASSERT_FALSE(right.empty());
+  EXPECT_EQ(left[0], "res/loading_left.jpg");
+  EXPECT_EQ(right[0], "res/loading_right.jpg");
+
+  eng::Director::get()->replaceScene(LevelPage::createScene());
+  frames(1);
+  LevelPage* page = runningLayer<LevelPage>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->sides.size(), 13u * 4u);
+  EXPECT_EQ(pictureOf(dynamic_cast<eng::Sprite*>(page->sides[0])), "res/Sprites/1left.jpg");
+  EXPECT_EQ(pictureOf(dynamic_cast<eng::Sprite*>(page->sides[1])), "res/Sprites/1right.jpg");
+  eng::headless::NullRenderer renderer;
+  eng::Director::get()->setRenderer(&renderer);
+  // Each piece meets the column (or its twin) edge to edge, level with its picture, as the
+  // view moves; the pieces outside the window are hidden.
+  for (float percent : {100.0f, 50.0f, 0.0f}) {
+    LevelPage::scrollView->jumpToPercentVertical(percent);
+    eng::Director::get()->drawFrame();
+    for (int i = 0; i < 13; ++i) {
+      const eng::Rect picture = page->pictures[i]->getWorldBoundingBox();
+      const eng::Rect l = page->sides[i * 4]->getWorldBoundingBox();
+      const eng::Rect r = page->sides[i * 4 + 1]->getWorldBoundingBox();
+      EXPECT_NEAR(l.getMaxX(), picture.getMinX(), 0.01f) << i;
+      EXPECT_NEAR(r.getMinX(), picture.getMaxX(), 0.01f) << i;
+      EXPECT_NEAR(l.getMinY(), picture.getMinY(), 0.01f) << i << " at " << percent;
+      EXPECT_NEAR(page->sides[i * 4 + 2]->getWorldBoundingBox().getMaxX(), l.getMinX(), 0.01f);
+      EXPECT_EQ(page->sides[i * 4]->isVisible(), page->pictures[i]->isVisible()) << i;
     }
-    ASSERT_FALSE(left.empty());
-    ASSERT_FALSE(right.empty());
-    EXPECT_EQ(left[0], "res/bgs/portrait/12left.jpg");
-    EXPECT_EQ(right[0], "res/bgs/portrait/12right.jpg");
   }
+  eng::Director::get()->setRenderer(nullptr);
 }

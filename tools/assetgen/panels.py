@@ -568,14 +568,21 @@ def hills(ctx, w, h, y, color, amp, seed):
     ctx.fill()
 
 
+LOADING_SIDE = 1024  # each side piece of the loading screen; beyond it the game mirrors it
+
+
 def loading_background(ctx, w, h):
+    """The loading screen with its side pieces: w = 2 x LOADING_SIDE + 768, one picture so the
+    sky, the hills and the row of lollipops carry on into a wide window's bars."""
     rng = random.Random(7)
+    mid0 = (w - 768) / 2
     sky(ctx, w, h, rng, top=hexrgb("#ff9fd0"), bot=hexrgb("#ffe4a8"))
     hills(ctx, w, h, h * 0.78, hexrgb("#ffb0da"), 60, 11)
     hills(ctx, w, h, h * 0.86, hexrgb("#ff7fbf"), 50, 12)
-    for i in range(6):
-        lollipop(ctx, 70 + i * 125, h * (0.7 + 0.04 * (i % 2)), 28 + 5 * (i % 3),
-                 [hexrgb("#ff5fa8"), hexrgb("#5fc8ff"), hexrgb("#ffd23f")][i % 3], WHITE)
+    colours = [hexrgb("#ff5fa8"), hexrgb("#5fc8ff"), hexrgb("#ffd23f")]
+    for i in range(-8, 14):
+        lollipop(ctx, mid0 + 70 + i * 125, h * (0.7 + 0.04 * (i % 2)), 28 + 5 * (i % 3),
+                 colours[i % 3], WHITE)
 
 
 def title_logo(ctx, w, h):
@@ -643,5 +650,9 @@ def files():
     out["res/Sprites/marker.png"] = render(72, 92, map_marker)
     out["res/Sprites/startotal.png"] = render(190, 70, star_total_plate)
     out["res/Sprites/worldheader.png"] = render(460, 110, world_header)
-    jpgs = {"res/loading_page.jpg": render(768, 1136, loading_background)}
+    wide = render(2 * LOADING_SIDE + 768, 1136, loading_background)
+    jpgs = {"res/loading_page.jpg": wide.crop((LOADING_SIDE, 0, LOADING_SIDE + 768, 1136)),
+            "res/loading_left.jpg": wide.crop((0, 0, LOADING_SIDE, 1136)),
+            "res/loading_right.jpg": wide.crop((LOADING_SIDE + 768, 0, 2 * LOADING_SIDE + 768,
+                                                1136))}
     return out, jpgs
