@@ -1,5 +1,7 @@
 #include "screens/Notice.h"
 
+#include <algorithm>
+
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/label.h"
@@ -65,7 +67,14 @@ Notice* Notice::show(const std::string& title, const std::vector<std::string>& l
   const eng::Vec2 origin = eng::Director::get()->getVisibleOrigin();
   const eng::Vec2 centre(origin.x + size.width * 0.5f, origin.y + size.height * 0.5f);
 
-  notice->addChild(eng::LayerColor::create(eng::Color4B{20, 10, 40, 170}), 0);
+  constexpr eng::Color4B kShade{20, 10, 40, 170};
+  notice->addChild(eng::LayerColor::create(kShade), 0);
+  // The bars of a wide window darken with the screen.
+  const float far = 64.0f * std::max(size.width, size.height);
+  auto sides = eng::LayerColor::create(kShade, 2.0f * far, 2.0f * far);
+  sides->setPosition(centre.x - far, centre.y - far);
+  scene->getSurround()->addChild(sides);
+  notice->sideShade = sides;
   auto panel = eng::Sprite::createWithSpriteFrameName("notice_panel.png");
   panel->setPosition(centre);
   notice->addChild(panel, 1);
@@ -118,6 +127,10 @@ Notice* Notice::current() {
 }
 
 void Notice::close() {
+  if (sideShade) {
+    sideShade->removeFromParent();
+    sideShade = nullptr;
+  }
   if (getParent()) removeFromParent();
 }
 

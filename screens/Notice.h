@@ -25,6 +25,8 @@ class Notice : public eng::Layer {
 
   /// Z-order over every screen's own layers.
   static constexpr int kZOrder = 1000;
+  /// The shade over a wide window's bars (in the scene's surround) while the notice shows.
+  eng::RefPtr<eng::Node> sideShade;
   /// Widest line in characters before a long word (a file path) is broken.
   static constexpr size_t kLineChars = 34;
 };

@@ -474,10 +474,8 @@ def ribbon(ctx, w, h):
 
 
 def target_panel(ctx, w, h):
+    # The game writes the level number, the goals with their counts and the moves on it.
     panel(ctx, 0, 0, w, h, r=36)
-    outlined_text(ctx, "GOALS", w / 2, 56, 48, fill=lighten(GOLD, 0.3), fill2=GOLD_DARK,
-                  outline=PLUM)
-    plain_text(ctx, "Complete these to win the level", w / 2, 112, 24, PLUM)
 
 
 def offer_panel(ctx, w, h):
