@@ -63,7 +63,8 @@ void calls(Writer& w, const char* key, const std::vector<std::string>& list) {
 
 // The pictures that come and go over the board: praise, banners, popups.
 const char* const kPopups[] = {"good.png",       "perfect.png", "excellent.png", "movebonus.png",
-                               "nomorematch.png", "nice.png",    "whoops.png"};
+                               "nomorematch.png", "nice.png",    "whoops.png",
+                               "delicious.png",   "sugarrush.png"};
 
 void popupsOn(eng::Node* layer, std::vector<std::string>& out) {
   if (!layer) return;

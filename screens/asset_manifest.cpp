@@ -40,7 +40,7 @@ AssetManifest build() {
   for (const char* n :
        {"tile.png", "tile2.png", "collect.png", "defaultsprite.png", "nomorematch.png",
         "hint_3.png", "hint_4.png", "hint_5.png", "hint_tl.png", "movebonus.png", "good.png",
-        "perfect.png", "excellent.png", "whoops.png", "win_panel.png", "target_home.png",
+        "perfect.png", "excellent.png", "delicious.png", "sugarrush.png", "whoops.png", "win_panel.png", "target_home.png",
         "target_next.png", "target_retry.png", "newtarget.png", "newscoregl.png",
         "newtargetgl.png"})
     m.frames.push_back(n);
@@ -59,6 +59,10 @@ AssetManifest build() {
               "res/particle/effect1.png", "res/particle/effect2.png", "res/particle/effect3.png"};
   for (int k : {-2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 12}) m.images.push_back(fmt("res/sprite/%d.png", k));
   for (int n = 0; n <= 3; ++n) m.images.push_back(fmt("Sprites/star%d.png", n));
+  for (int kind = 0; kind <= 5; ++kind) {
+    m.images.push_back(fmt("res/points/70_%d.png", kind));
+    m.images.push_back(fmt("res/points/120_%d.png", kind));
+  }
   for (const char* n : {"Sprites/marker.png", "Sprites/startotal.png", "Sprites/worldheader.png"})
     m.images.push_back(n);
   for (int i = 1; i <= 13; ++i) {

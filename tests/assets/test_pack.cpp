@@ -124,6 +124,7 @@ TEST_F(AssetPack, FramesFitWhereTheGameShowsThem) {
       {"nomorematch.png", 0.7f, 768, 200},
       {"movebonus.png", 1.2f, 768, 200}, {"good.png", 1.5f, 768, 200},
       {"excellent.png", 1.0f, 768, 200}, {"whoops.png", 1.1f, 768, 200},
+      {"delicious.png", 1.0f, 768, 200}, {"sugarrush.png", 1.0f, 768, 200},
       {"win_panel.png", 0.84f, 768, 1136}, {"target_home.png", 0.84f, 160, 160},
   };
   for (const Fit& f : fits) {

@@ -50,7 +50,7 @@ std::vector<std::string> frameNames() {
        {"12.png", "green.png", "yellow.png", "purple.png", "blue.png", "red.png", "tile.png",
         "tile2.png", "collect.png", "defaultsprite.png", "nomorematch.png", "hint_3.png",
         "hint_4.png", "hint_5.png", "hint_tl.png", "movebonus.png", "good.png", "perfect.png",
-        "excellent.png", "whoops.png", "win_panel.png", "target_home.png", "target_next.png",
+        "excellent.png", "delicious.png", "sugarrush.png", "whoops.png", "win_panel.png", "target_home.png", "target_next.png",
         "target_retry.png", "newtarget.png", "newscoregl.png", "newtargetgl.png"})
     names.push_back(n);
   return names;

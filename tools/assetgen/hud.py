@@ -173,10 +173,21 @@ def guide_banner(ctx, w, h, title, sub, shift=0):
 
 # --- score pop-ups ----------------------------------------------------------------------------
 
-def points(ctx, w, h, text):
+def points(ctx, w, h, text, fill=WHITE, fill2=hexrgb("#ffe066"), outline=hexrgb("#7a0f4a")):
     """Floating points: compact bold digits with a dark rim, narrower than a cell on screen."""
-    outlined_text(ctx, text, w / 2, h / 2, h * 0.6, fill=WHITE, fill2=hexrgb("#ffe066"),
-                  outline=hexrgb("#7a0f4a"), outline_w=h * 0.1, shadow=False, max_w=w - 10)
+    outlined_text(ctx, text, w / 2, h / 2, h * 0.6, fill=fill, fill2=fill2,
+                  outline=outline, outline_w=h * 0.1, shadow=False, max_w=w - 10)
+
+
+# The colour of the points a candy scores: its own (kinds 1-5: green, yellow, purple, blue, red),
+# gold for anything else. Light top, full colour below, a dark rim of the same hue.
+POINT_COLOURS = {0: "#ffc21f", 1: "#3fd45a", 2: "#ffd21f", 3: "#b45cff", 4: "#3f9fff",
+                 5: "#ff4a4a"}
+
+
+def coloured_points(ctx, w, h, text, kind):
+    c = hexrgb(POINT_COLOURS[kind])
+    points(ctx, w, h, text, fill=lighten(c, 0.55), fill2=c, outline=darken(c, 0.6))
 
 
 # --- game background --------------------------------------------------------------------------
@@ -325,5 +336,7 @@ def files():
         "res/bgs/star.png": render(52, 67, star_mark, True),
         "res/70.png": render(88, 46, points, "+70"),
         "res/120.png": render(118, 58, points, "+120"),
+        **{"res/points/%d_%d.png" % (value, kind): render(w, h, coloured_points, "+%d" % value, kind)
+           for value, w, h in ((70, 104, 56), (120, 132, 64)) for kind in POINT_COLOURS},
     }
     return pngs, background_pieces()

@@ -607,6 +607,8 @@ def frames():
     out["good"] = render(260, 90, banner, "Good!", 64, hexrgb("#8fe8ff"), hexrgb("#1e7fe0"))
     out["perfect"] = render(420, 110, banner, "Perfect!", 76, hexrgb("#ffb0f0"), hexrgb("#c02fb5"))
     out["excellent"] = render(460, 110, banner, "Excellent!", 76, GOLD, hexrgb("#ff6a00"))
+    out["delicious"] = render(480, 110, banner, "Delicious!", 76, hexrgb("#9dff8a"), hexrgb("#1fae3f"))
+    out["sugarrush"] = render(500, 110, banner, "Sugar Rush!", 76, hexrgb("#ffd0f7"), hexrgb("#ff3fa8"))
     out["whoops"] = render(420, 140, banner, "Whoops!", 80, hexrgb("#ffb3a8"), hexrgb("#e0303a"),
                            "Out of moves")
     out["win_panel"] = render(560, 720, win_panel)
