@@ -64,9 +64,13 @@ void GameScene::targetdrawongl(const int* values) {
   const float visibleH = eng::Director::get()->getVisibleSize().height;
 
   const int n = shownGoalCount(values);
-  const float left = std::fabs(anchorPos.x - W * 0.5f);
-  const float base = anchorPos.y + visibleH * 0.01f;
-  const float step = W / (n + 1) + 10.0f;
+  // The counters spread over the anchor as on the design screen, scaled with the HUD (and
+  // measured in its units, so the counts stay inside the goals box on every screen).
+  (void)visibleH;
+  const float s = Utility::hudScale();
+  const float left = std::fabs(anchorPos.x - W * s * 0.5f);
+  const float base = anchorPos.y + 11.36f * s;
+  const float step = (W / (n + 1) + 10.0f) * s;
 
   int made = 0;
   for (int k = 1; k <= goal::kKindCount && made < goal::kSlotCount; ++k) {
@@ -80,11 +84,11 @@ void GameScene::targetdrawongl(const int* values) {
     ownedTargets.push_back(t);
     hudTargets[made] = t;
     ++made;
-    const float x = made * step + left - 15.0f;
-    t->icon->setPosition(x, base + 5.0f);
-    t->countLabel->setPosition(x, base - 10.0f);
-    t->icon->setScale(0.65f);
-    t->countLabel->setScale(0.5f);
+    const float x = made * step + left - 15.0f * s;
+    t->icon->setPosition(x, base + 5.0f * s);
+    t->countLabel->setPosition(x, base - 10.0f * s);
+    t->icon->setScale(0.65f * s);
+    t->countLabel->setScale(0.5f * s);
     // The two points lie only 15 apart: the icon stands just above its point, so the count
     // reads under the icon and neither covers the other.
     t->icon->setAnchorPoint({0.5f, kCounterIconAnchorY});
@@ -241,8 +245,9 @@ void GameScene::setTargetCandylabel(int goalKind, int row, int col) {
     // When the icon lands, the counter shows the count left at that moment and pulses.
     eng::ActionPtr arrival = eng::act::call([t] {
       t->countLabel->setString(std::to_string(t->remaining));
-      t->countLabel->runAction(
-          eng::act::sequence({eng::act::scaleTo(0.07f, 0.3f), eng::act::scaleTo(0.06f, 0.5f)}));
+      const float s = Utility::hudScale();
+      t->countLabel->runAction(eng::act::sequence(
+          {eng::act::scaleTo(0.07f, 0.3f * s), eng::act::scaleTo(0.06f, 0.5f * s)}));
       LevelPage::playSoundEffect("sound/objectcollect.ogg");
     });
 

@@ -187,6 +187,8 @@ void GameScene::drawFirstPlayGuide() {
   auto arrowB = eng::Sprite::create("arrw.png");
   auto shade = eng::Sprite::create("black.png");
   shade->setScale(1.2f);
+  // A light veil: the board stays readable under it, the two guided candies stand out.
+  shade->setOpacity(140);
   for (eng::Sprite* s : {arrowA.get(), arrowB.get(), shade.get()}) {
     s->setAnchorPoint({0.5f, 0.5f});
     s->setPosition(visible.width * 0.5f, visible.height * 0.5f);
@@ -207,9 +209,12 @@ void GameScene::drawFirstPlayGuide() {
   }
   auto picture = eng::Sprite::createWithSpriteFrameName(guide.picture);
   picture->setAnchorPoint({0.5f, 0.5f});
-  picture->setPosition(origin.x + visible.width * guide.f,
-                       origin.y + visible.height * 0.5f + 210.0f);
   picture->setScale(1.3f);
+  // In its own gap under the board (every window shape has one there), never over the cells.
+  const float half = picture->getContentSize().height * 1.3f * 0.5f;
+  const float boardBottom = Utility::get_X_and_Y(0, 0).y - 42.0f;
+  picture->setPosition(origin.x + visible.width * guide.f,
+                       std::max(origin.y + half, boardBottom - 6.0f - half));
   effectsLayer->addChild(picture, 100);
 
   guideArrowA = arrowA;
