@@ -124,6 +124,15 @@ float LevelPage::firstViewFor(int level) const {
       for (const eng::Rect& r : fixed)
         if (r.containsPoint(centre)) return false;
     }
+    // Nor a world's header (a banner wider than a button) under them.
+    for (const eng::Node* header : worldHeaders) {
+      eng::Rect box = header->getBoundingBox();
+      box.origin.x += tiledMap->getPositionX() -
+                      tiledMap->getAnchorPoint().x * tiledMap->getContentSize().width;
+      box.origin.y += innerY;
+      for (const eng::Rect& r : fixed)
+        if (r.intersectsRect(box)) return false;
+    }
     return true;
   };
   const float first = firstViewPercent(int(y), viewHeight);

@@ -243,7 +243,7 @@ TEST_F(LevelMap, TheMapReopensAtTheLevelJustPlayed) {
 }
 
 // Whatever the newest level and the screen's shape, the first view puts no level button's
-// centre under a fixed button (settings, privacy, the star total).
+// centre, and no world's header, under a fixed button (settings, privacy, the star total).
 TEST_F(LevelMap, NoLevelButtonStartsUnderAFixedButton) {
   for (float height : {1024.0f, 1136.0f, 1662.0f}) {
     eng::headless::install(768.0f, height);
@@ -262,6 +262,11 @@ TEST_F(LevelMap, NoLevelButtonStartsUnderAFixedButton) {
               << button->getName() << " under " << f->getName() << " with level " << unlocked
               << " newest, screen height " << height;
       }
+      for (const eng::Node* header : page->worldHeaders)
+        for (const eng::Node* f : fixed)
+          EXPECT_FALSE(f->getWorldBoundingBox().intersectsRect(header->getWorldBoundingBox()))
+              << header->getName() << " under " << f->getName() << " with level " << unlocked
+              << " newest, screen height " << height;
     }
   }
 }
