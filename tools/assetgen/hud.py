@@ -186,8 +186,11 @@ POINT_COLOURS = {0: "#ffc21f", 1: "#3fd45a", 2: "#ffd21f", 3: "#b45cff", 4: "#3f
 
 
 def coloured_points(ctx, w, h, text, kind):
+    """Bold points in the candy's colour with a white rim and a soft shadow, so they read over
+    candies of any colour and over the clearing's smoke."""
     c = hexrgb(POINT_COLOURS[kind])
-    points(ctx, w, h, text, fill=lighten(c, 0.55), fill2=c, outline=darken(c, 0.6))
+    outlined_text(ctx, text, w / 2, h / 2, h * 0.66, fill=lighten(c, 0.1), fill2=darken(c, 0.3),
+                  outline=WHITE, outline_w=h * 0.065, shadow=True, max_w=w - 12)
 
 
 # --- game background --------------------------------------------------------------------------
@@ -337,6 +340,6 @@ def files():
         "res/70.png": render(88, 46, points, "+70"),
         "res/120.png": render(118, 58, points, "+120"),
         **{"res/points/%d_%d.png" % (value, kind): render(w, h, coloured_points, "+%d" % value, kind)
-           for value, w, h in ((70, 104, 56), (120, 132, 64)) for kind in POINT_COLOURS},
+           for value, w, h in ((70, 120, 64), (120, 150, 74)) for kind in POINT_COLOURS},
     }
     return pngs, background_pieces()
