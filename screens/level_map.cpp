@@ -62,22 +62,27 @@ void labelButton(eng::ImageButton* button, int level, bool unlocked) {
   button->addChild(number, 10);
 }
 
-// The endless pulse of the level to play next.
+// The pulse of the level to play next and the marker's bob over it move together for a second,
+// then rest for two: a map left alone still draws only a third of its frames.
+constexpr float kBeatSeconds = 0.5f, kRestSeconds = 2.0f;
+
 void startPulse(eng::Node* button) {
   namespace act = eng::act;
   const float base = button->getScaleX();
   button->runAction(act::tagged(
-      act::repeatForever(act::sequence({act::easeInOut(act::scaleTo(0.55f, base * 1.12f), 2.0f),
-                                        act::easeInOut(act::scaleTo(0.55f, base), 2.0f)})),
+      act::repeatForever(act::sequence(
+          {act::easeInOut(act::scaleTo(kBeatSeconds, base * 1.12f), 2.0f),
+           act::easeInOut(act::scaleTo(kBeatSeconds, base), 2.0f), act::delay(kRestSeconds)})),
       kPulseTag));
 }
 
-// The marker's gentle bob over its button.
 void startBob(eng::Node* marker) {
   namespace act = eng::act;
   marker->runAction(act::tagged(
-      act::repeatForever(act::sequence({act::easeInOut(act::moveBy(0.5f, {0.0f, 8.0f}), 2.0f),
-                                        act::easeInOut(act::moveBy(0.5f, {0.0f, -8.0f}), 2.0f)})),
+      act::repeatForever(act::sequence(
+          {act::easeInOut(act::moveBy(kBeatSeconds, {0.0f, 8.0f}), 2.0f),
+           act::easeInOut(act::moveBy(kBeatSeconds, {0.0f, -8.0f}), 2.0f),
+           act::delay(kRestSeconds)})),
       kBobTag));
 }
 
