@@ -155,9 +155,9 @@ void GameScene::blast(int row, int column, int kind) {
   // out before they could leave the board (a top-row candy's rise is shorter). The move lasts
   // 0.8 s whatever it shows: the board counts as busy while it runs.
   char picture[32];
-  std::snprintf(picture, sizeof picture, "res/points/%d_%d.png", swapMade ? 70 : 120,
+  std::snprintf(picture, sizeof picture, "points%d_%d.png", swapMade ? 70 : 120,
                 board::isColour(kind) ? kind : 0);
-  auto points = eng::Sprite::create(picture);
+  auto points = eng::Sprite::createWithSpriteFrameName(picture);
   points->setScale(swapMade ? 0.8f : 0.6f);
   points->setAnchorPoint({0.5f, 0.5f});
   points->setPosition(p);

@@ -60,15 +60,14 @@ AssetManifest build() {
   for (int k : {-2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 12}) m.images.push_back(fmt("res/sprite/%d.png", k));
   for (int n = 0; n <= 3; ++n) m.images.push_back(fmt("Sprites/star%d.png", n));
   for (int kind = 0; kind <= 5; ++kind) {
-    m.images.push_back(fmt("res/points/70_%d.png", kind));
-    m.images.push_back(fmt("res/points/120_%d.png", kind));
+    m.frames.push_back(fmt("points70_%d.png", kind));
+    m.frames.push_back(fmt("points120_%d.png", kind));
   }
-  for (const char* n : {"Sprites/marker.png", "Sprites/startotal.png", "Sprites/worldheader.png"})
-    m.images.push_back(n);
+  for (const char* n : {"map_marker.png", "map_startotal.png", "map_worldheader.png"})
+    m.frames.push_back(n);
   for (int i = 1; i <= 13; ++i) {
     m.images.push_back(fmt("Sprites/%d.jpg", i));
-    m.images.push_back(fmt("Sprites/%dleft.jpg", i));
-    m.images.push_back(fmt("Sprites/%dright.jpg", i));
+    m.images.push_back(fmt("Sprites/%dsides.jpg", i));
   }
   // The game background carried on into the bars of a wide window.
   for (const char* side : {"bgs/portrait/12left.jpg", "bgs/portrait/12right.jpg",

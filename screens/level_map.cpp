@@ -11,6 +11,7 @@
 #include "engine/files.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
+#include "engine/texture.h"
 #include "engine/tmx.h"
 #include "engine/widgets.h"
 #include "host/host.h"
@@ -170,21 +171,26 @@ void LevelPage::dressMapSides(eng::Scene* scene) {
   auto holder = eng::Node::create();
   holder->setName("mapSides");
   for (int i = 1; i <= kPictureCount; ++i) {
-    char left[32], right[32];
-    std::snprintf(left, sizeof left, "Sprites/%dleft.jpg", i);
-    std::snprintf(right, sizeof right, "Sprites/%dright.jpg", i);
+    // Picture i's meadow beside the path: its left piece, then its right one, in one picture.
+    char name[32];
+    std::snprintf(name, sizeof name, "Sprites/%dsides.jpg", i);
+    eng::Texture* texture = eng::TextureCache::get()->addImage(name);
+    if (!texture || texture->getWidth() < 2 || texture->getHeight() < 1) return;
+    const float half = float(texture->getWidth() / 2), height = float(texture->getHeight());
+    const float width = half * 2.0f;  // each piece on the map, at the pictures' scale of 2
     const float y = float(i - 1) * kPictureStep;
     for (int copy = 0; copy < 2; ++copy)
       for (int side = 0; side < 2; ++side) {
-        auto piece = eng::Sprite::create(side == 0 ? left : right);
-        const float width = piece->getContentSize().width * 2.0f;
-        if (!(width > 0.0f)) return;  // no side pieces in this pack: the plain bars stay
+        auto frame = eng::SpriteFrame::create(texture, eng::Rect(side * half, 0.0f, half, height),
+                                              false, {}, eng::Size(half, height));
+        auto piece = eng::Sprite::createWithSpriteFrame(frame);
         piece->setScale(2.0f);
         piece->setFlippedX(copy == 1);
         // The first copy touches the column; the mirrored one carries on outwards.
         const float edge = side == 0 ? -width * float(copy) : kInnerWidth + width * float(copy);
         piece->setAnchorPoint({side == 0 ? 1.0f : 0.0f, 0.0f});
         piece->setPosition(edge, y);
+        piece->setName(side == 0 ? "left" : "right");
         holder->addChild(piece);
         sides.push_back(piece);
       }
@@ -287,7 +293,7 @@ bool LevelPage::init() {
   privacyButton = privacy;
 
   // The star total, always on screen between the privacy and settings buttons.
-  auto plate = eng::Sprite::create("Sprites/startotal.png");
+  auto plate = eng::Sprite::createWithSpriteFrameName("map_startotal.png");
   plate->setPosition(visible.width * 0.5f, H * kFixedButtonHeight);
   addChild(plate, 2);
   starTotalPlate = plate;
@@ -364,7 +370,7 @@ void LevelPage::placeWorldsAndMarker() {
     const eng::Vec2 at = levelButtons[first - 1]->getPosition();
     const eng::Vec2 before =
         first > 1 ? levelButtons[first - 2]->getPosition() : eng::Vec2(at.x, at.y - 150.0f);
-    auto header = eng::Sprite::create("Sprites/worldheader.png");
+    auto header = eng::Sprite::createWithSpriteFrameName("map_worldheader.png");
     // Centred on the view: map x = view x + the map's anchor offset.
     const float centreX = kInnerWidth * 0.5f - tiledMap->getPositionX() +
                           tiledMap->getAnchorPoint().x * tiledMap->getContentSize().width;
@@ -389,7 +395,7 @@ void LevelPage::placeWorldsAndMarker() {
   const int newest = unlockLevelNumber < 1 ? 1 : (unlockLevelNumber > count ? count : unlockLevelNumber);
   const int from = markerShownAt >= 1 && markerShownAt < newest ? markerShownAt : newest;
   markerShownAt = newest;
-  auto pin = eng::Sprite::create("Sprites/marker.png");
+  auto pin = eng::Sprite::createWithSpriteFrameName("map_marker.png");
   pin->setAnchorPoint({0.5f, 0.0f});
   const eng::Vec2 lift(0.0f, kMarkerLift);
   pin->setPosition(levelButtons[from - 1]->getPosition() + lift);

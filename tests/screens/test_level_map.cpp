@@ -600,8 +600,9 @@ TEST_F(LevelMap, TheLoadingScreenAndTheMapDressTheWindowSides) {
   LevelPage* page = runningLayer<LevelPage>();
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->sides.size(), 13u * 4u);
-  EXPECT_EQ(pictureOf(dynamic_cast<eng::Sprite*>(page->sides[0])), "res/Sprites/1left.jpg");
-  EXPECT_EQ(pictureOf(dynamic_cast<eng::Sprite*>(page->sides[1])), "res/Sprites/1right.jpg");
+  EXPECT_EQ(pictureOf(dynamic_cast<eng::Sprite*>(page->sides[0])), "res/Sprites/1sides.jpg");
+  EXPECT_EQ(page->sides[0]->getName(), "left");
+  EXPECT_EQ(page->sides[1]->getName(), "right");
   eng::headless::NullRenderer renderer;
   eng::Director::get()->setRenderer(&renderer);
   // Each piece meets the column (or its twin) edge to edge, level with its picture, as the

@@ -51,8 +51,12 @@ std::vector<std::string> frameNames() {
         "tile2.png", "collect.png", "defaultsprite.png", "nomorematch.png", "hint_3.png",
         "hint_4.png", "hint_5.png", "hint_tl.png", "movebonus.png", "good.png", "perfect.png",
         "excellent.png", "delicious.png", "sugarrush.png", "whoops.png", "win_panel.png", "target_home.png", "target_next.png",
-        "target_retry.png", "newtarget.png", "newscoregl.png", "newtargetgl.png"})
+        "target_retry.png", "newtarget.png", "newscoregl.png", "newtargetgl.png",
+        "map_marker.png", "map_startotal.png", "map_worldheader.png"})
     names.push_back(n);
+  for (int kind = 0; kind <= 5; ++kind)
+    for (int value : {70, 120})
+      names.push_back("points" + std::to_string(value) + "_" + std::to_string(kind) + ".png");
   return names;
 }
 

@@ -120,10 +120,13 @@ def job_music():
 
 
 def job_map(i):
+    # The meadow beside the path: the left piece and the right one side by side in one picture.
     left, right = mapgen.make_sides(i)
+    sides = Image.new("RGB", (left.width + right.width, left.height))
+    sides.paste(left, (0, 0))
+    sides.paste(right, (left.width, 0))
     return {"files": {"res/Sprites/%d.jpg" % i: common.jpg_bytes(mapgen.make_picture(i), 90),
-                      "res/Sprites/%dleft.jpg" % i: common.jpg_bytes(left, 90),
-                      "res/Sprites/%dright.jpg" % i: common.jpg_bytes(right, 90)}}
+                      "res/Sprites/%dsides.jpg" % i: common.jpg_bytes(sides, 90)}}
 
 
 def job_tmx():

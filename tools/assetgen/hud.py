@@ -323,6 +323,10 @@ def frames():
     for name, (title, sub, shift) in guides.items():
         out[name] = render(GUIDE_W + 2 * shift, GUIDE_H + 4, guide_banner, title, sub, shift)
     out["newtarget"] = render(150, BADGE_H, moves_badge)
+    # The score pop-ups in each candy's colour ("points70_3": 70 points of a purple candy).
+    for value, w, h in ((70, 120, 64), (120, 150, 74)):
+        for kind in POINT_COLOURS:
+            out["points%d_%d" % (value, kind)] = render(w, h, coloured_points, "+%d" % value, kind)
     out["newscoregl"] = render(200, 60, anchor_strip)
     out["newtargetgl"] = render(200, 60, anchor_strip)
     return out
@@ -339,7 +343,5 @@ def files():
         "res/bgs/star.png": render(52, 67, star_mark, True),
         "res/70.png": render(88, 46, points, "+70"),
         "res/120.png": render(118, 58, points, "+120"),
-        **{"res/points/%d_%d.png" % (value, kind): render(w, h, coloured_points, "+%d" % value, kind)
-           for value, w, h in ((70, 120, 64), (120, 150, 74)) for kind in POINT_COLOURS},
     }
     return pngs, background_pieces()

@@ -607,6 +607,9 @@ def frames():
     out["good"] = render(260, 90, banner, "Good!", 64, hexrgb("#8fe8ff"), hexrgb("#1e7fe0"))
     out["perfect"] = render(420, 110, banner, "Perfect!", 76, hexrgb("#ffb0f0"), hexrgb("#c02fb5"))
     out["excellent"] = render(460, 110, banner, "Excellent!", 76, GOLD, hexrgb("#ff6a00"))
+    out["map_marker"] = render(72, 92, map_marker)
+    out["map_startotal"] = render(190, 70, star_total_plate)
+    out["map_worldheader"] = render(460, 110, world_header)
     out["delicious"] = render(480, 110, banner, "Delicious!", 76, hexrgb("#9dff8a"), hexrgb("#1fae3f"))
     out["sugarrush"] = render(500, 110, banner, "Sugar Rush!", 76, hexrgb("#ffd0f7"), hexrgb("#ff3fa8"))
     out["whoops"] = render(420, 140, banner, "Whoops!", 80, hexrgb("#ffb3a8"), hexrgb("#e0303a"),
@@ -647,9 +650,7 @@ def files():
     out["res/Sprites/lockedbtn.png"] = render(180, 180, level_button, True)
     for n in range(4):
         out["res/Sprites/star%d.png" % n] = render(180, 180, star_badge, n)
-    out["res/Sprites/marker.png"] = render(72, 92, map_marker)
-    out["res/Sprites/startotal.png"] = render(190, 70, star_total_plate)
-    out["res/Sprites/worldheader.png"] = render(460, 110, world_header)
+
     wide = render(2 * LOADING_SIDE + 768, 1136, loading_background)
     jpgs = {"res/loading_page.jpg": wide.crop((LOADING_SIDE, 0, LOADING_SIDE + 768, 1136)),
             "res/loading_left.jpg": wide.crop((0, 0, LOADING_SIDE, 1136)),
