@@ -69,6 +69,7 @@ bool startGame(const Options& o) {
   eng::seedRandom(o.seed ? *o.seed : std::random_device{}());
   eng::Settings::open(o.settingsFile.empty() ? eng::Settings::defaultPath() : o.settingsFile);
   host::setHost(makeHost(o));
+  Controller::firstAppearanceCards = true;
 
   if (o.level == 0) {
     // A normal start: the loading screen loads the sheets, then opens the level map.

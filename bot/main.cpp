@@ -69,16 +69,6 @@ bool parseLevels(const std::string& text, std::vector<int>& out, std::string& er
   return true;
 }
 
-// The seed of run `run` of `level`: a mix of the three numbers (never 0).
-uint32_t runSeed(uint32_t base, int level, int run) {
-  uint64_t x = (uint64_t(base) << 32) ^ (uint64_t(level) << 16) ^ uint64_t(run);
-  x += 0x9e3779b97f4a7c15ull;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-  x ^= x >> 31;
-  return uint32_t(x) | 1u;
-}
-
 struct Task {
   int level, run;
 };
@@ -118,7 +108,7 @@ void playAll(const std::vector<Task>& tasks, std::vector<bot::RunResult>& result
       };
       for (size_t i = size_t(w); i < tasks.size(); i += size_t(jobs)) {
         const Task& t = tasks[i];
-        Answer a{uint32_t(i), bot::playRun(t.level, runSeed(base, t.level, t.run), policy, quickEnd)};
+        Answer a{uint32_t(i), bot::playRun(t.level, bot::runSeed(base, t.level, t.run), policy, quickEnd)};
         if (write(fds[1], &a, sizeof a) != ssize_t(sizeof a)) finish(1);
       }
       finish(0);

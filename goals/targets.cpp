@@ -111,20 +111,11 @@ void GameScene::targetPanelLayer(eng::Layer* layer) {
   dimmer->setPosition(origin.x + vs.width * 0.5f, origin.y + vs.height * 0.5f);
   dimmer->setScale(2.1f);
   hud->addChild(dimmer, 100, "backScreen");
-  // A wide window's bars darken with the screen, so the panel does not sit in a bright frame.
-  // Added once the panel runs, in the scene it runs in.
-  eng::RefPtr<eng::Sprite> sides = eng::Sprite::create("black.png");
-  sides->setPosition(dimmer->getPosition());
-  sides->setScale(40.0f);
-  eng::ActionPtr shadeSides = eng::act::call([sides] {
-    if (eng::Scene* scene = eng::Director::get()->getRunningScene())
-      scene->getSurround()->addChild(sides);
-  });
+  // (A wide window's bars darken with the dimmer: the game screen asks for that when it
+  // builds the introduction.)
   eng::RefPtr<eng::Layer> hudRef = hud;
-  eng::ActionPtr removeDimmer = eng::act::call([hudRef, sides] {
-    hudRef->removeChildByName("backScreen");
-    sides->removeFromParent();
-  });
+  eng::ActionPtr removeDimmer =
+      eng::act::call([hudRef] { hudRef->removeChildByName("backScreen"); });
 
   targetdraw(LevelReadFromJson::target_Values, layer);
 
@@ -142,7 +133,6 @@ void GameScene::targetPanelLayer(eng::Layer* layer) {
   layer->setPosition(away);
   layer->runAction(eng::act::sequence({
       inputOff,
-      shadeSides,
       eng::act::easeBounceInOut(eng::act::sequence(
           {eng::act::delay(0.2f), eng::act::moveTo(0.5f, eng::Vec2(0.0f, 0.0f))})),
       eng::act::delay(1.0f),

@@ -11,7 +11,9 @@
 #include "engine/files.h"
 #include "engine/label.h"
 #include "engine/texture.h"
+#include "screens/FirstAppearance.h"
 #include "screens/Navigation.h"
+#include "screens/PausePanel.h"
 
 int Controller::levelNo = 1;
 
@@ -101,4 +103,10 @@ void Controller::onEnterTransitionDidFinish() {
   beginGame();
 }
 
-void Controller::beginGame() { gameScene->scene_draw(); }
+void Controller::beginGame() {
+  gameScene->scene_draw();
+  PausePanel::attachTo(this);
+  if (firstAppearanceCards) screens::showFirstAppearanceCards(this);
+}
+
+bool Controller::firstAppearanceCards = false;

@@ -9,6 +9,51 @@
 
 namespace screens {
 
+namespace {
+
+constexpr const char* kPieceName = "windowSide";
+
+// The bars' copy of a screen's shade: it draws only while its owner shows, with the owner's
+// opacity (and a layer's colour).
+class SideShade : public eng::LayerColor {
+ public:
+  eng::RefPtr<eng::Node> owner;
+  eng::Color4B colour;
+  void visit(eng::Renderer& renderer, const eng::Affine& parentToWorld) override {
+    bool shown = owner && owner->isRunning();
+    for (eng::Node* n = owner.get(); shown && n; n = n->getParent()) shown = n->isVisible();
+    if (!shown) return;
+    auto* layer = dynamic_cast<eng::LayerColor*>(owner.get());
+    setColor4B(layer ? layer->getColor4B() : colour);
+    setOpacity(owner->getOpacity());
+    eng::LayerColor::visit(renderer, parentToWorld);
+  }
+};
+
+}  // namespace
+
+void shadeWindowSides(eng::LayerColor* shade) { shadeWindowSides(shade, eng::Color4B{}); }
+
+void shadeWindowSides(eng::Node* shade, eng::Color4B colour, eng::Scene* scene) {
+  if (!shade) return;
+  auto* director = eng::Director::get();
+  eng::Node* root = shade;
+  while (root->getParent()) root = root->getParent();
+  if (!scene) scene = dynamic_cast<eng::Scene*>(root);
+  if (!scene) scene = director->getRunningScene();
+  if (!scene) return;
+  const eng::Size visible = director->getVisibleSize();
+  const eng::Vec2 origin = director->getVisibleOrigin();
+  const float far = 64.0f * std::max(visible.width, visible.height);
+  auto side = eng::makeRef<SideShade>();
+  side->init();
+  side->owner = shade;
+  side->colour = colour;
+  side->setContentSize(eng::Size(2.0f * far, 2.0f * far));
+  side->setPosition(origin.x + visible.width * 0.5f - far, origin.y + visible.height * 0.5f - far);
+  scene->getSurround()->addChild(side);
+}
+
 void dressWindowSides(eng::Scene* scene) {
   dressWindowSides(scene, "bgs/portrait/12.jpg", "bgs/portrait/12left.jpg",
                    "bgs/portrait/12right.jpg");
@@ -29,8 +74,9 @@ void dressWindowSides(eng::Scene* scene, const char* background, const char* lef
   const eng::Vec2 centre(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f);
   const float half = float(back->getWidth()) * scale * 0.5f;
 
+  // Replaces the pieces it laid before; shades that follow the screen (shadeWindowSides) stay.
   eng::Node* surround = scene->getSurround();
-  surround->removeAllChildren();
+  while (eng::Node* old = surround->getChildByName(kPieceName)) old->removeFromParent();
   constexpr int kPiecesEachSide = 6;
   for (int side = 0; side < 2; ++side) {
     float edge = side == 0 ? centre.x - half : centre.x + half;
@@ -40,6 +86,7 @@ void dressWindowSides(eng::Scene* scene, const char* background, const char* lef
       if (width <= 0.0f) return;
       // Even pieces continue the background; odd ones are mirrored, so edges always meet.
       piece->setFlippedX(i % 2 == 1);
+      piece->setName(kPieceName);
       piece->setScale(scale);
       piece->setAnchorPoint({side == 0 ? 1.0f : 0.0f, 0.5f});
       piece->setPosition(edge, centre.y);

@@ -87,8 +87,7 @@ GameScene::GameScene(eng::Layer* root) : rootLayer(root) {
                        0.02f, eng::Node::kRepeatForever, 0.02f);
 
   // The level's music.
-  if (LevelPage::soundVolume)
-    eng::Audio::get()->playBackgroundMusic("res/sound/menu.ogg", true);
+  if (LevelPage::musicOn) eng::Audio::get()->playBackgroundMusic(LevelPage::kGameMusic, true);
 }
 
 GameScene::~GameScene() {
@@ -114,8 +113,14 @@ void GameScene::createBackGroundTile(eng::Layer*) {
   background->setAnchorPoint({0.5f, 0.5f});
   background->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f);
 
-  if (auto* scene = rootLayer ? dynamic_cast<eng::Scene*>(rootLayer->getParent()) : nullptr)
+  if (auto* scene = rootLayer ? dynamic_cast<eng::Scene*>(rootLayer->getParent()) : nullptr) {
     screens::dressWindowSides(scene);
+    // The goal introduction's dimmer ("black.png": a violet black at 0.78) darkens a wide
+    // window's bars too while it shows.
+    if (panels && panels->panelLayer)
+      screens::shadeWindowSides(panels->panelLayer->getChildByName("backScreen"),
+                                eng::Color4B{13, 0, 26, 199}, scene);
+  }
 
   // It shows only outside the board's cells.
   auto stencil = eng::Node::create();

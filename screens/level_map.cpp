@@ -265,6 +265,14 @@ bool LevelPage::init() {
   addChild(sound, 0);
   soundButton = sound;
 
+  auto music = eng::ImageButton::create(musicOn ? "res/musicon.png" : "res/musicoff.png");
+  music->setSwallowTouches(true);
+  music->setPosition(kFixedButtonX, H * kFixedButtonHeight);
+  music->setName("music");
+  music->addClickEventListener([this](eng::Node*) { musicToggle(); });
+  addChild(music, 0);
+  musicButton = music;
+
   auto rate = eng::ImageButton::create("res/ratebtn1.png");
   rate->setSwallowTouches(true);
   rate->setPosition(kFixedButtonX, H * kFixedButtonHeight);
@@ -275,6 +283,7 @@ bool LevelPage::init() {
   // Closed, the two sit hidden under the settings button: nothing can reach them there.
   soundButton->setVisible(false);
   rateButton->setVisible(false);
+  musicButton->setVisible(false);
 
   auto settings = eng::ImageButton::create("setting.png");
   settings->setSwallowTouches(true);
@@ -450,6 +459,7 @@ void LevelPage::moveBtns() {
   if (opening) {
     soundButton->setVisible(true);
     rateButton->setVisible(true);
+    musicButton->setVisible(true);
   }
   // Back under the settings button, the two are hidden again (unless reopened meanwhile).
   auto hideWhenClosed = [this](eng::Node* button) {
@@ -462,24 +472,19 @@ void LevelPage::moveBtns() {
   rateButton->runAction(act::sequence({act::moveBy(kMenuStepSeconds, {0.0f, step}),
                                        act::moveBy(kMenuStepSeconds, {0.0f, step}),
                                        hideWhenClosed(rateButton)}));
+  musicButton->runAction(act::sequence({act::moveBy(kMenuStepSeconds * 3.0f, {0.0f, step * 3.0f}),
+                                        hideWhenClosed(musicButton)}));
   menuOpen = opening;
 }
 
 void LevelPage::soundToggle() {
-  auto* audio = eng::Audio::get();
-  if (soundVolume) {
-    soundButton->loadTextureNormal("res/soundoff.png");
-    audio->pauseAllEffects();
-    audio->pauseBackgroundMusic();
-    audio->setEffectsVolume(0.0f);
-    soundVolume = false;
-  } else {
-    soundButton->loadTextureNormal("res/soundon.png");
-    audio->resumeAllEffects();
-    audio->resumeBackgroundMusic();
-    audio->setEffectsVolume(10.0f);  // the engine caps it at full volume
-    soundVolume = true;
-  }
+  setSoundOn(!soundVolume);
+  soundButton->loadTextureNormal(soundVolume ? "res/soundon.png" : "res/soundoff.png");
+}
+
+void LevelPage::musicToggle() {
+  setMusicOn(!musicOn, false);
+  musicButton->loadTextureNormal(musicOn ? "res/musicon.png" : "res/musicoff.png");
 }
 
 void LevelPage::onKeyReleased(int keyCode, eng::Event* event) {

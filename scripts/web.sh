@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the browser version into build-web/ (index.html and everything it loads) and serves it
-# on http://localhost:8080. --no-serve only builds. Needs the packages of scripts/install-deps.sh
+# Builds the browser version into build-web/ (index.html and everything it loads, and the level
+# editor, editor.html, with its own module sweetswap-editor.*) and serves both on
+# http://localhost:8080. --no-serve only builds. Needs the packages of scripts/install-deps.sh
 # (Emscripten, and the deb-src lines it adds for the Debian sources of pugixml and zlib).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,11 +70,11 @@ emcmake cmake -S platform/backends/web -B "$out/cmake" -DCMAKE_BUILD_TYPE=Releas
   -DWEB_DEPS="$deps" -DWEB_PACK="$pack" -DWEB_OUT="$out" >/dev/null
 cmake --build "$out/cmake" -j"${WEB_JOBS:-8}"
 
-for f in sweetswap.wasm sweetswap.js sweetswap.data; do
-  printf '%-16s %9d bytes, %9d gzipped\n' "$f" "$(stat -c %s "$out/$f")" "$(gzip -9c "$out/$f" | wc -c)"
+for f in sweetswap.wasm sweetswap.js sweetswap.data sweetswap-editor.wasm sweetswap-editor.js; do
+  printf '%-22s %9d bytes, %9d gzipped\n' "$f" "$(stat -c %s "$out/$f")" "$(gzip -9c "$out/$f" | wc -c)"
 done
 
 if [ $serve = 1 ]; then
-  echo "Serving http://localhost:8080 (Ctrl-C stops)"
+  echo "Serving http://localhost:8080 (the editor: http://localhost:8080/editor.html; Ctrl-C stops)"
   cd "$out" && exec /usr/bin/python3 -m http.server 8080 --bind 127.0.0.1
 fi

@@ -99,7 +99,23 @@ std::vector<RefPtr<L>> EventDispatcher::sortedListeners() const {
 }
 
 void EventDispatcher::dispatchTouchBegan(int id, Vec2 p) {
-  if (!enabled_) return;
+  if (!enabled_) {
+    // Only the listeners that hear touches while dispatching is off; nobody claims the touch.
+    Touch seen;
+    seen.id_ = id;
+    seen.location_ = seen.previous_ = seen.start_ = p;
+    ++dispatching_;
+    Event ev;
+    for (auto& l : sortedListeners<TouchListener>())
+      if (l->heardWhileDisabled_ && isLive(l) && l->onTouchBegan) {
+        auto began = l->onTouchBegan;
+        began(&seen, &ev);
+        if (ev.isStopped()) break;
+      }
+    --dispatching_;
+    purge();
+    return;
+  }
   if (touchActive_ && id != touch_.id_) return;  // one finger at a time
   touch_ = Touch();
   touch_.id_ = id;

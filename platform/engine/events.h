@@ -72,9 +72,14 @@ class TouchListener : public EventListener {
   std::function<void(Touch*, Event*)> onTouchCancelled;
   void setSwallowTouches(bool s) { swallow_ = s; }
   bool isSwallowTouches() const { return swallow_; }
+  /// Hears the start of every touch even while dispatching is switched off (a tap that skips a
+  /// show playing with input off). While it is off such a listener gets only onTouchBegan, and
+  /// what it answers claims nothing.
+  void setHeardWhileDisabled(bool h) { heardWhileDisabled_ = h; }
 
  private:
   bool swallow_ = false;
+  bool heardWhileDisabled_ = false;
   bool claimed_ = false;
   friend class EventDispatcher;
 };

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,12 @@ std::vector<std::string> buttonNames(const rapidjson::Value& dump) {
   std::vector<std::string> names;
   for (const auto& b : dump["buttons"].GetArray()) names.push_back(b["name"].GetString());
   return names;
+}
+
+std::vector<std::string> texts(const rapidjson::Value& dump) {
+  std::vector<std::string> out;
+  for (const auto& l : dump["labels"].GetArray()) out.push_back(l["text"].GetString());
+  return out;
 }
 
 bool has(const rapidjson::Value& list, const char* text) {
@@ -106,12 +113,16 @@ TEST(EndToEnd, ALossThroughTheOfferAndTheLossPanel) {
   EXPECT_STREQ(offer["panel"].GetString(), "offer");
   EXPECT_EQ(buttonNames(offer), (std::vector<std::string>{"watch", "close"}));
   EXPECT_TRUE(has(offer["host"], "WatchRewardVideo"));
+  // The desktop host has no videos: the offer promises none.
+  const std::vector<std::string> offered = texts(offer);
+  EXPECT_TRUE(std::count(offered.begin(), offered.end(), "Get 5 extra moves?")) << offered.size();
+  for (const std::string& t : offered) EXPECT_EQ(t.find("video"), std::string::npos) << t;
 
   const auto& watched = r.dumps[1];
   EXPECT_STREQ(watched["panel"].GetString(), "none");
   EXPECT_EQ(watched["moves"].GetInt(), 5);
-  EXPECT_TRUE(has(watched["host"], "showRewardVideo"));
-  EXPECT_FALSE(watched["sound"].GetBool()) << "the video leaves the sound off";
+  EXPECT_FALSE(has(watched["host"], "showRewardVideo")) << "no video to show";
+  EXPECT_TRUE(watched["sound"].GetBool()) << "nothing played over the game's sound";
   EXPECT_TRUE(watched["input"].GetBool());
 
   const auto& loss = r.dumps[2];
@@ -120,6 +131,15 @@ TEST(EndToEnd, ALossThroughTheOfferAndTheLossPanel) {
   EXPECT_EQ(loss["moves"].GetInt(), 0);
   EXPECT_EQ(buttonNames(loss), (std::vector<std::string>{"home", "retry"}));
   EXPECT_TRUE(has(loss["host"], "loadIntestial"));
+  // The card tells the story: the level, the score under its label, the best score, and the
+  // goal still unmet with the count that was missing (its icon beside it).
+  ASSERT_EQ(loss["goals"].Size(), 1u);
+  const std::string missing = std::to_string(loss["goals"][0]["remaining"].GetInt());
+  const std::vector<std::string> told = texts(loss);
+  for (const std::string& t : {std::string("Level 4"), std::string("Score"),
+                               std::to_string(loss["score"].GetInt()), std::string("Best 0"),
+                               std::string("Still needed"), missing})
+    EXPECT_TRUE(std::count(told.begin(), told.end(), t)) << t;
 
   EXPECT_STREQ(r.dumps[3]["scene"].GetString(), "levelmap");
 }

@@ -205,7 +205,15 @@ TEST(Headless, ScreenOptionChangesTheVisibleSize) {
 
 TEST(Headless, SameSeedSameGame) {
   std::string script = "settle\nswipe 0 0 up\nsettle\nswipe 3 3 right\nsettle\ndump\n";
+  // A save that has met every first-appearance card: the swipes play the board.
+  auto seenEverything = [] {
+    std::ofstream(scratch() / "settings.json")
+        << "{\"seenCards\": \"ice,chain,cover,floor,stone,marker,object6,object7,object8,row,"
+           "column,areabomb,colourbomb\"}\n";
+  };
+  seenEverything();
   Result a = run(headless("--level 6 --script -"), script);
+  seenEverything();
   Result b = run(headless("--level 6 --script -"), script);
   ASSERT_EQ(a.status, 0) << a.err;
   EXPECT_EQ(a.out, b.out);
@@ -458,7 +466,7 @@ TEST(Window, WideWindowBarsCarryEveryScreenOn) {
           light += at(edge - 40, y, c) + at(edge + 40 >= 1000 ? 999 : edge + 40, y, c);
         }
       EXPECT_LT(difference / (rows * 3), 14.0) << "a seam at x " << edge;
-      EXPECT_GT(light / (rows * 6), 25.0) << "dark bars by x " << edge;
+      EXPECT_GT(light / (rows * 6), 12.0) << "black bars by x " << edge;  // under two shades: 22
     }
   }
 #endif

@@ -136,6 +136,25 @@ TEST(Events, DisabledDispatchIgnoresTouchesAndKeys) {
   EXPECT_EQ(f.log, (Log{"n began", "n began", "n moved", "n ended"}));
 }
 
+TEST(Events, AListenerHeardWhileDisabledSeesOnlyTheStartAndClaimsNothing) {
+  Fixture f;
+  auto back = f.child(f.scene, 0);
+  auto front = f.child(f.scene, 1);
+  f.listen(back, "board", true);
+  auto skip = f.listen(front, "skip", true, true);
+  skip->setHeardWhileDisabled(true);
+
+  f.events->setEnabled(false);
+  f.tap();
+  EXPECT_EQ(f.log, (Log{"skip began"})) << "no move, no end, nobody behind";
+
+  // With dispatch on it is an ordinary listener.
+  f.log.clear();
+  f.events->setEnabled(true);
+  f.tap();
+  EXPECT_EQ(f.log, (Log{"skip began", "skip moved", "skip ended"}));
+}
+
 TEST(Events, ListenersFollowTheirNode) {
   Fixture f;
   auto offstage = Node::create();  // never added: its listener hears nothing

@@ -63,6 +63,7 @@ class LevelMap : public GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     LevelPage::soundVolume = true;
+    LevelPage::musicOn = true;
     hostCalls();
     audioCalls();
   }
@@ -329,31 +330,53 @@ TEST_F(LevelMap, TheDropDownOpensAHundredAndTwoHundredBelowAndCloses) {
   EXPECT_FALSE(page->soundButton->isVisible() || page->rateButton->isVisible());
 }
 
-TEST_F(LevelMap, TheSoundSwitchPausesAndResumesAndKeepsItsPictureAcrossBuilds) {
-  LevelPage* page = openMap();
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundon.png");
-  tap(page->settingsButton);
-  advance(0.5);
-  audioCalls();
-  tap(page->soundButton);
-  EXPECT_FALSE(LevelPage::soundVolume);
-  EXPECT_EQ(audioCalls(), (Strings{"pauseEffects", "pauseMusic", "volume 0"}));
-  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundoff.png");
+// The two switches of the drop-down: each pauses and resumes only its own sound, keeps its
+// picture across builds of the page, and is saved at once (the next run starts with it).
+TEST_F(LevelMap, TheSoundAndMusicSwitchesAreSeparateAndSaved) {
+  struct Case {
+    const char* name;
+    eng::ImageButton* LevelPage::*button;
+    bool* on;
+    const char *onPicture, *offPicture;
+    Strings offCalls, onCalls;
+  } cases[] = {
+      {"sound", &LevelPage::soundButton, &LevelPage::soundVolume, "res/soundon.png",
+       "res/soundoff.png", {"pauseEffects", "volume 0"}, {"resumeEffects", "volume 1"}},
+      {"music", &LevelPage::musicButton, &LevelPage::musicOn, "res/musicon.png",
+       "res/musicoff.png", {"pauseMusic"}, {"resumeMusic"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LevelPage* page = openMap();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(pictureOf((page->*c.button)->getRendererNormal()), c.onPicture);
+    tap(page->settingsButton);
+    advance(0.7);
+    audioCalls();
+    tap(page->*c.button);
+    EXPECT_FALSE(*c.on);
+    EXPECT_EQ(audioCalls(), c.offCalls);
+    EXPECT_EQ(pictureOf((page->*c.button)->getRendererNormal()), c.offPicture);
+    EXPECT_EQ(eng::Settings::get()->getIntegerForKey(c.name, 1), 0) << "saved at once";
 
-  // A new page (after a level, or after the extra-moves offer turned the sound off) shows it.
-  screens::goToLevelMap(0.0f);
-  frames(1);
-  page = runningLayer<LevelPage>();
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundoff.png");
-  advance(0.3);
-  tap(page->settingsButton);
-  advance(0.5);
-  tap(page->soundButton);
-  EXPECT_TRUE(LevelPage::soundVolume);
-  EXPECT_EQ(audioCalls(), (Strings{"resumeEffects", "resumeMusic", "volume 1"}));
-  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundon.png");
+    // A new page shows it; a new run reads it from the save.
+    screens::goToLevelMap(0.0f);
+    frames(1);
+    page = runningLayer<LevelPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(pictureOf((page->*c.button)->getRendererNormal()), c.offPicture);
+    *c.on = true;
+    LevelPage::progressLoaded = false;
+    LevelPage::loadProgress();
+    EXPECT_FALSE(*c.on) << "read back from the save";
+    advance(0.3);
+    tap(page->settingsButton);
+    advance(0.7);
+    tap(page->*c.button);
+    EXPECT_TRUE(*c.on);
+    EXPECT_EQ(audioCalls(), c.onCalls);
+    EXPECT_EQ(eng::Settings::get()->getIntegerForKey(c.name, 0), 1);
+  }
 }
 
 TEST_F(LevelMap, PrivacyAndTheBackKeyCallTheHost) {

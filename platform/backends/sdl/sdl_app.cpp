@@ -436,7 +436,7 @@ bool SdlApp::runOnce() {
   // A game at rest (a settled board, the map standing still) draws and presents nothing.
   if (steps > 0 || needsRedraw_) {
     if (needsRedraw_) {
-      if (steps == 0) ++windowRedraws_;
+      ++windowRedraws_;
       drawFrame(false);
       present();
     } else if (drawFrame(true)) {

@@ -132,7 +132,8 @@ class SdlApp {
   uint64_t framesPresented() const { return framesPresented_; }
   /// Loops whose game step changed nothing on screen, so nothing was drawn or presented.
   uint64_t framesUnchanged() const { return framesUnchanged_; }
-  /// How many of those were drawn with no step, only because the window lost its picture.
+  /// How many presents were drawn because the window lost its picture (exposed, resized,
+  /// restored), with or without a step in the same loop.
   uint64_t framesRedrawnForTheWindow() const { return windowRedraws_; }
 
   /// Handles one SDL event (public so tests can feed synthetic ones).

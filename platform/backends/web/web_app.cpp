@@ -71,7 +71,7 @@ int keyCodeFor(const char* key) {
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* ud) {
   int code = keyCodeFor(e->key);
-  if (code == kKeyNone) return EM_FALSE;
+  if (code == kKeyNone || self(ud)->paused) return EM_FALSE;
   if (!e->repeat) self(ud)->key(code, type == EMSCRIPTEN_EVENT_KEYDOWN);
   return EM_TRUE;  // Backspace must not navigate, Space must not scroll
 }
@@ -205,7 +205,7 @@ Vec2 WebApp::toDesign(double clientX, double clientY, bool* inside) {
 void WebApp::touchBegan(int source, double x, double y) {
   // The same source pressing again means its release was lost: end the old touch first.
   if (touchDown_ && touchSource_ == source) touchEnded(source, x, y);
-  if (touchDown_ || hidden_) return;  // one touch at a time
+  if (touchDown_ || hidden_ || paused) return;  // one touch at a time
   bool inside = false;
   Vec2 p = toDesign(x, y, &inside);
   if (!inside) return;
@@ -260,7 +260,7 @@ bool WebApp::frame(double nowMs) {
     if (onEnd) onEnd();
     return false;
   }
-  if (hidden_ || d->isAnimationStopped() || manualClock) {
+  if (hidden_ || paused || d->isAnimationStopped() || manualClock) {
     lastMs_ = -1.0;
     if (manualClock && !hidden_) {
       emscripten_webgl_make_context_current(context_);

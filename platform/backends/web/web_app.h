@@ -66,6 +66,9 @@ class WebApp {
   /// The virtual clock of tests: while set, the loop only draws and the game advances only by
   /// stepFrames() (the desktop replay's frame-by-frame clock, so both reach the same moment).
   bool manualClock = false;
+  /// The page has put the game aside (the level editor shows instead): no stepping, no drawing,
+  /// no touches, and keys are left to the page.
+  bool paused = false;
   /// Steps exactly `frames` fixed steps now (then the next browser frame draws them).
   void stepFrames(int frames);
   /// Called once when the Director ends the game (the loop has stopped).
