@@ -1,6 +1,7 @@
 #include "screens/WindowSides.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/director.h"
 #include "engine/node.h"
@@ -12,6 +13,11 @@ namespace screens {
 namespace {
 
 constexpr const char* kPieceName = "windowSide";
+
+// Lays the side pieces (makePiece(0) the left one, makePiece(1) the right one) beside a
+// background that covers the visible area, mirrored every other piece.
+void dressSides(eng::Scene* scene, const char* background,
+                const std::function<eng::RefPtr<eng::Sprite>(int side)>& makePiece);
 
 // The bars' copy of a screen's shade: it draws only while its owner shows, with the owner's
 // opacity (and a layer's colour).
@@ -61,6 +67,27 @@ void dressWindowSides(eng::Scene* scene) {
 
 void dressWindowSides(eng::Scene* scene, const char* background, const char* left,
                       const char* right) {
+  dressSides(scene, background, [left, right](int side) {
+    return eng::Sprite::create(side == 0 ? left : right);
+  });
+}
+
+void dressWindowSides(eng::Scene* scene, const char* background, const char* sides) {
+  eng::Texture* texture = eng::TextureCache::get()->addImage(sides);
+  if (!texture || texture->getWidth() < 2) return;
+  eng::RefPtr<eng::Texture> held(texture);
+  dressSides(scene, background, [held](int side) {
+    const float half = float(held->getWidth() / 2), height = float(held->getHeight());
+    auto frame = eng::SpriteFrame::create(held.get(), eng::Rect(side * half, 0.0f, half, height),
+                                          false, {}, eng::Size(half, height));
+    return eng::Sprite::createWithSpriteFrame(frame);
+  });
+}
+
+namespace {
+
+void dressSides(eng::Scene* scene, const char* background,
+                const std::function<eng::RefPtr<eng::Sprite>(int side)>& makePiece) {
   if (!scene) return;
   auto* director = eng::Director::get();
   const eng::Size visible = director->getVisibleSize();
@@ -81,7 +108,7 @@ void dressWindowSides(eng::Scene* scene, const char* background, const char* lef
   for (int side = 0; side < 2; ++side) {
     float edge = side == 0 ? centre.x - half : centre.x + half;
     for (int i = 0; i < kPiecesEachSide; ++i) {
-      auto piece = eng::Sprite::create(side == 0 ? left : right);
+      auto piece = makePiece(side);
       const float width = piece->getContentSize().width * scale;
       if (width <= 0.0f) return;
       // Even pieces continue the background; odd ones are mirrored, so edges always meet.
@@ -95,5 +122,7 @@ void dressWindowSides(eng::Scene* scene, const char* background, const char* lef
     }
   }
 }
+
+}  // namespace
 
 }  // namespace screens

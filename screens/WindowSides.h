@@ -22,9 +22,12 @@ namespace screens {
 /// window shows no seam and no black. Replaces the pieces it laid before (shades added by
 /// shadeWindowSides stay).
 void dressWindowSides(eng::Scene* scene);
-/// The same with another background and its side pieces (the loading screen's).
+/// The same with another background and its side pieces.
 void dressWindowSides(eng::Scene* scene, const char* background, const char* left,
                       const char* right);
+/// The same with both side pieces in one picture, the left one then the right one (the loading
+/// screen's).
+void dressWindowSides(eng::Scene* scene, const char* background, const char* sides);
 
 /// Darkens a wide window's bars with `shade` (a layer that darkens the screen, already added to
 /// its scene; else the running scene is taken): a layer in the scene's surround, far larger than

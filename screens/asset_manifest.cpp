@@ -47,7 +47,7 @@ AssetManifest build() {
 
   m.animations = {"icebreak", "match5", "match5glow", "default"};
 
-  m.images = {"70.png", "120.png", "arrow.png", "arrw.png", "black.png", "ribbon.png",
+  m.images = {"arrow.png", "arrw.png", "black.png", "ribbon.png",
               "lvlComp.png", "lvlFail.png", "vdpanel.png", "watchvideo.png", "vdclose.png",
               "setting.png", "privacypolicy.png", "loading_page_barfill.png",
               "res/loading_page.jpg", "res/title.png", "res/loading_page_bar.png",
@@ -70,11 +70,11 @@ AssetManifest build() {
     m.frames.push_back(n);
   for (int i = 1; i <= 13; ++i) {
     m.images.push_back(fmt("Sprites/%d.jpg", i));
-    m.images.push_back(fmt("Sprites/%dsides.jpg", i));
   }
   // The game background carried on into the bars of a wide window.
   for (const char* side : {"bgs/portrait/12left.jpg", "bgs/portrait/12right.jpg",
-                           "res/loading_left.jpg", "res/loading_right.jpg"})
+                           "res/loading_sides.jpg", "Sprites/sides1-7.jpg",
+                           "Sprites/sides8-13.jpg"})
     m.images.push_back(side);
 
   m.fonts = {{"res/assests/score.fnt", "0123456789 +-%:/.,!?ABCXYZabcxyz"},

@@ -199,17 +199,21 @@ void LevelPage::dressMapSides(eng::Scene* scene) {
   auto holder = eng::Node::create();
   holder->setName("mapSides");
   for (int i = 1; i <= kPictureCount; ++i) {
-    // Picture i's meadow beside the path: its left piece, then its right one, in one picture.
+    // Picture i's meadow beside the path: a row of one of two pictures ("sides1-7.jpg",
+    // "sides8-13.jpg"), the highest picture on top, its left piece then its right one.
+    const int first = i <= 7 ? 1 : 8, last = i <= 7 ? 7 : kPictureCount;
     char name[32];
-    std::snprintf(name, sizeof name, "Sprites/%dsides.jpg", i);
+    std::snprintf(name, sizeof name, "Sprites/sides%d-%d.jpg", first, last);
     eng::Texture* texture = eng::TextureCache::get()->addImage(name);
-    if (!texture || texture->getWidth() < 2 || texture->getHeight() < 1) return;
-    const float half = float(texture->getWidth() / 2), height = float(texture->getHeight());
+    const int rows = last - first + 1;
+    if (!texture || texture->getWidth() < 2 || texture->getHeight() < rows) return;
+    const float half = float(texture->getWidth() / 2), height = float(texture->getHeight() / rows);
+    const float top = float(last - i) * height;
     const float width = half * 2.0f;  // each piece on the map, at the pictures' scale of 2
     const float y = float(i - 1) * kPictureStep;
     for (int copy = 0; copy < 2; ++copy)
       for (int side = 0; side < 2; ++side) {
-        auto frame = eng::SpriteFrame::create(texture, eng::Rect(side * half, 0.0f, half, height),
+        auto frame = eng::SpriteFrame::create(texture, eng::Rect(side * half, top, half, height),
                                               false, {}, eng::Size(half, height));
         auto piece = eng::Sprite::createWithSpriteFrame(frame);
         piece->setScale(2.0f);

@@ -215,11 +215,15 @@ TEST_F(AssetPack, PicturesShowWholeOnEveryScreenShape) {
     EXPECT_NEAR(inkMiddleUp, 13.0f - 0.22f * 26.0f, 1.5f) << picture;
     EXPECT_GE(box[2] - box[0], 40) << picture << " reads at a glance";
   }
-  // Floating points (70.png at 0.8, 120.png at 0.6): neighbours 84 apart never touch.
-  for (auto [picture, scale] : {std::pair{"70.png", 0.8f}, {"120.png", 0.6f}}) {
-    auto box = pictureOf(picture).inkBox();
-    EXPECT_LE((box[2] - box[0]) * scale, 80.0f) << picture;
-  }
+  // Floating points (70 at 0.8, 120 at 0.6, in every candy's colour): neighbours 84 apart never
+  // touch.
+  for (int kind = 0; kind <= 5; ++kind)
+    for (auto [value, scale] : {std::pair{70, 0.8f}, {120, 0.6f}}) {
+      const std::string name =
+          "points" + std::to_string(value) + "_" + std::to_string(kind) + ".png";
+      auto box = pictureOf(frame(name)).inkBox();
+      EXPECT_LE((box[2] - box[0]) * scale, 80.0f) << name;
+    }
 }
 
 // The side pieces carry the game background on sideways: same height, and where they meet it

@@ -620,15 +620,15 @@ TEST_F(LevelMap, TheLoadingScreenAndTheMapDressTheWindowSides) {
         .push_back(pictureOf(dynamic_cast<eng::Sprite*>(piece.get())));
   ASSERT_FALSE(left.empty());
   ASSERT_FALSE(right.empty());
-  EXPECT_EQ(left[0], "res/loading_left.jpg");
-  EXPECT_EQ(right[0], "res/loading_right.jpg");
+  EXPECT_EQ(left[0], "res/loading_sides.jpg");
+  EXPECT_EQ(right[0], "res/loading_sides.jpg");
 
   eng::Director::get()->replaceScene(LevelPage::createScene());
   frames(1);
   LevelPage* page = runningLayer<LevelPage>();
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->sides.size(), 13u * 4u);
-  EXPECT_EQ(pictureOf(dynamic_cast<eng::Sprite*>(page->sides[0])), "res/Sprites/1sides.jpg");
+  EXPECT_EQ(pictureOf(dynamic_cast<eng::Sprite*>(page->sides[0])), "res/Sprites/sides1-7.jpg");
   EXPECT_EQ(page->sides[0]->getName(), "left");
   EXPECT_EQ(page->sides[1]->getName(), "right");
   eng::headless::NullRenderer renderer;

@@ -17,8 +17,8 @@ visible area is 768 wide and between 1024 (a square or landscape window, letterb
 - The guide banners are shown at 1.3 around (0.5 w, h / 2 + 210), level 4's at 0.75 w: its
   banner is drawn 148 px left of its picture's centre (the rest is empty), so all four show
   as one opaque ribbon centred on the screen with a margin each side.
-- The score pop-ups (70.png at 0.8, 120.png at 0.6) are narrower on screen than a cell (84), so
-  the pop-ups of neighbouring cells never run together.
+- The score pop-ups (points70_K at 0.8, points120_K at 0.6) are narrower on screen than a cell
+  (84), so the pop-ups of neighbouring cells never run together.
 """
 import math
 import random
@@ -324,7 +324,7 @@ def frames():
         out[name] = render(GUIDE_W + 2 * shift, GUIDE_H + 4, guide_banner, title, sub, shift)
     out["newtarget"] = render(150, BADGE_H, moves_badge)
     # The score pop-ups in each candy's colour ("points70_3": 70 points of a purple candy).
-    for value, w, h in ((70, 120, 64), (120, 150, 74)):
+    for value, w, h in ((70, 104, 64), (120, 134, 74)):
         for kind in POINT_COLOURS:
             out["points%d_%d" % (value, kind)] = render(w, h, coloured_points, "+%d" % value, kind)
     out["newscoregl"] = render(200, 60, anchor_strip)
@@ -341,7 +341,5 @@ def files():
         "res/bgs/portrait/targetm.png": render(222, PANEL_H, caption_panel, "GOALS", 16, 40),
         "res/bgs/lockedstar.png": render(46, 61, star_mark, False),
         "res/bgs/star.png": render(52, 67, star_mark, True),
-        "res/70.png": render(88, 46, points, "+70"),
-        "res/120.png": render(118, 58, points, "+120"),
     }
     return pngs, background_pieces()

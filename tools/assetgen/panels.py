@@ -8,6 +8,7 @@ import math
 import random
 
 import cairo
+from PIL import Image
 
 from common import (CREAM, DARK, GOLD, GOLD_DARK, PINK, PLUM, WHITE, darken, glossy_fill, hexrgb,
                     highlight, lighten, lollipop, outlined_text, plain_text, render, rounded_rect,
@@ -710,8 +711,10 @@ def files():
         out["res/Sprites/star%d.png" % n] = render(180, 180, star_badge, n)
 
     wide = render(2 * LOADING_SIDE + 768, 1136, loading_background)
+    # The side pieces in one picture: the left one, then the right one.
+    sides = Image.new("RGB", (2 * LOADING_SIDE, 1136))
+    sides.paste(wide.crop((0, 0, LOADING_SIDE, 1136)), (0, 0))
+    sides.paste(wide.crop((LOADING_SIDE + 768, 0, 2 * LOADING_SIDE + 768, 1136)), (LOADING_SIDE, 0))
     jpgs = {"res/loading_page.jpg": wide.crop((LOADING_SIDE, 0, LOADING_SIDE + 768, 1136)),
-            "res/loading_left.jpg": wide.crop((0, 0, LOADING_SIDE, 1136)),
-            "res/loading_right.jpg": wide.crop((LOADING_SIDE + 768, 0, 2 * LOADING_SIDE + 768,
-                                                1136))}
+            "res/loading_sides.jpg": sides}
     return out, jpgs
