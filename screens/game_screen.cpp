@@ -214,11 +214,17 @@ void GameScene::drawFirstPlayGuide() {
   }
   auto picture = eng::Sprite::createWithSpriteFrameName(guide.picture);
   picture->setAnchorPoint({0.5f, 0.5f});
-  picture->setScale(1.3f);
-  // In its own gap under the board (every window shape has one there), never over the cells.
-  const float half = picture->getContentSize().height * 1.3f * 0.5f;
+  // In its own gap under the board (every window shape has one there), never over the cells,
+  // and right of the pause button in the corner (its right edge 112 in): the 540-wide ribbon is
+  // drawn 1.17 times, from 124 in to 10 short of the right edge. Level 4's picture holds its
+  // ribbon 148 left of the picture's centre.
+  constexpr float kScale = 1.17f, kRibbonWidth = 540.0f, kLeftClear = 124.0f;
+  picture->setScale(kScale);
+  const float half = picture->getContentSize().height * kScale * 0.5f;
   const float boardBottom = Utility::get_X_and_Y(0, 0).y - 42.0f;
-  picture->setPosition(origin.x + visible.width * guide.f,
+  const float ribbonCentre = origin.x + kLeftClear + kRibbonWidth * kScale * 0.5f;
+  const float shift = (guide.f - 0.5f) * 768.0f / 1.3f;  // where the picture holds its ribbon
+  picture->setPosition(ribbonCentre + shift * kScale,
                        std::max(origin.y + half, boardBottom - 6.0f - half));
   effectsLayer->addChild(picture, 100);
 

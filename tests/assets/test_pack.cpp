@@ -183,16 +183,18 @@ Picture pictureOf(const std::string& file) {
 // What shows of the pictures whose spots follow the screen shape, on every shape: the visible
 // area is 768 wide and 1024 (a letterboxed square or landscape window) to about 1700 high.
 TEST_F(AssetPack, PicturesShowWholeOnEveryScreenShape) {
-  // The first-play guides: opaque ribbons inside the width with a margin, at scale 1.3 around
-  // 0.5 w (level 4: 0.75 w).
+  // The first-play guides: opaque ribbons under the board, at scale 1.17, right of the pause
+  // button in the bottom-left corner (its right edge 112 in) and inside the width; level 4's
+  // picture holds its ribbon left of its centre (the game places it by its f of 0.75).
   for (auto [name, f] : {std::pair{"hint_3.png", 0.5f}, {"hint_4.png", 0.5f},
                          {"hint_5.png", 0.5f}, {"hint_tl.png", 0.75f}}) {
     SCOPED_TRACE(name);
     Picture p = pictureOf(frame(name));
     auto box = p.inkBox();
-    const float centre = 768 * f, scale = 1.3f;
-    EXPECT_GE(centre + (box[0] - p.w / 2.0f) * scale, 16.0f);
-    EXPECT_LE(centre + (box[2] - p.w / 2.0f) * scale, 768.0f - 16.0f);
+    const float scale = 1.17f;
+    const float centre = 124.0f + 540.0f * scale * 0.5f + (f - 0.5f) * 768.0f / 1.3f * scale;
+    EXPECT_GE(centre + (box[0] - p.w / 2.0f) * scale, 112.0f);
+    EXPECT_LE(centre + (box[2] - p.w / 2.0f) * scale, 768.0f - 4.0f);
     int solid = 0, y = (box[1] + box[3]) / 2;
     for (int x = box[0]; x < box[2]; ++x) solid += p.alpha(x, y) == 255;
     EXPECT_GT(solid, 0.9 * (box[2] - box[0])) << "the ribbon lets the board show through";

@@ -14,9 +14,9 @@ visible area is 768 wide and between 1024 (a square or landscape window, letterb
 - The moves badge (0.94 h) is 108 high with 6 px of nothing at the top.
 - The star marks sit at 0.22 of the star bar's height: each star is drawn 7.5 px above its
   picture's centre, so it shows centred on the bar.
-- The guide banners are shown at 1.3 around (0.5 w, h / 2 + 210), level 4's at 0.75 w: its
-  banner is drawn 148 px left of its picture's centre (the rest is empty), so all four show
-  as one opaque ribbon centred on the screen with a margin each side.
+- The guide banners are shown at 1.17 under the board, their ribbons from 124 in (right of the
+  pause button); level 4's banner is drawn 148 px left of its picture's centre (the rest is
+  empty), and the game places its picture accordingly.
 - The score pop-ups (points70_K at 0.8, points120_K at 0.6) are narrower on screen than a cell
   (84), so the pop-ups of neighbouring cells never run together.
 """
