@@ -66,7 +66,8 @@ void calls(Writer& w, const char* key, const std::vector<std::string>& list) {
 
 // The pictures that come and go over the board: praise, banners, popups.
 const char* const kPopups[] = {"good.png",       "perfect.png", "excellent.png", "movebonus.png",
-                               "nomorematch.png", "nice.png",    "whoops.png"};
+                               "nomorematch.png", "nice.png",    "whoops.png",
+                               "delicious.png",   "sugarrush.png"};
 
 void popupsOn(eng::Node* layer, std::vector<std::string>& out) {
   if (!layer) return;
@@ -164,7 +165,7 @@ bool sceneSettled() {
     if (LevelPage::scrollView && LevelPage::scrollView->isScrolling()) return false;
     for (eng::Node* button : {page->soundButton, page->rateButton, page->musicButton})
       if (button && button->getNumberOfRunningActions() > 0) return false;
-    return true;
+    return !page->markerMoving();
   }
   return false;
 }
@@ -194,6 +195,10 @@ std::string stateDump() {
     w.Double(LevelPage::scrollView ? LevelPage::scrollView->getScrolledPercentVertical() : 0.0);
     w.Key("menuOpen");
     w.Bool(runningLayer<LevelPage>()->menuOpen);
+    w.Key("starTotal");
+    w.Int(LevelPage::starTotal());
+    w.Key("marker");
+    w.Int(runningLayer<LevelPage>()->markerLevel);
     w.EndObject();
   }
   w.Key("visible");

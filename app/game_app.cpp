@@ -25,7 +25,7 @@ namespace {
 
 // The host of a desktop or headless run: records every call, answers the rewarded-video
 // question from --rewarded-video, ends the program on "closeApp" and shows "privacy" (what the
-// game keeps, and where) and "rateMe" (a thank-you: there is no store) as notices in the game.
+// game keeps, and that it stays on this computer) and "rateMe" (a thank-you: there is no store) as notices in the game.
 std::unique_ptr<host::RecordingHost> makeHost(const Options& o) {
   auto h = std::make_unique<host::RecordingHost>();
   if (o.rewardedVideo == "missing") h->methods.erase("WatchRewardVideo");
@@ -34,7 +34,7 @@ std::unique_ptr<host::RecordingHost> makeHost(const Options& o) {
     if (method == "closeApp") eng::Director::get()->end();
     // No browser, no store: the desktop answers in the game itself.
     if (method == "privacy")
-      screens::Notice::show("Your privacy", screens::privacyLines(eng::Settings::get()->path()));
+      screens::Notice::show("Your privacy", screens::privacyLines());
     if (method == "rateMe")
       screens::Notice::show("Thank you!", {"Glad you enjoy Sweetswap!", "",
                                            "The desktop game has no store", "page to rate it on:",
