@@ -113,6 +113,41 @@ void endOfLevel(Writer& w, GameScene* game) {
   w.Int(game ? game->cascadePoints : 0);
 }
 
+// What an outside player needs beside the full arrays: the swaps the game would take now, what
+// became of the latest swipe, the outcome, and the visible 8 x 8 part of the board.
+void playerView(Writer& w, GameScene* game) {
+  w.Key("swaps");
+  w.StartArray();
+  for (const GameScene::Swap& s : game ? game->acceptedSwaps() : std::vector<GameScene::Swap>{}) {
+    w.StartArray();
+    w.Int(s.row);
+    w.Int(s.column);
+    w.String(s.up ? "up" : "right");
+    w.EndArray();
+  }
+  w.EndArray();
+  using Swipe = BoardState::Swipe;
+  const Swipe last = game ? BoardState::current().lastSwipe : Swipe::None;
+  w.Key("lastSwipe");
+  w.String(last == Swipe::Accepted ? "accepted" : last == Swipe::Refused ? "refused" : "none");
+  w.Key("outcome");
+  w.String(!game                    ? "playing"
+           : game->levelComplete()  ? "won"
+           : game->panelShown == "loss" ? "lost"
+                                        : "playing");
+  auto candy = [&](int r, int c) -> Candy* { return game ? GameScene::candy_List[r][c] : nullptr; };
+  w.Key("board");
+  w.StartObject();
+  grid(w, "kinds", 8, [&](int r, int c) { return candy(r, c) ? candy(r, c)->kind : 0; });
+  grid(w, "specials", 8,
+       [&](int r, int c) { return candy(r, c) ? candy(r, c)->specialType : 0; });
+  grid(w, "codes", 8, [&](int r, int c) {
+    Tiles* t = game ? GameScene::tile_Array[r][c] : nullptr;
+    return t ? t->code : 0;
+  });
+  w.EndObject();
+}
+
 }  // namespace
 
 std::string sceneName() {
@@ -223,6 +258,8 @@ std::string stateDump() {
   grid(w, "stones", 8, [&](int r, int c) { return game ? GameScene::stones[r][c] : 0; });
   grid(w, "sprites", 16, [&](int r, int c) { return candy(r, c) && candy(r, c)->sprite ? 1 : 0; });
   grid(w, "markers", 8, [&](int r, int c) { return candy(r, c) && candy(r, c)->marker ? 1 : 0; });
+
+  playerView(w, game);
 
   endOfLevel(w, game);
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/buttons.h"
+#include "board/BoardState.h"
 #include "board/Utility.h"
 #include "engine/director.h"
 #include "engine/events.h"
@@ -144,6 +145,8 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
     if (fingerDown) events->dispatchTouchEnded(0, finger);
     fingerDown = false;
   };
+  // A swipe the game never takes up (input off, nothing under the finger) was refused.
+  auto swipeStarts = [] { BoardState::current().lastSwipe = BoardState::Swipe::Refused; };
   auto press = [&](eng::Vec2 p) {
     lift();
     finger = p;
@@ -176,6 +179,7 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
                     : cmd.text == "right" ? eng::Vec2(40, 0)
                     : cmd.text == "up"    ? eng::Vec2(0, 40)
                                           : eng::Vec2(0, -40);
+      swipeStarts();
       press(p);
       frames(1);
       moveTo(p + d);
@@ -187,6 +191,7 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
       lift();
     } else if (cmd.name == "drag") {
       eng::Vec2 a{float(n[0]), float(n[1])}, b{float(n[2]), float(n[3])};
+      swipeStarts();
       press(a);
       for (int i = 1; i <= 10; ++i) {
         frames(1);
