@@ -95,6 +95,20 @@ bool startGame(const Options& o) {
 
 bool startLevelRefused() { return g_startLevelRefused; }
 
+bool playLevel(int level, std::optional<uint32_t> seed, std::string& error) {
+  // What startGame does for --level, on a running game: the seed first (the attempt takes it),
+  // the sheets (the loading screen may not have loaded them yet), the progress as saved.
+  if (seed) eng::seedRandom(*seed);
+  screens::loadGameSheets();
+  LevelPage::loadProgress();
+  Controller::levelNo = level;
+  LevelReadFromJson::lastError.clear();
+  eng::RefPtr<eng::Scene> scene = Controller::createScene();
+  error = LevelReadFromJson::lastError;
+  eng::Director::get()->replaceScene(scene);
+  return error.empty();
+}
+
 void stopGame() { eng::Director::reset(); }
 
 }  // namespace app

@@ -58,6 +58,12 @@ void printDump() {
   std::fflush(stdout);
 }
 
+bool playHook(int level, const double* seed, std::string& error) {
+  std::optional<uint32_t> s;
+  if (seed) s = uint32_t(*seed);
+  return app::playLevel(level, s, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +82,7 @@ int main(int argc, char** argv) {
     hooks.dump = printDump;
     hooks.settled = app::sceneSettled;
     hooks.quitting = [] { return eng::Director::get()->isEnding(); };
+    hooks.play = playHook;
     if (options.interactive) {
       app::runInteractive(std::cin, hooks, [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
@@ -136,6 +143,7 @@ int main(int argc, char** argv) {
     hooks.dump = printDump;
     hooks.settled = app::sceneSettled;
     hooks.quitting = [&] { return window.quitRequested() || eng::Director::get()->isEnding(); };
+    hooks.play = playHook;
     hooks.screenshot = [&](const std::string& file) {
       window.drawFrame();
       bool ok = window.saveScreenshot(file);

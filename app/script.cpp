@@ -27,6 +27,7 @@ const Syntax kSyntax[] = {
     {"touch", 2, 0, false}, {"release", 0, 0, false}, {"drag", 4, 0, false},
     {"tap", 2, 0, false},   {"key", 0, 0, true},     {"dump", 0, 0, false},
     {"screenshot", 0, 0, true}, {"quit", 0, 0, false}, {"press", 0, 0, true},
+    {"play", 2, 1, false},
 };
 
 // A JSON string literal of `text` (quotes, backslashes and control characters escaped).
@@ -93,7 +94,8 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
     for (int n = 0; n < syntax->numbers; ++n, ++i) {
       if (i >= w.size()) {
         if (n >= syntax->numbers - syntax->optional) break;
-        return fail(cmd.name + " needs " + std::to_string(syntax->numbers) + " numbers");
+        return fail(cmd.name + " needs " + (syntax->optional ? "at least " : "") +
+                    std::to_string(syntax->numbers - syntax->optional) + " numbers");
       }
       double v = 0;
       if (!parseNumber(w[i], v)) return fail("'" + w[i] + "' is not a number");
@@ -118,6 +120,14 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
         return fail("swipe direction must be left, right, up or down");
     }
     if (cmd.name == "key" && cmd.text != "back") return fail("the only key is 'back'");
+    if (cmd.name == "play") {
+      const double level = cmd.numbers[0];
+      if (level != std::floor(level) || level < 1 || level > 192)
+        return fail("play wants a level from 1 to 192");
+      if (cmd.numbers.size() > 1 && (cmd.numbers[1] != std::floor(cmd.numbers[1]) ||
+                                     cmd.numbers[1] < 0 || cmd.numbers[1] > 4294967295.0))
+        return fail("play wants a seed from 0 to 4294967295");
+    }
     out.push_back(cmd);
   }
   return true;
@@ -131,6 +141,8 @@ struct Finger {
   eng::Vec2 at;
 };
 Finger g_finger;
+// Why the last `play` was refused (the interactive answer names it).
+std::string g_playError;
 }  // namespace
 
 bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& hooks,
@@ -231,6 +243,16 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
       press(it->centre);
       frames(1);
       lift();
+    } else if (cmd.name == "play") {
+      lift();
+      std::string why = "this run cannot start levels";
+      if (!hooks.play || !hooks.play(int(n[0]), n.size() > 1 ? &n[1] : nullptr, why)) {
+        std::fprintf(stderr, "sweetswap: line %d: level %d cannot be played: %s\n", cmd.line,
+                     int(n[0]), why.c_str());
+        g_playError = why;
+        if (exitStatus) *exitStatus = kExitPlayRefused;
+        return false;
+      }
     } else if (cmd.name == "quit") {
       lift();
       return true;
@@ -264,6 +286,12 @@ int runInteractive(std::istream& in, const ScriptHooks& hooks,
       answer("{\"error\": " +
              jsonString("line " + std::to_string(lineNo) + ": no button '" + commands[0].text +
                         "' on screen") +
+             "}");
+    if (status == kExitPlayRefused)
+      answer("{\"error\": " +
+             jsonString("line " + std::to_string(lineNo) + ": level " +
+                        std::to_string(int(commands[0].numbers[0])) + " cannot be played: " +
+                        g_playError) +
              "}");
   }
   runScript({}, hooks);  // lifts a finger still down

@@ -15,6 +15,8 @@
 //   screenshot FILE         write the window's picture to FILE (window runs; headless warns)
 //   press NAME              tap the centre of the reachable button NAME (the dump's "buttons");
 //                           a name not on screen stops the run with status 3
+//   play LEVEL [SEED]       a new attempt of LEVEL from any screen, as --level LEVEL --seed SEED
+//                           starts one (no SEED: the session's next attempt seed)
 //   quit                    end the run
 // Coordinates are design units, y up. A malformed line stops the run before anything is played:
 // the error names the line, and the program exits with status 2.
@@ -40,6 +42,8 @@ struct ScriptHooks {
   std::function<void()> dump;                             ///< print one dump line
   std::function<bool()> settled;                          ///< input on and board still
   std::function<bool()> quitting;                         ///< the game asked to end
+  /// `play`: starts the attempt; false with a message when the level cannot be played.
+  std::function<bool(int level, const double* seed, std::string& error)> play;
 };
 
 /// Parses a whole script. On an error returns false and sets `error` to "LINE: message".
@@ -47,6 +51,9 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
 
 /// The exit status of a run stopped by a `press` of a button that is not on screen.
 inline constexpr int kExitMissingButton = 3;
+/// The exit status of a script run stopped by a `play` of a level that cannot be played (the
+/// same as a refused --level).
+inline constexpr int kExitPlayRefused = 4;
 
 /// Plays the commands; returns when they are done, on quit, or when the game ends. True when a
 /// quit command ended it. A command that stops the run as a failure (a `press` of a missing

@@ -1,0 +1,171 @@
+// What an outside agent relies on: `play` starts an attempt exactly as a fresh process would,
+// and the dump tells it the latest swipe's fate and the outcome.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "support/run_command.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+fs::path scratch() {
+  auto dir = fs::temp_directory_path() / ("sweetswap-agent-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct AgentRun {
+  int status = -1;
+  std::string err;
+  std::vector<rapidjson::Document> dumps;
+};
+
+// An interactive headless run (its own save) fed `lines`.
+AgentRun interactive(const std::string& args, const std::string& lines, const std::string& save) {
+  auto ran = test_support::runCommand(std::string(SWEETSWAP_BINARY) +
+                                          " --headless --interactive --data " + SWEETSWAP_DATA_ROOT +
+                                          " --settings " + (scratch() / save).string() + " " + args,
+                                      lines);
+  return {ran.status, ran.err, test_support::dumpLines(ran.out)};
+}
+
+std::string text(const rapidjson::Value& v) {
+  rapidjson::StringBuffer b;
+  rapidjson::Writer<rapidjson::StringBuffer> w(b);
+  v.Accept(w);
+  return b.GetString();
+}
+
+// A shipped level file changed by `edit`, in an overlay folder of its own.
+fs::path overlayWithLevel(const std::string& name, int number,
+                          const std::function<void(rapidjson::Document&)>& edit) {
+  fs::path overlay = scratch() / name;
+  fs::create_directories(overlay / "Level");
+  const std::string file = "/Level/" + std::to_string(number) + ".json";
+  std::ifstream real(std::string(SWEETSWAP_SOURCE_DIR) + "/data" + file);
+  std::stringstream in;
+  in << real.rdbuf();
+  rapidjson::Document level;
+  level.Parse(in.str().c_str());
+  edit(level);
+  std::ofstream(overlay.string() + file) << text(level);
+  return overlay;
+}
+
+}  // namespace
+
+// The first settled dump after `play 7 42` equals that of `--level 7 --seed 42` in a fresh
+// process, whatever screen the play came from; only the clock ("time") runs on.
+TEST(Play, StartsTheAttemptAFreshProcessWould) {
+  AgentRun fresh = interactive("--level 7 --seed 42", "settle\ndump\n", "fresh.json");
+  ASSERT_EQ(fresh.dumps.size(), 1u) << fresh.err;
+  struct Case {
+    const char* from;
+    const char* args;
+    const char* before;  // ends with a dump, so the play's dump holds only its own calls
+  } cases[] = {
+      {"the loading screen", "", "dump\n"},
+      {"the level map", "", "wait 3\nsettle\ndump\n"},
+      {"a swap under way on another level", "--level 5 --seed 1", "settle\nswipe 3 3 right\ndump\n"},
+      {"the same level, mid game", "--level 7 --seed 9", "settle\nswipe 4 4 up\nwait 2\ndump\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    AgentRun r = interactive(c.args, std::string(c.before) + "play 7 42\nsettle\ndump\n",
+                        std::string("from.json"));
+    ASSERT_EQ(r.dumps.size(), 2u) << r.err;
+    rapidjson::Document& after = r.dumps[1];
+    for (auto& m : fresh.dumps[0].GetObject()) {
+      if (std::string(m.name.GetString()) == "time") continue;
+      ASSERT_TRUE(after.HasMember(m.name)) << m.name.GetString();
+      EXPECT_EQ(text(after[m.name]), text(m.value)) << m.name.GetString();
+    }
+  }
+}
+
+TEST(Play, BadArgumentsAndUnplayableLevelsAreAnsweredAndPlayGoesOn) {
+  const fs::path overlay = overlayWithLevel("broken", 8, [](rapidjson::Document& level) {
+    level["move"].SetString("many");
+  });
+  AgentRun r = interactive("--overlay " + overlay.string(),
+                      "play 0\nplay 7 -1\nplay 7 1.5\nplay\nplay 8\nplay 7 3\nsettle\ndump\n",
+                      "bad.json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 6u);
+  const char* errors[] = {"line 1: play wants a level from 1 to 192",
+                          "line 2: play wants a seed", "line 3: play wants a seed",
+                          "line 4: play needs at least 1", "line 5: level 8 cannot be played"};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(r.dumps[i].HasMember("error")) << i;
+    EXPECT_THAT(r.dumps[i]["error"].GetString(), HasSubstr(errors[i]));
+  }
+  EXPECT_EQ(r.dumps[5]["level"].GetInt(), 7);
+  EXPECT_EQ(r.dumps[5]["attemptSeed"].GetUint(), 3u);
+
+  // A script run stops there, as a refused --level does.
+  auto script = test_support::runCommand(
+      std::string(SWEETSWAP_BINARY) + " --headless --data " + SWEETSWAP_DATA_ROOT + " --overlay " +
+          overlay.string() + " --settings " + (scratch() / "bad.json").string() + " --script -",
+      "play 8\ndump\n");
+  EXPECT_EQ(script.status, 4);
+  EXPECT_THAT(script.err, HasSubstr("level 8 cannot be played"));
+}
+
+// "lastSwipe" and "outcome" over a level's life: a refused swipe, an accepted one, a win as
+// soon as the score target is reached (a score-only level), a loss once the loss panel is up.
+TEST(Dump, LastSwipeAndOutcome) {
+  const fs::path overlay = overlayWithLevel("ends", 5, [](rapidjson::Document& level) {
+    for (auto& goal : level["target_2"].GetArray()) goal.SetInt(0);
+    level["target"].SetInt(1);  // any clear wins
+    level["move"].SetInt(1);
+  });
+  const std::string args = "--overlay " + overlay.string() + " --rewarded-video unavailable";
+  AgentRun first = interactive(args, "play 5 1\nsettle\ndump\n", "ends.json");
+  ASSERT_EQ(first.dumps.size(), 1u) << first.err;
+  const rapidjson::Value& start = first.dumps[0];
+  EXPECT_STREQ(start["lastSwipe"].GetString(), "none");
+  EXPECT_STREQ(start["outcome"].GetString(), "playing");
+  EXPECT_EQ(start["board"]["kinds"].Size(), 8u);
+  EXPECT_EQ(text(start["board"]["kinds"][7]), text(start["kinds"][7]));
+  ASSERT_GT(start["swaps"].Size(), 0u);
+  const rapidjson::Value& s = start["swaps"][0];
+  const std::string swipe = "swipe " + std::to_string(s[0].GetInt()) + " " +
+                            std::to_string(s[1].GetInt()) + " " + s[2].GetString() + "\n";
+
+  // A swipe off the board's edge (row 7 up) is refused.
+  AgentRun r = interactive(args, "play 5 1\nsettle\nswipe 7 0 up\nsettle\ndump\n" + swipe +
+                                "dump\nsettle 5\ndump\n",
+                      "ends.json");
+  ASSERT_EQ(r.dumps.size(), 3u) << r.err;
+  EXPECT_STREQ(r.dumps[0]["lastSwipe"].GetString(), "refused");
+  EXPECT_STREQ(r.dumps[1]["lastSwipe"].GetString(), "accepted");
+  EXPECT_EQ(r.dumps[1]["swaps"].Size(), 0u);  // the swap animates: input is off
+  EXPECT_STREQ(r.dumps[2]["outcome"].GetString(), "won");
+  EXPECT_STREQ(r.dumps[2]["panel"].GetString(), "none");  // won before the end-of-level show
+
+  // The same level with an unreachable target: the one move is used, then the loss panel.
+  const fs::path hard = overlayWithLevel("hard", 5, [](rapidjson::Document& level) {
+    for (auto& goal : level["target_2"].GetArray()) goal.SetInt(0);
+    level["target"].SetInt(100000000);
+    level["move"].SetInt(1);
+  });
+  AgentRun lost = interactive("--overlay " + hard.string() + " --rewarded-video unavailable",
+                         "play 5 1\nsettle\n" + swipe + "dump\nwait 6\ndump\n",
+                         "ends.json");
+  ASSERT_EQ(lost.dumps.size(), 2u) << lost.err;
+  EXPECT_STREQ(lost.dumps[0]["outcome"].GetString(), "playing");
+  EXPECT_STREQ(lost.dumps[1]["panel"].GetString(), "loss");
+  EXPECT_STREQ(lost.dumps[1]["outcome"].GetString(), "lost");
+}
