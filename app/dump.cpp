@@ -170,6 +170,17 @@ bool sceneSettled() {
   return false;
 }
 
+bool awaitOver() {
+  Controller* layer = runningGameLayer();
+  GameScene* game = layer ? layer->gameScene : nullptr;
+  if (!game) return false;
+  if (game->levelComplete() || game->panelShown == "loss" || game->panelShown == "offer")
+    return true;
+  auto* director = eng::Director::get();
+  return game->guideArrowA && !director->isInTransition() &&
+         director->getEventDispatcher()->isEnabled() && !Utility::fill_Matrix;
+}
+
 std::string stateDump() {
   auto* director = eng::Director::get();
   Controller* layer = runningGameLayer();

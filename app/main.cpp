@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     hooks.settled = app::sceneSettled;
     hooks.quitting = [] { return eng::Director::get()->isEnding(); };
     hooks.play = playHook;
+    hooks.decided = app::awaitOver;
     if (options.interactive) {
       app::runInteractive(std::cin, hooks, [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
     hooks.settled = app::sceneSettled;
     hooks.quitting = [&] { return window.quitRequested() || eng::Director::get()->isEnding(); };
     hooks.play = playHook;
+    hooks.decided = app::awaitOver;
     hooks.screenshot = [&](const std::string& file) {
       window.drawFrame();
       bool ok = window.saveScreenshot(file);

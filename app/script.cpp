@@ -27,7 +27,7 @@ const Syntax kSyntax[] = {
     {"touch", 2, 0, false}, {"release", 0, 0, false}, {"drag", 4, 0, false},
     {"tap", 2, 0, false},   {"key", 0, 0, true},     {"dump", 0, 0, false},
     {"screenshot", 0, 0, true}, {"quit", 0, 0, false}, {"press", 0, 0, true},
-    {"play", 2, 1, false},
+    {"play", 2, 1, false},  {"await", 1, 1, false},
 };
 
 // A JSON string literal of `text` (quotes, backslashes and control characters escaped).
@@ -109,7 +109,7 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
 
     if (cmd.name == "wait" && (cmd.numbers[0] < 0 || cmd.numbers[0] > 86400))
       return fail("wait wants 0 to 86400 seconds");
-    if (cmd.name == "settle" && !cmd.numbers.empty() &&
+    if ((cmd.name == "settle" || cmd.name == "await") && !cmd.numbers.empty() &&
         (cmd.numbers[0] <= 0 || cmd.numbers[0] > 86400))
       return fail("settle wants a positive number of seconds");
     if (cmd.name == "swipe") {
@@ -175,14 +175,19 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
     const auto& n = cmd.numbers;
     if (cmd.name == "wait") {
       frames(int(std::lround(n[0] * 60.0)));
-    } else if (cmd.name == "settle") {
+    } else if (cmd.name == "settle" || cmd.name == "await") {
+      // await also ends as soon as the player has something else to answer than a swipe.
+      const bool await = cmd.name == "await";
+      auto decided = [&] { return await && hooks.decided && hooks.decided(); };
       double max = n.empty() ? 30.0 : n[0];
       int limit = int(std::lround(max * 60.0)), quiet = 0, i = 0;
-      for (; i < limit && quiet < 6 && !hooks.quitting(); ++i) {
+      bool done = false;  // a play just asked for shows its screen on the next frame
+      for (; i < limit && quiet < 6 && !done && !hooks.quitting(); ++i) {
         hooks.frame();
         quiet = hooks.settled() ? quiet + 1 : 0;
+        done = decided();
       }
-      if (quiet < 6 && !hooks.quitting())
+      if (quiet < 6 && !done && !hooks.quitting())
         std::fprintf(stderr, "warning: line %d: the board did not settle within %g s\n", cmd.line,
                      max);
     } else if (cmd.name == "swipe") {

@@ -4,6 +4,9 @@
 //   wait S                  advance S seconds (whole frames, rounded)
 //   settle [MAX]            advance until input is on and the board is still (default 30 s);
 //                           prints a warning on stderr when it is not still by then
+//   await [MAX]             as settle, but also ends at once when the level's outcome is
+//                           decided (won, lost), the offer waits for an answer or the first-play
+//                           guide for the first move
 //   swipe R C DIR           touch down at the centre of cell (R, C), move 40 points towards
 //                           DIR (left, right, up, down) on the next frame, lift on the frame after
 //   touch X Y               put the finger down at (X, Y) and keep it there
@@ -42,6 +45,8 @@ struct ScriptHooks {
   std::function<void()> dump;                             ///< print one dump line
   std::function<bool()> settled;                          ///< input on and board still
   std::function<bool()> quitting;                         ///< the game asked to end
+  /// `await` ends early when this is true (null: never).
+  std::function<bool()> decided;
   /// `play`: starts the attempt; false with a message when the level cannot be played.
   std::function<bool(int level, const double* seed, std::string& error)> play;
 };
