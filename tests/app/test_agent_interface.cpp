@@ -146,14 +146,16 @@ TEST(Dump, LastSwipeAndOutcome) {
 
   // A swipe off the board's edge (row 7 up) is refused.
   AgentRun r = interactive(args, "play 5 1\nsettle\nswipe 7 0 up\nsettle\ndump\n" + swipe +
-                                "dump\nsettle 5\ndump\n",
-                      "ends.json");
+                                     "dump\nawait\ndump\n",
+                           "ends.json");
   ASSERT_EQ(r.dumps.size(), 3u) << r.err;
   EXPECT_STREQ(r.dumps[0]["lastSwipe"].GetString(), "refused");
   EXPECT_STREQ(r.dumps[1]["lastSwipe"].GetString(), "accepted");
   EXPECT_EQ(r.dumps[1]["swaps"].Size(), 0u);  // the swap animates: input is off
   EXPECT_STREQ(r.dumps[2]["outcome"].GetString(), "won");
   EXPECT_STREQ(r.dumps[2]["panel"].GetString(), "none");  // won before the end-of-level show
+  // await stopped there: settle would have waited its 30 s (input stays off once won).
+  EXPECT_LT(r.dumps[2]["time"].GetDouble() - r.dumps[1]["time"].GetDouble(), 3.0);
 
   // The same level with an unreachable target: the one move is used, then the loss panel.
   const fs::path hard = overlayWithLevel("hard", 5, [](rapidjson::Document& level) {
@@ -162,10 +164,22 @@ TEST(Dump, LastSwipeAndOutcome) {
     level["move"].SetInt(1);
   });
   AgentRun lost = interactive("--overlay " + hard.string() + " --rewarded-video unavailable",
-                         "play 5 1\nsettle\n" + swipe + "dump\nwait 6\ndump\n",
+                         "play 5 1\nsettle\n" + swipe + "dump\nawait\ndump\n",
                          "ends.json");
   ASSERT_EQ(lost.dumps.size(), 2u) << lost.err;
   EXPECT_STREQ(lost.dumps[0]["outcome"].GetString(), "playing");
   EXPECT_STREQ(lost.dumps[1]["panel"].GetString(), "loss");
   EXPECT_STREQ(lost.dumps[1]["outcome"].GetString(), "lost");
+  EXPECT_LT(lost.dumps[1]["time"].GetDouble() - lost.dumps[0]["time"].GetDouble(), 10.0);
+}
+
+// The first-play guide keeps the board animating until the first move: await hands the turn
+// to the player at once instead of waiting for a still board.
+TEST(Await, HandsTheFirstPlayGuideToThePlayer) {
+  AgentRun r = interactive("", "play 1 1\nawait\ndump\n", "guide.json");
+  ASSERT_EQ(r.dumps.size(), 1u) << r.err;
+  EXPECT_TRUE(r.dumps[0]["input"].GetBool());
+  EXPECT_GT(r.dumps[0]["swaps"].Size(), 0u);
+  EXPECT_LT(r.dumps[0]["time"].GetDouble(), 10.0);
+  EXPECT_THAT(r.err, ::testing::Not(HasSubstr("did not settle")));
 }
