@@ -67,7 +67,10 @@ bool startGame(const Options& o) {
   screens::configureEngine();
 
   eng::seedRandom(o.seed ? *o.seed : std::random_device{}());
-  eng::Settings::open(o.settingsFile.empty() ? eng::Settings::defaultPath() : o.settingsFile);
+  // A headless run (a test, a bot, an agent) never touches the player's own save unless it is
+  // named: its progress lives in memory for the run. A window run keeps the save as it is.
+  if (o.settingsFile.empty() && o.headless) eng::Settings::openInMemory();
+  else eng::Settings::open(o.settingsFile.empty() ? eng::Settings::defaultPath() : o.settingsFile);
   host::setHost(makeHost(o));
 
   if (o.level == 0) {

@@ -47,8 +47,13 @@ std::vector<std::string> wrapText(const std::string& text, size_t width) {
 
 std::vector<std::string> privacyLines(const std::string& settingsPath) {
   std::vector<std::string> lines = {"Sweetswap keeps only your", "progress: stars, best scores",
-                                    "and the levels you opened,", "in this file:"};
-  for (const std::string& l : wrapText(settingsPath, Notice::kLineChars)) lines.push_back(l);
+                                    "and the levels you opened,"};
+  if (settingsPath.empty()) {  // a headless run without a save file
+    lines.push_back("in memory, for this run only.");
+  } else {
+    lines.push_back("in this file:");
+    for (const std::string& l : wrapText(settingsPath, Notice::kLineChars)) lines.push_back(l);
+  }
   for (const char* l : {"", "It sends nothing anywhere:", "no account, no ads, no tracking."})
     lines.push_back(l);
   return lines;

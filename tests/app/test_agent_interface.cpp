@@ -183,3 +183,33 @@ TEST(Await, HandsTheFirstPlayGuideToThePlayer) {
   EXPECT_LT(r.dumps[0]["time"].GetDouble(), 10.0);
   EXPECT_THAT(r.err, ::testing::Not(HasSubstr("did not settle")));
 }
+
+// A headless run that names no --settings file keeps the progress in memory: a won level
+// keeps its stars for the run, and no file appears in the user's data folder.
+TEST(Headless, WithoutASettingsFileNothingIsWritten) {
+  const fs::path home = scratch() / "home";
+  fs::remove_all(home);
+  fs::create_directories(home);
+  const fs::path overlay = overlayWithLevel("easy", 5, [](rapidjson::Document& level) {
+    for (auto& goal : level["target_2"].GetArray()) goal.SetInt(0);
+    level["target"].SetInt(1);
+    level["move"].SetInt(1);
+  });
+  // The first listed swap of this start makes a line (the level's one move).
+  AgentRun first = interactive("--overlay " + overlay.string(), "play 5 1\nsettle\ndump\n", "x.json");
+  ASSERT_EQ(first.dumps.size(), 1u);
+  const rapidjson::Value& s = first.dumps[0]["swaps"][0];
+  const std::string swipe = "swipe " + std::to_string(s[0].GetInt()) + " " +
+                            std::to_string(s[1].GetInt()) + " " + s[2].GetString() + "\n";
+  auto ran = test_support::runCommand(
+      "env HOME=" + home.string() + " XDG_DATA_HOME=" + (home / "data").string() + " " +
+          SWEETSWAP_BINARY + " --headless --interactive --data " + SWEETSWAP_DATA_ROOT +
+          " --overlay " + overlay.string(),
+      "play 5 1\nsettle\n" + swipe + "wait 30\ndump\nplay 5 1\nsettle\ndump\n");
+  auto dumps = test_support::dumpLines(ran.out);
+  ASSERT_EQ(dumps.size(), 2u) << ran.err;
+  EXPECT_STREQ(dumps[0]["panel"].GetString(), "win");
+  // The next attempt reads the progress back from the store: the stars are there.
+  EXPECT_GT(dumps[1]["stars"].GetInt(), 0);
+  EXPECT_TRUE(fs::is_empty(home)) << fs::begin(fs::recursive_directory_iterator(home))->path();
+}
