@@ -170,6 +170,12 @@ bool sceneSettled() {
   return false;
 }
 
+bool swapsOnOffer() {
+  Controller* layer = runningGameLayer();
+  GameScene* game = layer ? layer->gameScene : nullptr;
+  return !game || !game->acceptedSwaps().empty();
+}
+
 bool awaitOver() {
   Controller* layer = runningGameLayer();
   GameScene* game = layer ? layer->gameScene : nullptr;

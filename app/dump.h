@@ -21,5 +21,7 @@ bool sceneSettled();
 /// (the dump's "outcome" is "won" or "lost"), the extra-moves offer waits for an answer, or the
 /// first-play guide of levels 1-4 (which keeps the board animating) waits for the first move.
 bool awaitOver();
+/// False on a game screen where no swap would be accepted now; true elsewhere.
+bool swapsOnOffer();
 
 }  // namespace app

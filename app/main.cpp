@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     hooks.quitting = [] { return eng::Director::get()->isEnding(); };
     hooks.play = playHook;
     hooks.decided = app::awaitOver;
+    hooks.hasSwaps = app::swapsOnOffer;
     if (options.interactive) {
       app::runInteractive(std::cin, hooks, [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
     hooks.quitting = [&] { return window.quitRequested() || eng::Director::get()->isEnding(); };
     hooks.play = playHook;
     hooks.decided = app::awaitOver;
+    hooks.hasSwaps = app::swapsOnOffer;
     hooks.screenshot = [&](const std::string& file) {
       window.drawFrame();
       bool ok = window.saveScreenshot(file);

@@ -184,7 +184,8 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
       bool done = false;  // a play just asked for shows its screen on the next frame
       for (; i < limit && quiet < 6 && !done && !hooks.quitting(); ++i) {
         hooks.frame();
-        quiet = hooks.settled() ? quiet + 1 : 0;
+        // A still board with no swap is not the player's turn: the game is about to shuffle.
+        quiet = hooks.settled() && (!await || !hooks.hasSwaps || hooks.hasSwaps()) ? quiet + 1 : 0;
         done = decided();
       }
       if (quiet < 6 && !done && !hooks.quitting())

@@ -4,7 +4,8 @@
 //   wait S                  advance S seconds (whole frames, rounded)
 //   settle [MAX]            advance until input is on and the board is still (default 30 s);
 //                           prints a warning on stderr when it is not still by then
-//   await [MAX]             as settle, but also ends at once when the level's outcome is
+//   await [MAX]             as settle (a still board with no swap waits for the game's
+//                           shuffle), but also ends at once when the level's outcome is
 //                           decided (won, lost), the offer waits for an answer or the first-play
 //                           guide for the first move
 //   swipe R C DIR           touch down at the centre of cell (R, C), move 40 points towards
@@ -47,6 +48,9 @@ struct ScriptHooks {
   std::function<bool()> quitting;                         ///< the game asked to end
   /// `await` ends early when this is true (null: never).
   std::function<bool()> decided;
+  /// `await` counts a settled screen only when this is true (null: always): on the game
+  /// screen, some swap would be accepted (else the game is about to shuffle).
+  std::function<bool()> hasSwaps;
   /// `play`: starts the attempt; false with a message when the level cannot be played.
   std::function<bool(int level, const double* seed, std::string& error)> play;
 };

@@ -213,3 +213,24 @@ TEST(Headless, WithoutASettingsFileNothingIsWritten) {
   EXPECT_GT(dumps[1]["stars"].GetInt(), 0);
   EXPECT_TRUE(fs::is_empty(home)) << fs::begin(fs::recursive_directory_iterator(home))->path();
 }
+
+// A still board without a swap is not the player's turn: await waits for the game's shuffle
+// (settle stops on the still board, with nothing to swap).
+TEST(Await, WaitsForTheShuffleOfABoardWithoutASwap) {
+  const fs::path overlay = overlayWithLevel("stuck", 2, [](rapidjson::Document& level) {
+    // Level 2 takes its colours from the file: a pattern with no swap anywhere.
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) level["a"][r][c].SetInt((c + 2 * r) % 4 + 1);
+  });
+  // Level 2 played before: no first-play guide.
+  std::string stars = "0,1";
+  for (int i = 2; i < 192; ++i) stars += ",0";
+  const fs::path save = scratch() / "stuck.json";
+  std::ofstream(save) << "{\"StarValues\": \"" << stars << "\", \"unlockValue\": 3}";
+  const std::string args = "--overlay " + overlay.string();
+  AgentRun r = interactive(args, "play 2 1\nsettle\ndump\nawait\ndump\n", "stuck.json");
+  ASSERT_EQ(r.dumps.size(), 2u) << r.err;
+  EXPECT_EQ(r.dumps[0]["swaps"].Size(), 0u);
+  EXPECT_GT(r.dumps[1]["swaps"].Size(), 0u);
+  EXPECT_TRUE(r.dumps[1]["input"].GetBool());
+}
