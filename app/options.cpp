@@ -1,12 +1,17 @@
 #include "app/options.h"
 
 #include "app/window_size.h"
+#include "engine/settings.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+
+#ifndef SWEETSWAP_VERSION
+#define SWEETSWAP_VERSION "unknown"
+#endif
 
 namespace app {
 
@@ -38,8 +43,24 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                  "Window size WxH to start with (default: the size the last window run ended "
                  "with, else 432x640)");
 
+  cli.set_version_flag("--version", std::string("sweetswap ") + SWEETSWAP_VERSION);
+  cli.footer(
+      "Keys (window): the mouse is the finger: press a candy and swipe it towards a neighbour; "
+      "Escape or Backspace is the back key (the game screen goes back to the level map, the "
+      "level map ends the program).\n"
+      "Exit statuses: 0 played; 1 could not start (no asset pack, no display for the window); "
+      "2 a bad option or value, or a script that cannot be read or parsed; 3 a script's press "
+      "named a button that is not on screen; 4 the level of --level (or of a script's play) "
+      "could not be opened.\n"
+      "Saved progress: " + eng::Settings::defaultPath() +
+      " (--settings FILE names another; a --headless run without it keeps the progress in "
+      "memory only and writes no file).");
+
   try {
     cli.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    std::printf("%s\n", e.what());
+    return 0;
   } catch (const CLI::CallForHelp&) {
     std::printf("%s", cli.help().c_str());
     return 0;

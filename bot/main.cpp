@@ -183,6 +183,10 @@ void playAll(const std::vector<Task>& tasks, std::vector<bot::RunResult>& result
 
 }  // namespace
 
+#ifndef SWEETSWAP_VERSION
+#define SWEETSWAP_VERSION "unknown"
+#endif
+
 int main(int argc, char** argv) {
   CLI::App cli{"sweetswap-bot: plays levels many times and reports how hard they are.",
                "sweetswap-bot"};
@@ -211,8 +215,18 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingDirectory);
   cli.add_option("--curve", curveFile,
                  "Designed difficulty curve (default: Level/curve.json of the overlay or data)");
+  cli.set_version_flag("--version", std::string("sweetswap-bot ") + SWEETSWAP_VERSION);
+  cli.footer(
+      "Exit statuses: 0 every level was played; 2 a bad option or value, an unknown level, a "
+      "level file that cannot be played (in a batch the other levels are still played), or a "
+      "report or plot that cannot be written.\n"
+      "The bot keeps its own progress store in memory (under /dev/shm when there is one) and "
+      "never touches the player's save.");
   try {
     cli.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    std::printf("%s\n", e.what());
+    return 0;
   } catch (const CLI::CallForHelp&) {
     std::printf("%s", cli.help().c_str());
     return 0;

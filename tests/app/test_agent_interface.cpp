@@ -234,3 +234,32 @@ TEST(Await, WaitsForTheShuffleOfABoardWithoutASwap) {
   EXPECT_GT(r.dumps[1]["swaps"].Size(), 0u);
   EXPECT_TRUE(r.dumps[1]["input"].GetBool());
 }
+
+#if defined(SWEETSWAP_BOT_BINARY) && defined(SWEETSWAP_ASSETS_TOOL)
+// Every program answers --version with the build's one version number, and --help names what
+// a user needs beside the options.
+TEST(Programs, VersionAndHelp) {
+  struct Case {
+    const char* name;
+    const char* binary;
+    std::vector<std::string> help;
+  } cases[] = {
+      {"sweetswap", SWEETSWAP_BINARY,
+       {"Escape or Backspace", "mouse", "Exit statuses", "4 the level", "/home/someone/.local/share/sweetswap/settings.json",
+        "memory only"}},
+      {"sweetswap-bot", SWEETSWAP_BOT_BINARY, {"Exit statuses", "2 a bad option"}},
+      {"sweetswap-assets", SWEETSWAP_ASSETS_TOOL, {"exit statuses", "1 check found"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto version = test_support::runCommand(std::string(c.binary) + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string(c.name) + " " + SWEETSWAP_VERSION + "\n");
+    auto help = test_support::runCommand("env -u XDG_DATA_HOME HOME=/home/someone " +
+                                         std::string(c.binary) + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, HasSubstr("--version"));
+    for (const std::string& text : c.help) EXPECT_THAT(help.out, HasSubstr(text));
+  }
+}
+#endif

@@ -472,11 +472,20 @@ int check(const std::string& dir, const std::string& overlay) {
   return missing + refused > 0 ? 1 : 0;
 }
 
+#ifndef SWEETSWAP_VERSION
+#define SWEETSWAP_VERSION "unknown"
+#endif
+
 int usage(const char* why) {
   if (why) std::fprintf(stderr, "sweetswap-assets: %s\n", why);
   std::fprintf(why ? stderr : stdout,
                "usage: sweetswap-assets inspect FILE\n"
-               "       sweetswap-assets check DIR [--overlay DIR]\n");
+               "       sweetswap-assets check DIR [--overlay DIR]\n"
+               "       sweetswap-assets --version\n");
+  if (!why)
+    std::printf("exit statuses: 0 done (check: nothing the game needs is missing or refused); "
+                "1 check found something missing or refused; 2 a bad command line, or a file "
+                "that cannot be read\n");
   return why ? 2 : 0;
 }
 
@@ -487,6 +496,10 @@ int main(int argc, char** argv) {
   eng::setLogSink(captureSink);
   if (args.empty()) return usage("no command");
   if (args[0] == "--help" || args[0] == "-h") return usage(nullptr);
+  if (args[0] == "--version" && args.size() == 1) {
+    std::printf("sweetswap-assets %s\n", SWEETSWAP_VERSION);
+    return 0;
+  }
   if (args[0] == "inspect") {
     if (args.size() != 2) return usage("inspect takes one file");
     return inspect(args[1]);
