@@ -9,6 +9,7 @@
 #include <iostream>
 #include <algorithm>
 #include <random>
+#include <sstream>
 
 #include "app/dump.h"
 #include "app/game_app.h"
@@ -18,6 +19,7 @@
 #include "backends/headless/headless.h"
 #include "board/GameScene.h"
 #include "engine/director.h"
+#include "engine/files.h"
 #include "engine/settings.h"
 
 #ifdef SWEETSWAP_HAVE_SDL
@@ -39,11 +41,15 @@ bool loadScript(const std::string& name, std::vector<app::ScriptCommand>& comman
   if (name == "-") {
     ok = app::parseScript(std::cin, commands, error);
   } else {
-    std::ifstream in(name);
-    if (!in) {
-      std::fprintf(stderr, "sweetswap: cannot read the script '%s'\n", name.c_str());
+    // Only a regular file within the cap: a folder, a device or /proc/self/mem is refused
+    // instead of being read as an empty script or without end.
+    std::string text, why;
+    if (!eng::readFileCapped(name, app::kMaxScriptBytes, text, why)) {
+      std::fprintf(stderr, "sweetswap: cannot read the script '%s': %s\n", name.c_str(),
+                   why.c_str());
       return false;
     }
+    std::istringstream in(text);
     ok = app::parseScript(in, commands, error);
   }
   if (!ok) std::fprintf(stderr, "sweetswap: script %s: %s\n", name == "-" ? "<stdin>" : name.c_str(),
@@ -67,12 +73,21 @@ bool playHook(int level, const double* seed, std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SWEETSWAP_HEADLESS_ONLY
+  // sweetswap-headless: every run is headless, with or without --headless.
+  std::vector<char*> args(argv, argv + argc);
+  if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::string(a) == "--headless"; }))
+    args.insert(args.begin() + 1, const_cast<char*>("--headless"));
+  args.push_back(nullptr);
+  argc = int(args.size()) - 1;
+  argv = args.data();
+#endif
   app::Options options;
   if (auto code = app::parseOptions(argc, argv, options)) return *code;
   if (options.dataDir.empty()) options.dataDir = programDir(argv[0]) + "/data";
 
   std::vector<app::ScriptCommand> commands;
-  if (!options.script.empty() && !loadScript(options.script, commands)) return 2;
+  if (!options.script.empty() && !loadScript(options.script, commands)) return app::kExitBadScript;
 
   if (options.headless) {
     eng::headless::install(float(options.screenWidth), float(options.screenHeight));
@@ -86,13 +101,13 @@ int main(int argc, char** argv) {
     hooks.decided = app::awaitOver;
     hooks.hasSwaps = app::swapsOnOffer;
     if (options.interactive) {
-      app::runInteractive(std::cin, hooks, [](const std::string& line) {
+      int ended = app::runInteractive(std::cin, hooks, [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
       });
       app::stopGame();
-      return 0;
+      return ended == app::kExitBadScript ? app::kExitBadScript : 0;
     }
     if (options.script.empty()) {
       // Nothing to play: show the first screen once it has settled.

@@ -105,6 +105,12 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     o.windowWidth = size->width;
     o.windowHeight = size->height;
   }
+  // An empty name is a mistake (an unset variable in a shell line), not a wish for the default
+  // save: playing on would write the player's real progress.
+  if (cli.count("--settings") && o.settingsFile.empty()) {
+    std::fprintf(stderr, "sweetswap: --settings wants a file name, got ''\n");
+    return 2;
+  }
   std::error_code ec;  // a name the system refuses (too long, ...) is no folder either
   if (!o.settingsFile.empty() && std::filesystem::is_directory(o.settingsFile, ec)) {
     std::fprintf(stderr, "sweetswap: --settings must name a file, '%s' is a folder\n",

@@ -55,7 +55,16 @@ struct ScriptHooks {
   std::function<bool(int level, const double* seed, std::string& error)> play;
 };
 
-/// Parses a whole script. On an error returns false and sets `error` to "LINE: message".
+/// The longest script line: a longer one is an error, and is not read further into memory.
+inline constexpr size_t kMaxScriptLineBytes = 4096;
+/// The largest script: a file over it is refused before it is read, standard input once this
+/// much has come.
+inline constexpr size_t kMaxScriptBytes = size_t(16) << 20;
+/// The exit status of a script or an interactive input that cannot be read or parsed.
+inline constexpr int kExitBadScript = 2;
+
+/// Parses a whole script. On an error returns false and sets `error` to "LINE: message" (a bad
+/// word is quoted by its first few characters only).
 bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string& error);
 
 /// The exit status of a run stopped by a `press` of a button that is not on screen.
@@ -75,7 +84,9 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
 /// printed before the next line is read). A line that does not parse, or a `press` of a button
 /// that is not on screen, is answered with one JSON line {"error": "line N: ..."} through
 /// `answer`, and the run goes on. Ends at the end of the input, on `quit` (returns 1) or when
-/// the game ends (returns 0).
+/// the game ends (returns 0). A line longer than kMaxScriptLineBytes is answered with an error
+/// too, and ends the run (returns kExitBadScript): where it ends cannot be known without
+/// reading it all.
 int runInteractive(std::istream& in, const ScriptHooks& hooks,
                    const std::function<void(const std::string&)>& answer);
 

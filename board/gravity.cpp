@@ -1,7 +1,7 @@
 // Gravity and refill.
 //
-// objectFilling decides every fall at once on the records, pass after pass, until nothing can
-// move: straight down into an empty cell, diagonally past a blocker, or across a gap of holes.
+// objectFilling decides every fall at once, pass after pass, until nothing can move (the rules
+// are in falls.h and run on a copy of the board): straight down into an empty cell, diagonally past a blocker, or across a gap of holes.
 // Each move queues its animation step on the record the candy now stands in (pendingMoves);
 // afterwards every moved sprite walks its steps and lands with a small hop. A closing sequence
 // on the board layer switches input back on once the longest walk is over, then collects the
@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "board/Candy.h"
+#include "board/falls.h"
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Tiles.h"
@@ -27,13 +28,6 @@ constexpr float kJumpSeconds = 0.01f;     // the hidden drop across a band of ho
 constexpr float kWaitPerStep = 0.15f;     // closing sequence: per step of the longest walk
 constexpr float kCollectDelay = 0.4f;     // from the end of the falls to the collection
 
-int tileCode(int row, int column) {
-  Tiles* t = GameScene::tile_Array[row][column];
-  return t ? t->code : 0;
-}
-
-int kindAt(int row, int column) { return GameScene::candy_List[row][column]->kind; }
-
 // Moves the contents of `from` into the empty `to`, carrying the steps queued so far and
 // appending this move's steps.
 void fall(Candy* from, Candy* to, std::initializer_list<eng::ActionPtr> steps) {
@@ -43,86 +37,130 @@ void fall(Candy* from, Candy* to, std::initializer_list<eng::ActionPtr> steps) {
   GameScene::moveCandy(from, to);
 }
 
-// One candidate's move by the first rule that applies; false when it stays.
-bool moveOne(GameScene* scene, int r, int c) {
-  using eng::act::moveBy;
-  Candy* self = GameScene::candy_List[r][c];
-  Candy* below = GameScene::candy_List[r - 1][c];
+// Replays each decided move on the candy records with its animation steps.
+struct RecordMoves final : board::FallListener {
+  void moved(int r, int c, const board::FallMove& m) override {
+    using eng::act::moveBy;
+    Candy* self = GameScene::candy_List[r][c];
+    Candy* to = GameScene::candy_List[m.toRow][m.toColumn];
+    switch (m.step) {
+      case board::FallStep::kDown:
+        fall(self, to, {moveBy(kStepSeconds, {0.0f, -kCell})});
+        break;
+      case board::FallStep::kDownRight:
+        fall(self, to, {moveBy(kStepSeconds, {kCell, -kCell})});
+        break;
+      case board::FallStep::kDownLeft:
+        fall(self, to, {moveBy(kStepSeconds, {-kCell, -kCell})});
+        break;
+      case board::FallStep::kJump:
+        fall(self, to,
+             {moveBy(kJumpSeconds, {0.0f, float(m.toRow + 1 - r) * kCell}),
+              moveBy(kStepSeconds, {0.0f, -kCell})});
+        break;
+      case board::FallStep::kNone:
+        break;
+    }
+  }
+};
 
-  if (below->kind == board::kEmpty) {
-    fall(self, below, {moveBy(kStepSeconds, {0.0f, -kCell})});
-    return true;
-  }
-  if (r != 15 && c != 7 && kindAt(r - 1, c + 1) == -1 && scene->checkValidright(r, c)) {
-    fall(self, GameScene::candy_List[r - 1][c + 1], {moveBy(kStepSeconds, {kCell, -kCell})});
-    return true;
-  }
-  if (r != 15 && c != 0 && kindAt(r - 1, c - 1) == -1 && scene->checkValidleft(r, c)) {
-    fall(self, GameScene::candy_List[r - 1][c - 1], {moveBy(kStepSeconds, {-kCell, -kCell})});
-    return true;
-  }
+board::FallGrid gridOfBoard() {
+  board::FallGrid g;
+  for (int r = 0; r < 16; ++r)
+    for (int c = 0; c < 8; ++c) {
+      g.kind[r][c] = GameScene::candy_List[r][c]->kind;
+      Tiles* t = GameScene::tile_Array[r][c];
+      g.tile[r][c] = t ? t->code : 0;
+    }
+  return g;
+}
+
+}  // namespace
+
+namespace board {
+
+FallMove nextFall(const FallGrid& g, int r, int c) {
+  auto kindAt = [&](int row, int column) { return g.kind[row][column]; };
+  if (kindAt(r - 1, c) == kEmpty) return {FallStep::kDown, r - 1, c};
+  if (r != 15 && c != 7 && kindAt(r - 1, c + 1) == -1 && slideAllowed(g, r, c, c + 1))
+    return {FallStep::kDownRight, r - 1, c + 1};
+  if (r != 15 && c != 0 && kindAt(r - 1, c - 1) == -1 && slideAllowed(g, r, c, c - 1))
+    return {FallStep::kDownLeft, r - 1, c - 1};
   // A band of holes at least two cells wide right below: drop through it to the first empty
   // cell under a hole of the band.
-  const bool holeBand = below->kind == 0 && ((c != 0 && kindAt(r - 1, c - 1) == 0) ||
-                                             (c != 7 && kindAt(r - 1, c + 1) == 0));
-  if (!holeBand) return false;
+  const bool holeBand = kindAt(r - 1, c) == 0 && ((c != 0 && kindAt(r - 1, c - 1) == 0) ||
+                                                  (c != 7 && kindAt(r - 1, c + 1) == 0));
+  if (!holeBand) return {};
   for (int n = r - 2; n >= 0; --n) {
     if (kindAt(n, c) != -1 || kindAt(n + 1, c) != 0) continue;
     const bool besideHole =
         (c != 0 && kindAt(n + 1, c - 1) == 0) || (c != 7 && kindAt(n + 1, c + 1) == 0);
     if (!besideHole) continue;
-    fall(self, GameScene::candy_List[n][c],
-         {moveBy(kJumpSeconds, {0.0f, float(n + 1 - r) * kCell}),
-          moveBy(kStepSeconds, {0.0f, -kCell})});
-    return true;
+    return {FallStep::kJump, n, c};
   }
-  return false;
+  return {};
 }
 
-// The diagonal slide test with N the cell beside (row, column) on the given side.
-bool slideAllowed(int row, int column, int besideColumn) {
+bool slideAllowed(const FallGrid& g, int row, int column, int besideColumn) {
   if (besideColumn < 0 || besideColumn > 7) return false;
-  const int n = kindAt(row, besideColumn);
+  const int n = g.kind[row][besideColumn];
   // Nothing can fall through N into the target cell.
-  if (n == board::kStone || n == board::kHole || !board::isOpenTile(tileCode(row, besideColumn)))
-    return true;
+  if (n == kStone || n == kHole || !isOpenTile(g.tile[row][besideColumn])) return true;
   if (n != -1) return false;
   // N is empty: slide only when a stone above in the candy's own column stops the supply.
   if (row + 1 > 7) return false;
   for (int k = row + 1; k <= 7; ++k)
-    if (kindAt(k, column) == -2) return true;
+    if (g.kind[k][column] == -2) return true;
   return false;
 }
 
-}  // namespace
+bool settleFalls(FallGrid& g, FallListener* listener) {
+  int candidates[15 * 8];
+  bool movedEver = false;
+  for (;;) {
+    int count = 0;
+    for (int r = 1; r < 16; ++r)
+      for (int c = 0; c < 8; ++c)
+        if (g.kind[r][c] >= 1 && isOpenTile(g.tile[r][c])) candidates[count++] = r * 8 + c;
+    if (count == 0) break;
+    bool movedAny = false;
+    for (int i = 0; i < count; ++i) {
+      const int r = candidates[i] / 8, c = candidates[i] % 8;
+      if (g.kind[r][c] < 1) continue;
+      const FallMove m = nextFall(g, r, c);
+      if (m.step == FallStep::kNone) continue;
+      // The candy's contents go to the empty cell; the cell it left is empty.
+      g.kind[m.toRow][m.toColumn] = g.kind[r][c];
+      g.kind[r][c] = kEmpty;
+      if (listener) listener->moved(r, c, m);
+      movedAny = true;
+    }
+    if (!movedAny) break;
+    movedEver = true;
+  }
+  return movedEver;
+}
 
-bool GameScene::checkValidright(int row, int column) { return slideAllowed(row, column, column + 1); }
+}  // namespace board
 
-bool GameScene::checkValidleft(int row, int column) { return slideAllowed(row, column, column - 1); }
+bool GameScene::checkValidright(int row, int column) {
+  return board::slideAllowed(gridOfBoard(), row, column, column + 1);
+}
+
+bool GameScene::checkValidleft(int row, int column) {
+  return board::slideAllowed(gridOfBoard(), row, column, column - 1);
+}
 
 void GameScene::objectFilling(eng::Layer*) {
   // No fall steps are left over from the last run.
   for (int r = 0; r < 16; ++r)
     for (int c = 0; c < 8; ++c) candy_List[r][c]->pendingMoves.clear();
 
-  // Fall passes until one moves nothing. A pass takes the candidates bottom row first, so a
-  // whole column moves down one cell per pass.
-  int candidates[15 * 8];
-  for (;;) {
-    int count = 0;
-    for (int r = 1; r < 16; ++r)
-      for (int c = 0; c < 8; ++c)
-        if (candy_List[r][c]->kind >= 1 && board::isOpenTile(tileCode(r, c)))
-          candidates[count++] = r * 8 + c;
-    if (count == 0) break;
-    bool movedAny = false;
-    for (int i = 0; i < count; ++i) {
-      const int r = candidates[i] / 8, c = candidates[i] % 8;
-      if (candy_List[r][c]->kind < 1) continue;
-      movedAny |= moveOne(this, r, c);
-    }
-    if (!movedAny) break;
-  }
+  // Every fall is decided on a copy of the board by the falling rules and replayed on the
+  // records as it is decided.
+  board::FallGrid grid = gridOfBoard();
+  RecordMoves record;
+  board::settleFalls(grid, &record);
 
   // Every moved sprite walks its steps and lands.
   size_t longest = 0;
@@ -183,7 +221,7 @@ void GameScene::fillTopRow(int) {
   for (int r = 8; r < 16; ++r)
     for (int c = 0; c < 8; ++c) {
       Candy* candy = candy_List[r][c];
-      if (tileCode(r, c) == board::kTileHole || candy->kind != board::kEmpty) continue;
+      if (GameScene::tileAtColumn(r, c) == board::kTileHole || candy->kind != board::kEmpty) continue;
       const int kind = eng::randomInt(1, 5);
       candy->kind = kind;
       auto sprite = MySprite::createOrEmpty(candy->get_NormalCandy_Name());

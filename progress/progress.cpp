@@ -62,8 +62,17 @@ void LevelPage::readNumberList(const std::string& text, int* out, int capacity) 
   }
 }
 
+namespace {
+// Stars are 0 to 3 (the map draws "star0.png" to "star3.png"): a damaged or hand-edited value
+// outside reads as the nearest of the two ends.
+void readStarList(const std::string& text, int* out) {
+  LevelPage::readNumberList(text, out, LevelPage::kLevelCount);
+  for (int i = 0; i < LevelPage::kLevelCount; ++i) out[i] = std::clamp(out[i], 0, 3);
+}
+}  // namespace
+
 void LevelPage::stringtoarrayforstars(const std::string& text) {
-  readNumberList(text, CandyChain::no_of_stars, kLevelCount);
+  readStarList(text, CandyChain::no_of_stars);
 }
 
 void LevelPage::stringtoarrayforscores(const std::string& text) {
@@ -111,7 +120,7 @@ bool LevelPage::saveWonLevel(int n, int levelScore) {
     int stars[kLevelCount], best[kLevelCount];
     std::copy(CandyChain::no_of_stars, CandyChain::no_of_stars + kLevelCount, stars);
     std::copy(CandyChain::bestScores, CandyChain::bestScores + kLevelCount, best);
-    readNumberList(s.getStringForKey(kStarsKey, ""), stars, kLevelCount);
+    readStarList(s.getStringForKey(kStarsKey, ""), stars);
     readNumberList(s.getStringForKey(kScoresKey, ""), best, kLevelCount);
     for (int i = 0; i < kLevelCount; ++i) {
       CandyChain::no_of_stars[i] = std::max(CandyChain::no_of_stars[i], stars[i]);

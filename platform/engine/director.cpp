@@ -78,6 +78,7 @@ void Director::setFrameSize(float widthPx, float heightPx) {
     return;
   }
   frameSize_ = Size(widthPx, heightPx);
+  recorder_.forget();  // the same quads map to other pixels now
   // Fixed width: the design width spans the window; the height follows its aspect ratio.
   double h = std::ceil(double(heightPx) * designWidth_ / double(widthPx) - kTimeEps);
   visibleSize_ = Size(designWidth_, float(h));
@@ -211,9 +212,23 @@ void Director::stepFrames(int n) {
   for (int i = 0; i < n; ++i) step();
 }
 
-void Director::drawFrame() {
-  if (!renderer_ || paused_) return;
-  renderer_->beginFrame(Color4F{0.0f, 0.0f, 0.0f, 1.0f});
+bool Director::drawFrame(bool onlyIfChanged) {
+  if (!renderer_ || paused_) return false;
+  if (!onlyIfChanged) {
+    // Drawn straight to the renderer: the recorder no longer knows what the window shows.
+    recorder_.forget();
+    drawScene(*renderer_);
+    return true;
+  }
+  recorder_.setTarget(renderer_);
+  drawScene(recorder_);
+  if (!recorder_.changed()) return false;
+  recorder_.replay(*renderer_);
+  return true;
+}
+
+void Director::drawScene(Renderer& renderer) {
+  renderer.beginFrame(Color4F{0.0f, 0.0f, 0.0f, 1.0f});
   internal::resetDrawCounter();
   // Black over the scene during a fade: darkening in the first half, brightening in the second.
   uint8_t fadeAlpha = 0;
@@ -226,24 +241,24 @@ void Director::drawFrame() {
   auto fadeQuad = [&](float x0, float y0, float x1, float y1) {
     uint32_t rgba = packColor(Color3B{0, 0, 0}, fadeAlpha);
     Quad q{{x0, y0, 0, 0, rgba}, {x1, y0, 0, 0, rgba}, {x0, y1, 0, 0, rgba}, {x1, y1, 0, 0, rgba}};
-    renderer_->drawQuads(nullptr, BlendFunc::normal(), &q, 1);
+    renderer.drawQuads(nullptr, BlendFunc::normal(), &q, 1);
   };
   Node* surround = running_ ? running_->surroundIfAny() : nullptr;
-  if (surround && renderer_->beginSurround()) {
-    surround->visit(*renderer_, Affine::identity());
+  if (surround && renderer.beginSurround()) {
+    surround->visit(renderer, Affine::identity());
     // The fade darkens the surround with the scene; a rectangle far larger than any window.
     if (fadeAlpha > 0) {
       const float far = 64.0f * std::fmax(visibleSize_.width, visibleSize_.height);
       fadeQuad(visibleOrigin_.x - far, visibleOrigin_.y - far, visibleOrigin_.x + far,
                visibleOrigin_.y + far);
     }
-    renderer_->endSurround();
+    renderer.endSurround();
   }
-  if (running_) running_->visit(*renderer_, Affine::identity());
+  if (running_) running_->visit(renderer, Affine::identity());
   if (fadeAlpha > 0)
     fadeQuad(visibleOrigin_.x, visibleOrigin_.y, visibleOrigin_.x + visibleSize_.width,
              visibleOrigin_.y + visibleSize_.height);
-  renderer_->endFrame();
+  renderer.endFrame();
 }
 
 void Director::purgeUnusedTextures() { TextureCache::get()->removeUnusedTextures(); }

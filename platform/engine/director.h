@@ -18,6 +18,7 @@
 #include <string>
 
 #include "events.h"
+#include "frame_recorder.h"
 #include "geometry.h"
 #include "node.h"
 
@@ -59,8 +60,13 @@ class Director {
   void step();
   /// Advances n frames.
   void stepFrames(int n);
-  /// Draws the current frame with the renderer, if any.
-  void drawFrame();
+  /// Draws the current frame with the renderer, if any, and says whether it drew. With
+  /// `onlyIfChanged` a frame that would look exactly like the last one drawn is not drawn at all
+  /// (see frame_recorder.h): the window keeps its picture and need not present anything.
+  bool drawFrame(bool onlyIfChanged = false);
+  /// The next drawFrame(true) draws, whatever the frame holds: the window's picture was lost
+  /// (an expose, a new GL context) or is mapped differently (a new size).
+  void invalidateFrame() { recorder_.forget(); }
   /// Frames stepped since start.
   uint64_t getFrameCount() const { return frames_; }
   /// Game time in seconds (frames / 60).
@@ -101,6 +107,8 @@ class Director {
   uint64_t frames_ = 0;
   bool paused_ = false, ending_ = false;
   Renderer* renderer_ = nullptr;
+  FrameRecorder recorder_;
+  void drawScene(Renderer& r);
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<ActionManager> actions_;
   std::unique_ptr<EventDispatcher> events_;

@@ -265,9 +265,85 @@ bool FileUtils::isFileExist(const std::string& name) const { return !fullPathFor
 std::string FileUtils::getStringFromFile(const std::string& name) const {
   std::string path = fullPathForFilename(name);
   if (path.empty()) return "";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text, error;
+  readFileCapped(path, kMaxAssetFileBytes, text, error);
+  return text;
+}
+
+std::string normalizePath(const std::string& path) {
+  const bool absolute = !path.empty() && path[0] == '/';
+  std::vector<std::string> parts;
+  for (size_t start = 0; start <= path.size();) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(start, slash - start);
+    start = slash + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else if (!absolute) parts.push_back(part);
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+  return out.empty() ? "." : out;
+}
+
+bool FileUtils::isInsideSearchPaths(const std::string& path) const {
+  const std::string p = normalizePath(path);
+  auto inside = [&](const std::string& base) {
+    if (base.empty()) return false;
+    std::string b = normalizePath(base);
+    if (b == "/") return false;  // a base of "/" would let everything in
+    if (b == ".") return p.front() != '/' && p.compare(0, 2, "..") != 0;
+    return p == b || (p.size() > b.size() && p.compare(0, b.size(), b) == 0 && p[b.size()] == '/');
+  };
+  if (inside(overlay_) || inside(root_)) return true;
+  for (const std::string& sp : searchPaths_)
+    if (sp.front() == '/' && inside(sp)) return true;
+  return false;
+}
+
+std::string FileUtils::fullPathForReference(const std::string& referrer, const std::string& name,
+                                            bool lookUp, std::string& why) const {
+  const std::string quoted = "'" + (name.size() > 80 ? name.substr(0, 80) + "..." : name) + "'";
+  if (name.empty()) {
+    why = "no file named";
+    return "";
+  }
+  if (name[0] == '/') {
+    why = quoted + " is an absolute path; name files relative to the file that names them";
+    return "";
+  }
+  size_t slash = referrer.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "" : referrer.substr(0, slash + 1);
+  const std::string beside = normalizePath(dir + name);
+  // A file the program opened by a full path outside the game's folders (a tool's or a test's
+  // own file) may name files in its own folder and below.
+  auto insideOwnFolder = [&] {
+    if (dir.empty() || isInsideSearchPaths(referrer)) return false;
+    const std::string own = normalizePath(dir);
+    return beside.size() > own.size() && beside.compare(0, own.size(), own) == 0 &&
+           (own == "/" || beside[own.size()] == '/');
+  };
+  const bool besideInside = isInsideSearchPaths(beside) || insideOwnFolder();
+  if (besideInside && isRegularFile(beside)) return beside;
+  if (lookUp) {
+    // Looked up like a name of the game's own, as long as it does not climb out of the folder
+    // it is looked up in.
+    const std::string rel = normalizePath(name);
+    if (rel != ".." && rel.compare(0, 3, "../") != 0) {
+      std::string found = fullPathForFilename(rel);
+      if (!found.empty()) return found;
+    } else if (!besideInside) {
+      why = quoted + " leads out of the game's folders";
+      return "";
+    }
+  }
+  why = besideInside ? quoted + " not found" : quoted + " leads out of the game's folders";
+  return "";
 }
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {

@@ -110,9 +110,12 @@ TEST(AssetsTool, RefusedFilesGiveAnErrorObjectAndStatusTwo) {
 TEST(AssetsTool, CheckOfTheShippedPackFindsNothingMissing) {
   ToolRun r = tool("check " + std::string(SWEETSWAP_DATA_ROOT));
   // Levels not yet written are the one thing a pack may lack while the map is being filled.
-  int unwritten = 0;
+  int unwritten = 0, unfillable = 0;
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
+    // Cells a level cannot fill are the board tests' business (the fill check on every
+    // shipped level); here they only have to make the status 1.
+    if (line.rfind("unfillable", 0) == 0) ++unfillable;
     if (line.rfind("missing", 0) != 0 && line.rfind("refused", 0) != 0) continue;
     std::string level = line.substr(line.find("Level/") == std::string::npos ? 0 : line.find("Level/"));
     level = level.substr(0, level.find(' '));
@@ -124,8 +127,9 @@ TEST(AssetsTool, CheckOfTheShippedPackFindsNothingMissing) {
     ADD_FAILURE() << line;
   }
   if (unwritten == 0) {
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_THAT(r.out, HasSubstr(": 0 missing, 0 refused"));
+    EXPECT_EQ(r.status, unfillable ? 1 : 0) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(": 0 missing, 0 refused, " + std::to_string(unfillable) +
+                                 " unfillable"));
   }
 }
 
@@ -164,4 +168,33 @@ TEST(AssetsTool, CheckNamesEveryFrameOfARemovedSheet) {
   EXPECT_THAT(r.out, HasSubstr(removed));
   for (const auto& f : lost) EXPECT_THAT(r.out, HasSubstr("frame       " + f + " ")) << f;
   fs::remove_all(modded);
+}
+
+// A level with a row of ice across the board: inspect lists the cells under it, check names them
+// and fails; with --sealed-meant inspect says the area was meant.
+TEST(AssetsTool, CellsFallingCandyCannotFillAreNamed) {
+  fs::path overlay = fs::temp_directory_path() / ("assets-fill-" + std::to_string(::getpid()));
+  fs::remove_all(overlay);
+  fs::create_directories(overlay / "Level");
+  std::string a;
+  for (int r = 0; r < 16; ++r)
+    a += std::string(r ? ", " : "") + (r == 1 ? "[-1,-1,-1,-1,-1,-1,-1,-1]" : "[1,1,1,1,1,1,1,1]");
+  std::ofstream(overlay / "Level" / "7.json")
+      << "{\"target\": 1000, \"gap\": 0, \"move\": 20, \"a\": [" << a
+      << "], \"target_2\": [0,0,0,0,0,0,0,0,0,0,0,0,0,0,8,0,0,0,0,0,0,0]}";
+
+  auto level = json(tool("inspect " + (overlay / "Level" / "7.json").string()));
+  ASSERT_TRUE(level.HasMember("unfillable"));
+  ASSERT_EQ(level["unfillable"].Size(), 8u);
+  EXPECT_EQ(level["unfillable"][0]["row"].GetInt(), 0);
+  EXPECT_STREQ(level["unfillable"][0]["reason"].GetString(), "under blockers that do not fall");
+  auto meant = json(tool("inspect " + (overlay / "Level" / "7.json").string() + " --sealed-meant"));
+  EXPECT_STREQ(meant["unfillable"][7]["reason"].GetString(), "sealed on purpose");
+  EXPECT_EQ(json(tool("inspect " + pack("Level/5.json")))["unfillable"].Size(), 0u);
+
+  ToolRun r = tool("check " + std::string(SWEETSWAP_DATA_ROOT) + " --overlay " + overlay.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, HasSubstr("unfillable  level       Level/7.json"));
+  EXPECT_THAT(r.out, HasSubstr("row 0, column 7: under blockers that do not fall"));
+  fs::remove_all(overlay);
 }

@@ -323,9 +323,14 @@ try {
       const a = Module.sweetswapAudio;
       const sounds = Object.values(a.sounds);
       return { state: a.ctx.state, music: Object.values(a.voices).some((v) => v.music && !v.paused),
-               decoded: sounds.filter((s) => s.buffer).length, failed: sounds.filter((s) => s.failed).length };
+               decoded: sounds.filter((s) => s.buffer).length, failed: sounds.filter((s) => s.failed).length,
+               limiter: a.limiter instanceof DynamicsCompressorNode &&
+                        [a.limiter.threshold.value, a.limiter.knee.value, a.limiter.ratio.value].join(),
+               bus: a.bus.gain.value };
     });
     check(audio.state === 'running' && audio.music, `phone: the first touch starts the sound, music playing (${JSON.stringify(audio)})`);
+    check(audio.limiter === '-1,0,20' && Math.abs(audio.bus - 0.8) < 1e-6,
+          `phone: the sound goes through the mix bus at 0.8 and a limiter at -1 dBFS (${JSON.stringify(audio)})`);
     await playGuidedSwap(page, 'phone (touch)');
     const sounds = await page.evaluate(() => {
       const all = Object.entries(Module.sweetswapAudio.sounds);

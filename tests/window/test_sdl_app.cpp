@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "engine/actions.h"
 #include "engine/events.h"
 #include "engine/node.h"
 #include "engine/texture.h"
@@ -246,6 +247,38 @@ TEST_F(WindowTest, LoopPresentsOnlyFramesTheGameSteppedOrTheWindowLost) {
   app.handleEvent(windowEvent(SDL_WINDOWEVENT_EXPOSED));
   app.runOnce();
   EXPECT_EQ(app.framesPresented(), before + 1);
+}
+
+// A screen at rest is drawn once and then presents nothing while the game steps on; a node that
+// moves is presented at every step it moves, and the window falls quiet again after it.
+TEST_F(WindowTest, AScreenAtRestPresentsNothingUntilSomethingMoves) {
+  Recorder rec;
+  auto panel = LayerColor::create(Color4B{200, 40, 40, 255}, 200, 200);
+  rec.scene->addChild(panel);
+  app.runOnce();
+  SDL_Delay(50);  // the display's own first expose
+  app.runOnce();
+  auto loopFor = [&](uint32_t ms, uint64_t& steps, uint64_t& presents) {
+    const uint64_t s0 = Director::get()->getFrameCount(), p0 = app.framesPresented();
+    const uint64_t r0 = app.framesRedrawnForTheWindow();
+    for (uint32_t start = SDL_GetTicks(); SDL_GetTicks() - start < ms;) app.runOnce();
+    steps = Director::get()->getFrameCount() - s0;
+    presents = app.framesPresented() - p0 - (app.framesRedrawnForTheWindow() - r0);
+  };
+  uint64_t steps = 0, presents = 0;
+  loopFor(300, steps, presents);
+  EXPECT_GE(steps, 5u);
+  EXPECT_EQ(presents, 0u) << "nothing moved, yet frames were presented";
+
+  panel->runAction(act::moveBy(10.0f, Vec2(300, 0)));  // moves at every step while the test looks
+  loopFor(200, steps, presents);
+  EXPECT_GE(steps, 3u);
+  EXPECT_EQ(presents, steps) << "every step that moved the panel is presented";
+
+  panel->stopAllActions();
+  app.runOnce();
+  loopFor(200, steps, presents);
+  EXPECT_EQ(presents, 0u);
 }
 
 TEST_F(WindowTest, ClosingTheWindowOrDirectorEndStopsTheLoop) {

@@ -4,12 +4,15 @@
 //   sweetswap-assets inspect FILE           one JSON object on standard output: what the engine
 //                                           read from a sheet, animation file, font, particle
 //                                           file, Tiled map, image or level file; a refused
-//                                           file gives {"error": "..."} and status 2
+//                                           file gives {"error": "..."} and status 2; for a
+//                                           level, the cells falling candy cannot fill
+//                                           ("--sealed-meant": cut off on purpose)
 //   sweetswap-assets check DIR [--overlay O] a table of everything the game names that DIR (with
 //                                           the overlay O over it, as the game's --overlay) is
 //                                           missing, refuses, or holds in a suspicious form;
 //                                           status 1 when something the game needs is missing
-//                                           or refused
+//                                           or refused, or a level has a cell falling candy
+//                                           cannot fill
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "board/FillCheck.h"
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "engine/files.h"
@@ -243,7 +247,16 @@ bool inspectImage(const std::string& name, Writer& w) {
   return true;
 }
 
+// Set by inspect's --sealed-meant: the level's cut-off cells are sealed on purpose.
+bool sealedMeant = false;
+
 bool inspectLevel(const std::string& name, Writer& w, std::string& error) {
+  // The reader applies the rules of the level number (levels 1-4 take their colours from the
+  // file): the number of a file named N.json, else those of a later level.
+  const std::string stem = fs::path(name).stem().string();
+  const bool numbered = !stem.empty() && stem.size() < 6 &&
+                        stem.find_first_not_of("0123456789") == std::string::npos;
+  GameScene::currentLevelNumber = numbered ? std::stoi(stem) : 5;
   if (!LevelReadFromJson::read_Json(name)) {
     error = LevelReadFromJson::lastError;
     return false;
@@ -265,6 +278,21 @@ bool inspectLevel(const std::string& name, Writer& w, std::string& error) {
     w.Int(k + 1);
     w.Key("count");
     w.Int(LevelReadFromJson::target_Values[k]);
+    w.EndObject();
+  }
+  w.EndArray();
+  // Cells no falling candy reaches while the blockers stand.
+  const board::FillReport fill = board::checkLoadedLevel(sealedMeant);
+  w.Key("unfillable");
+  w.StartArray();
+  for (const board::UnfillableCell& c : fill.cells) {
+    w.StartObject();
+    w.Key("row");
+    w.Int(c.row);
+    w.Key("column");
+    w.Int(c.column);
+    w.Key("reason");
+    w.String(board::fillReasonText(c.reason));
     w.EndObject();
   }
   w.EndArray();
@@ -338,7 +366,7 @@ int inspect(const std::string& file) {
 // --- check ---------------------------------------------------------------------------------
 
 struct Row {
-  const char* status;  ///< "missing", "refused" or "suspicious"
+  const char* status;  ///< "missing", "refused", "unfillable" or "suspicious"
   const char* kind;
   std::string name, detail;
 };
@@ -456,20 +484,24 @@ int check(const std::string& dir, const std::string& overlay) {
       rows.push_back({"missing", "level", file, "no such file"});
     } else if (!LevelReadFromJson::read_Json(file)) {
       rows.push_back({"refused", "level", file, LevelReadFromJson::lastError});
+    } else {
+      for (const board::UnfillableCell& c : board::checkLoadedLevel().cells)
+        rows.push_back({"unfillable", "level", file, board::describe(c)});
     }
   }
 
-  int missing = 0, refused = 0, suspicious = 0;
+  int missing = 0, refused = 0, unfillable = 0, suspicious = 0;
   if (!rows.empty()) std::printf("%-10s  %-10s  %-40s  %s\n", "status", "kind", "name", "detail");
   for (const Row& r : rows) {
     std::printf("%-10s  %-10s  %-40s  %s\n", r.status, r.kind, r.name.c_str(), r.detail.c_str());
     missing += r.status[0] == 'm';
     refused += r.status[0] == 'r';
+    unfillable += r.status[0] == 'u';
     suspicious += r.status[0] == 's';
   }
-  std::printf("%d names checked: %d missing, %d refused, %d suspicious\n", checked, missing,
-              refused, suspicious);
-  return missing + refused > 0 ? 1 : 0;
+  std::printf("%d names checked: %d missing, %d refused, %d unfillable, %d suspicious\n", checked,
+              missing, refused, unfillable, suspicious);
+  return missing + refused + unfillable > 0 ? 1 : 0;
 }
 
 #ifndef SWEETSWAP_VERSION
@@ -479,13 +511,13 @@ int check(const std::string& dir, const std::string& overlay) {
 int usage(const char* why) {
   if (why) std::fprintf(stderr, "sweetswap-assets: %s\n", why);
   std::fprintf(why ? stderr : stdout,
-               "usage: sweetswap-assets inspect FILE\n"
+               "usage: sweetswap-assets inspect FILE [--sealed-meant]\n"
                "       sweetswap-assets check DIR [--overlay DIR]\n"
                "       sweetswap-assets --version\n");
   if (!why)
-    std::printf("exit statuses: 0 done (check: nothing the game needs is missing or refused); "
-                "1 check found something missing or refused; 2 a bad command line, or a file "
-                "that cannot be read\n");
+    std::printf("exit statuses: 0 done (check: nothing the game needs is missing, refused or "
+                "unfillable); 1 check found something missing, refused or unfillable; 2 a bad "
+                "command line, or a file that cannot be read\n");
   return why ? 2 : 0;
 }
 
@@ -501,7 +533,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args[0] == "inspect") {
-    if (args.size() != 2) return usage("inspect takes one file");
+    if (args.size() == 3 && args[2] == "--sealed-meant") sealedMeant = true;
+    else if (args.size() != 2) return usage("inspect takes one file and, optionally, --sealed-meant");
     return inspect(args[1]);
   }
   if (args[0] == "check") {

@@ -422,12 +422,17 @@ void Gles2Renderer::loadProjection(const float* m) {
   ++projGen_;
 }
 
-bool Gles2Renderer::beginSurround() {
+bool Gles2Renderer::drawsSurround() const {
   if (!ready_ || surround_) return false;
   const Viewport vp = viewport_;
   if (vp.width <= 0 || vp.height <= 0 || drawW_ <= 0 || drawH_ <= 0) return false;
-  if (vp.x <= 0 && vp.y <= 0 && vp.x + vp.width >= drawW_ && vp.y + vp.height >= drawH_)
-    return false;  // nothing but the visible area to draw in
+  // Nothing but the visible area to draw in?
+  return !(vp.x <= 0 && vp.y <= 0 && vp.x + vp.width >= drawW_ && vp.y + vp.height >= drawH_);
+}
+
+bool Gles2Renderer::beginSurround() {
+  if (!drawsSurround()) return false;
+  const Viewport vp = viewport_;
   flush();
   Director* d = Director::get();
   const Size vis = d->getVisibleSize();

@@ -111,6 +111,7 @@ class Gles2Renderer : public Renderer {
   void beginFrame(Color4F clear) override;
   void drawQuads(Texture* texture, BlendFunc blend, const Quad* quads, int count) override;
   bool beginSurround() override;
+  bool drawsSurround() const override;
   void endSurround() override;
   void beginStencil(bool inverted, float alphaThreshold) override;
   void beginClippedContent() override;

@@ -387,8 +387,8 @@ void SdlApp::makeCurrent() {
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
 }
 
-void SdlApp::drawFrame() {
-  if (!context_) return;
+bool SdlApp::drawFrame(bool onlyIfChanged) {
+  if (!context_) return false;
   makeCurrent();
   Director* d = Director::get();
   // Director::reset() forgets the renderer and the frame size: give them back.
@@ -397,7 +397,7 @@ void SdlApp::drawFrame() {
     updateSizes();
   }
   ScriptedRun run(suspended_);
-  d->drawFrame();
+  return d->drawFrame(onlyIfChanged);
 }
 
 void SdlApp::present() {
@@ -431,12 +431,19 @@ bool SdlApp::runOnce() {
     ++steps;
   }
   if (accumulator_ >= kStep) accumulator_ = std::fmod(accumulator_, kStep);
-  // A frame is drawn and presented only when it can differ from the last one: the game stepped,
-  // or the window lost its picture (exposed, resized, restored).
+  // A frame is drawn and presented only when it differs from the last one: the game stepped and
+  // something on screen changed, or the window lost its picture (exposed, resized, restored).
+  // A game at rest (a settled board, the map standing still) draws and presents nothing.
   if (steps > 0 || needsRedraw_) {
-    if (steps == 0) ++windowRedraws_;
-    drawFrame();
-    present();
+    if (needsRedraw_) {
+      if (steps == 0) ++windowRedraws_;
+      drawFrame(false);
+      present();
+    } else if (drawFrame(true)) {
+      present();
+    } else {
+      ++framesUnchanged_;
+    }
     needsRedraw_ = false;
   }
   // Sleep until the next step is due, waking at once for input. Vsync alone does not pace a loop

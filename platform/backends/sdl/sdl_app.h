@@ -12,9 +12,10 @@
 //      768 x 1024 design units (the HUD and the whole board) and the side bars show the scene's surround (black without one)
 //  [x] fixed-step loop: real time accumulates, Director::step() runs once per whole 1/60 s (at
 //      most 5 per loop, the rest of a long stall is dropped), then one drawFrame and a swap, but
-//      only when the game stepped or the window needs its picture again (exposed, resized,
-//      shown, restored); then the loop sleeps until the next step is due or an event comes, so
-//      an idle window presents 60 frames a second whatever the display's rate
+//      only when the game stepped and the frame differs from the last one drawn, or the window
+//      needs its picture again (exposed, resized, shown, restored); then the loop sleeps until
+//      the next step is due or an event comes, so a window at rest draws nothing and a moving
+//      one presents at most 60 frames a second whatever the display's rate
 //  [x] minimized / hidden / app in background: no stepping and no drawing until restored
 //  [x] window close -> the loop ends (Director::end() does too)
 //  [x] mouse left button and touch fingers -> the engine's one touch, in design coordinates
@@ -105,7 +106,9 @@ class SdlApp {
   bool pumpEvents();
   /// Draws the current frame into the back buffer without presenting it (read it back with
   /// readFramePixels / saveScreenshot, then present()).
-  void drawFrame();
+  /// With `onlyIfChanged`, a frame that looks like the last one is not drawn (false returned;
+  /// present nothing then).
+  bool drawFrame(bool onlyIfChanged = false);
   void present();
   /// Makes the window's GL context the current one again, if another GL user of the process
   /// (a second window, SDL's own renderer) took it.
@@ -127,6 +130,8 @@ class SdlApp {
   bool hasVsync() const { return vsync_; }
   /// Frames swapped to the screen since the window opened.
   uint64_t framesPresented() const { return framesPresented_; }
+  /// Loops whose game step changed nothing on screen, so nothing was drawn or presented.
+  uint64_t framesUnchanged() const { return framesUnchanged_; }
   /// How many of those were drawn with no step, only because the window lost its picture.
   uint64_t framesRedrawnForTheWindow() const { return windowRedraws_; }
 
@@ -156,6 +161,7 @@ class SdlApp {
   bool vsync_ = false;
   bool needsRedraw_ = true;  // the window's picture is stale whether or not the game stepped
   uint64_t framesPresented_ = 0;
+  uint64_t framesUnchanged_ = 0;
   uint64_t windowRedraws_ = 0;
   bool quit_ = false;
   bool suspended_ = false;

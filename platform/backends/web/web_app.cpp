@@ -278,8 +278,10 @@ bool WebApp::frame(double nowMs) {
     ++steps;
   }
   if (accumulator_ >= kStepMs) accumulator_ = std::fmod(accumulator_, kStepMs);
+  // Only a frame that differs from the last one is drawn: a canvas that is not drawn on keeps
+  // showing its picture, and the browser composites nothing new.
   emscripten_webgl_make_context_current(context_);
-  d->drawFrame();
+  d->drawFrame(true);
   if (afterFrame && steps > 0) afterFrame();
   return true;
 }
