@@ -7,6 +7,8 @@
 //                                           file gives {"error": "..."} and status 2; for a
 //                                           level, the cells falling candy cannot fill
 //                                           ("--sealed-meant": cut off on purpose)
+//   sweetswap-assets sync-map MAP           rewrites the level buttons' "x"/"y" properties in
+//                                           the Tiled map MAP from the objects' positions
 //   sweetswap-assets check DIR [--overlay O] a table of everything the game names that DIR (with
 //                                           the overlay O over it, as the game's --overlay) is
 //                                           missing, refuses, or holds in a suspicious form;
@@ -34,6 +36,7 @@
 #include "engine/texture.h"
 #include "engine/tmx.h"
 #include "screens/asset_manifest.h"
+#include "tools/assets/map_sync.h"
 
 namespace fs = std::filesystem;
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
@@ -475,6 +478,17 @@ int check(const std::string& dir, const std::string& overlay) {
     for (int i = 1; i <= m.mapLevels; ++i)
       if (!g->getObject(std::to_string(i)))
         rows.push_back({"missing", "map", t, "no level button object '" + std::to_string(i) + "'"});
+    // A button moved in Tiled but not synced: the game still puts it where its properties say.
+    const std::vector<uint8_t> bytes = fu->getDataFromFile(t);
+    const std::vector<bool> own =
+        assets::objectsWithOwnXY(std::string(bytes.begin(), bytes.end()), m.mapObjectGroup);
+    for (const assets::MapDisagreement& d : assets::mapDisagreements(*g, own))
+      rows.push_back({"suspicious", "map", t,
+                      "object '" + d.name + "' is centred at (" + std::to_string(d.centreX) + ", " +
+                          std::to_string(d.centreY) + ") but its \"x\"/\"y\" properties say (" +
+                          (d.propertyX.empty() ? "none" : d.propertyX) + ", " +
+                          (d.propertyY.empty() ? "none" : d.propertyY) +
+                          "): run sweetswap-assets sync-map on the map"});
   }
   for (int level = 1; level <= m.mapLevels; ++level) {
     std::string file = "Level/" + std::to_string(level) + ".json";
@@ -513,6 +527,7 @@ int usage(const char* why) {
   std::fprintf(why ? stderr : stdout,
                "usage: sweetswap-assets inspect FILE [--sealed-meant]\n"
                "       sweetswap-assets check DIR [--overlay DIR]\n"
+               "       sweetswap-assets sync-map MAP\n"
                "       sweetswap-assets --version\n");
   if (!why)
     std::printf("exit statuses: 0 done (check: nothing the game needs is missing, refused or "
@@ -536,6 +551,10 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[2] == "--sealed-meant") sealedMeant = true;
     else if (args.size() != 2) return usage("inspect takes one file and, optionally, --sealed-meant");
     return inspect(args[1]);
+  }
+  if (args[0] == "sync-map") {
+    if (args.size() != 2) return usage("sync-map takes one map file");
+    return assets::syncMap(args[1], screens::assetManifest().mapObjectGroup);
   }
   if (args[0] == "check") {
     if (args.size() == 2) return check(args[1], "");

@@ -1,0 +1,195 @@
+#include "tools/assets/map_sync.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <pugixml.hpp>
+#include <sstream>
+
+namespace assets {
+
+namespace fs = std::filesystem;
+
+long objectCentreX(const eng::TmxObject& o) { return std::lround(o.x + o.width / 2); }
+long objectCentreY(const eng::TmxObject& o) { return std::lround(o.y + o.height / 2); }
+
+namespace {
+
+// The object groups of a map in document order, also inside group layers: as the engine
+// lists them.
+void objectGroups(pugi::xml_node node, std::vector<pugi::xml_node>& out, int depth = 0) {
+  if (depth > eng::TMXTiledMap::kMaxGroupDepth) return;
+  for (pugi::xml_node child : node.children()) {
+    if (std::string(child.name()) == "objectgroup") out.push_back(child);
+    else if (std::string(child.name()) == "group") objectGroups(child, out, depth + 1);
+  }
+}
+
+pugi::xml_node findGroup(pugi::xml_node map, const std::string& name) {
+  std::vector<pugi::xml_node> groups;
+  objectGroups(map, groups);
+  for (pugi::xml_node g : groups)
+    if (name == g.attribute("name").value()) return g;
+  return {};
+}
+
+pugi::xml_node ownProperty(pugi::xml_node object, const char* name) {
+  for (pugi::xml_node p : object.child("properties").children("property"))
+    if (std::string(p.attribute("name").value()) == name) return p;
+  return {};
+}
+
+}  // namespace
+
+std::vector<bool> objectsWithOwnXY(const std::string& mapText, const std::string& groupName) {
+  pugi::xml_document doc;
+  std::vector<bool> out;
+  if (!doc.load_buffer(mapText.data(), mapText.size())) return out;
+  pugi::xml_node group = findGroup(doc.child("map"), groupName);
+  for (pugi::xml_node o : group.children("object"))
+    out.push_back(ownProperty(o, "x") && ownProperty(o, "y"));
+  return out;
+}
+
+std::vector<MapDisagreement> mapDisagreements(const eng::TmxObjectGroup& group,
+                                              const std::vector<bool>& hasOwnXY) {
+  std::vector<MapDisagreement> out;
+  for (size_t i = 0; i < group.objects.size(); ++i) {
+    const eng::TmxObject& o = group.objects[i];
+    const long cx = objectCentreX(o), cy = objectCentreY(o);
+    // Without properties of its own the engine reads the object's corner for "x" and "y".
+    const bool own = i < hasOwnXY.size() ? bool(hasOwnXY[i]) : true;
+    const std::string px = own ? o.getString("x") : "", py = own ? o.getString("y") : "";
+    const bool agree = own && o.getInt("x", INT32_MIN) == cx && o.getInt("y", INT32_MIN) == cy &&
+                       std::to_string(cx) == px && std::to_string(cy) == py;
+    if (!agree) out.push_back({i, o.name, cx, cy, px, py});
+  }
+  return out;
+}
+
+int syncMap(const std::string& file, const std::string& groupName) {
+  auto fail = [&](const std::string& why) {
+    std::fprintf(stderr, "sweetswap-assets sync-map: %s\n", why.c_str());
+    return 2;
+  };
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return fail("'" + file + "' is not a readable file");
+  if (fs::file_size(file, ec) > eng::TMXTiledMap::kMaxFileBytes)
+    return fail("'" + file + "' is larger than a map can be");
+  std::stringstream in;
+  in << std::ifstream(file, std::ios::binary).rdbuf();
+  const std::string text = in.str();
+
+  // The engine's reading gives each object's box (templates, tile sizes and all) ...
+  const std::string full = fs::absolute(file, ec).string();
+  eng::RefPtr<eng::TMXTiledMap> map = eng::TMXTiledMap::createFromText(text, full);
+  if (!map) return fail("'" + file + "' cannot be read as a Tiled map");
+  const eng::TmxObjectGroup* group = map->getObjectGroup(groupName);
+  if (!group) return fail("'" + file + "' has no object group '" + groupName + "'");
+
+  // ... and the XML keeps everything else as it was written.
+  pugi::xml_document doc;
+  const unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
+  if (!doc.load_buffer(text.data(), text.size(), flags))
+    return fail("'" + file + "' is not well-formed XML");
+  pugi::xml_node xmlGroup = findGroup(doc.child("map"), groupName);
+  std::vector<pugi::xml_node> objects;
+  for (pugi::xml_node o : xmlGroup.children("object")) objects.push_back(o);
+  if (objects.size() != group->objects.size())
+    return fail("the objects of '" + groupName + "' in '" + file + "' could not be matched");
+
+  // Where the file already holds the two properties their values are edited in the text, so
+  // the rest of the file stays byte for byte as Tiled wrote it; an object without them gets
+  // them through the XML writer (which then writes the whole file in its own layout).
+  struct Edit {
+    size_t at, length;
+    std::string value;
+  };
+  std::vector<Edit> edits;
+  bool rewrite = false;
+  int changed = 0;
+  const std::vector<MapDisagreement> off =
+      mapDisagreements(*group, objectsWithOwnXY(text, groupName));
+  for (const MapDisagreement& d : off) {
+    pugi::xml_node object = objects[d.index];
+    const long values[2] = {d.centreX, d.centreY};
+    const char* names[2] = {"x", "y"};
+    for (int k = 0; k < 2; ++k) {
+      pugi::xml_node p = ownProperty(object, names[k]);
+      const std::string value = std::to_string(values[k]);
+      // The value attribute's text in the file: after the element's start, inside its tag.
+      size_t at = std::string::npos, length = 0;
+      if (p && p.offset_debug() >= 0) {
+        const size_t tagEnd = text.find('>', size_t(p.offset_debug()));
+        const size_t v = text.find("value=", size_t(p.offset_debug()));
+        if (v != std::string::npos && v < tagEnd && v + 6 < text.size()) {
+          const char quote = text[v + 6];
+          const size_t close = text.find(quote, v + 7);
+          if ((quote == '"' || quote == '\'') && close < tagEnd) at = v + 7, length = close - at;
+        }
+      }
+      const bool typed = p && std::string(p.attribute("type").value()) == "int";
+      if (at != std::string::npos && typed) {
+        edits.push_back({at, length, value});
+      } else {
+        rewrite = true;
+      }
+      if (!p) {
+        pugi::xml_node props = object.child("properties");
+        if (!props) props = object.prepend_child("properties");
+        p = props.append_child("property");
+        p.append_attribute("name") = names[k];
+      }
+      if (!p.attribute("type")) p.append_attribute("type");
+      p.attribute("type") = "int";
+      if (!p.attribute("value")) p.append_attribute("value");
+      p.attribute("value") = value.c_str();
+    }
+    std::printf("object '%s': x %s -> %ld, y %s -> %ld\n", d.name.c_str(),
+                d.propertyX.empty() ? "(none)" : d.propertyX.c_str(), d.centreX,
+                d.propertyY.empty() ? "(none)" : d.propertyY.c_str(), d.centreY);
+    ++changed;
+  }
+  std::string out;
+  if (!rewrite) {
+    out = text;
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at > b.at; });
+    for (const Edit& e : edits) out.replace(e.at, e.length, e.value);
+  } else {
+    std::ostringstream xml;
+    doc.save(xml, " ", pugi::format_default, pugi::encoding_utf8);
+    out = xml.str();
+  }
+  if (changed == 0) {
+    std::printf("%s: all %zu objects of '%s' already in step\n", file.c_str(), objects.size(),
+                groupName.c_str());
+    return 0;
+  }
+  // Written beside the map and renamed over it: a failed write leaves the map as it was.
+  const std::string temp = file + ".sync-" + std::to_string(::getpid());
+  {
+    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+    f << out;
+    f.flush();
+    if (!f) {
+      f.close();
+      fs::remove(temp, ec);
+      return fail("cannot write '" + temp + "'");
+    }
+  }
+  fs::rename(temp, file, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return fail("cannot replace '" + file + "'");
+  }
+  std::printf("%s: %d of %zu objects of '%s' synced from their positions\n", file.c_str(),
+              changed, objects.size(), groupName.c_str());
+  return 0;
+}
+
+}  // namespace assets
