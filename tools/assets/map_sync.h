@@ -26,6 +26,12 @@ long objectCentreY(const eng::TmxObject& o);
 std::vector<MapDisagreement> mapDisagreements(const eng::TmxObjectGroup& group,
                                               const std::vector<bool>& hasOwnXY);
 
+/// The rewrite of sync-map on a map's text (`full` names it and anchors its templates): `out`
+/// gets the new text (the same text when everything is in step), `changes` one line per object
+/// changed. False with `error` set when the map cannot be synced.
+bool syncMapText(const std::string& text, const std::string& full, const std::string& groupName,
+                 std::string& out, std::vector<std::string>& changes, std::string& error);
+
 /// Rewrites the "x"/"y" properties of every object in the group named `groupName` of the
 /// Tiled map `file` from the objects' positions, leaving everything else as it is (the file is
 /// replaced atomically, and only when something changed). Prints what it did; returns the exit
