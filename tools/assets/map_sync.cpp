@@ -44,10 +44,13 @@ pugi::xml_node findGroup(pugi::xml_node map, const std::string& name) {
   return {};
 }
 
-pugi::xml_node ownProperty(pugi::xml_node object, const char* name) {
+// Every custom property of the object with this name, as the engine reads them: from its
+// first <properties>, the last one winning, class-typed ones (with members) aside.
+std::vector<pugi::xml_node> ownProperties(pugi::xml_node object, const char* name) {
+  std::vector<pugi::xml_node> out;
   for (pugi::xml_node p : object.child("properties").children("property"))
-    if (std::string(p.attribute("name").value()) == name) return p;
-  return {};
+    if (std::string(p.attribute("name").value()) == name && !p.child("properties")) out.push_back(p);
+  return out;
 }
 
 }  // namespace
@@ -58,7 +61,7 @@ std::vector<bool> objectsWithOwnXY(const std::string& mapText, const std::string
   if (!doc.load_buffer(mapText.data(), mapText.size())) return out;
   pugi::xml_node group = findGroup(doc.child("map"), groupName);
   for (pugi::xml_node o : group.children("object"))
-    out.push_back(ownProperty(o, "x") && ownProperty(o, "y"));
+    out.push_back(!ownProperties(o, "x").empty() && !ownProperties(o, "y").empty());
   return out;
 }
 
@@ -121,39 +124,45 @@ bool syncMapText(const std::string& text, const std::string& full, const std::st
     const long values[2] = {d.centreX, d.centreY};
     const char* names[2] = {"x", "y"};
     for (int k = 0; k < 2; ++k) {
-      pugi::xml_node p = ownProperty(object, names[k]);
       const std::string value = std::to_string(values[k]);
-      // The value attribute's text in the file: inside the element's start tag.
-      size_t at = std::string::npos, length = 0;
-      if (p && p.offset_debug() >= 0 && size_t(p.offset_debug()) < text.size()) {
-        const size_t start = size_t(p.offset_debug());
-        const size_t tagEnd = text.find('>', start);
-        for (size_t v = text.find("value=", start); v != std::string::npos && v < tagEnd;
-             v = text.find("value=", v + 1)) {
-          if (v == 0 || !std::isspace(static_cast<unsigned char>(text[v - 1]))) continue;
-          if (v + 7 >= text.size()) break;
-          const char quote = text[v + 6];
-          const size_t close = text.find(quote, v + 7);
-          if ((quote == '"' || quote == '\'') && close < tagEnd) at = v + 7, length = close - at;
-          break;
-        }
-      }
-      // The text is edited only where it holds exactly what the XML reader saw.
-      const bool plain = at != std::string::npos &&
-                         text.compare(at, length, p.attribute("value").value()) == 0 &&
-                         std::string(p.attribute("type").value()) == "int";
-      if (plain) edits.push_back({at, length, value});
-      else rewrite = true;
-      if (!p) {
+      std::vector<pugi::xml_node> found = ownProperties(object, names[k]);
+      if (found.empty()) {
         pugi::xml_node props = object.child("properties");
         if (!props) props = object.prepend_child("properties");
-        p = props.append_child("property");
+        pugi::xml_node p = props.append_child("property");
         p.append_attribute("name") = names[k];
+        p.append_attribute("type") = "int";
+        p.append_attribute("value") = value.c_str();
+        rewrite = true;
+        continue;
       }
-      if (!p.attribute("type")) p.append_attribute("type");
-      p.attribute("type") = "int";
-      if (!p.attribute("value")) p.append_attribute("value");
-      p.attribute("value") = value.c_str();
+      for (pugi::xml_node p : found) {
+        // The value attribute's text in the file: inside the element's start tag.
+        size_t at = std::string::npos, length = 0;
+        if (p.offset_debug() >= 0 && size_t(p.offset_debug()) < text.size()) {
+          const size_t start = size_t(p.offset_debug());
+          const size_t tagEnd = text.find('>', start);
+          for (size_t v = text.find("value=", start); v != std::string::npos && v < tagEnd;
+               v = text.find("value=", v + 1)) {
+            if (v == 0 || !std::isspace(static_cast<unsigned char>(text[v - 1]))) continue;
+            if (v + 7 >= text.size()) break;
+            const char quote = text[v + 6];
+            const size_t close = text.find(quote, v + 7);
+            if ((quote == '"' || quote == '\'') && close < tagEnd) at = v + 7, length = close - at;
+            break;
+          }
+        }
+        // The text is edited only where it holds exactly what the XML reader saw.
+        const bool plain = at != std::string::npos &&
+                           text.compare(at, length, p.attribute("value").value()) == 0 &&
+                           std::string(p.attribute("type").value()) == "int";
+        if (plain) edits.push_back({at, length, value});
+        else rewrite = true;
+        if (!p.attribute("type")) p.append_attribute("type");
+        p.attribute("type") = "int";
+        if (!p.attribute("value")) p.append_attribute("value");
+        p.attribute("value") = value.c_str();
+      }
     }
     changes.push_back("object '" + d.name + "': x " + (d.propertyX.empty() ? "(none)" : d.propertyX) +
                       " -> " + std::to_string(d.centreX) + ", y " +
