@@ -6,15 +6,17 @@
 //                           prints a warning on stderr when it is not still by then
 //   await [MAX]             as settle (a still board with no swap waits for the game's
 //                           shuffle), but also ends at once when the level's outcome is
-//                           decided (won, lost), the offer waits for an answer or the first-play
-//                           guide for the first move
+//                           decided (won, lost), the offer or a first-appearance card waits for
+//                           an answer, or the first-play guide for the first move
 //   swipe R C DIR           touch down at the centre of cell (R, C), move 40 points towards
 //                           DIR (left, right, up, down) on the next frame, lift on the frame after
 //   touch X Y               put the finger down at (X, Y) and keep it there
 //   release                 lift a finger put down by touch
 //   drag X1 Y1 X2 Y2        finger down at 1, moves to 2 over 10 frames, lifts the frame after
 //   tap X Y                 finger down at (X, Y), lifted on the next frame
-//   key back                the back key (pressed and released)
+//   key NAME                a key pressed and released: back, enter, space, left, right, up,
+//                           down, pageup, pagedown
+//   wheel N                 the mouse wheel turned N notches (positive: up, away from you)
 //   dump                    print the state as one JSON line on standard output
 //   screenshot FILE         write the window's picture to FILE (window runs; headless warns)
 //   press NAME              tap the centre of the reachable button NAME (the dump's "buttons");

@@ -118,7 +118,7 @@ bool arrangeSwap(GameScene* scene, const std::vector<Cell>& cells, std::vector<i
               // Deal: the needed cells get the colour, the rest of the pool goes elsewhere.
               std::vector<int> pool = kinds;
               for (int i = 0; i < wanted; ++i) pool.erase(std::find(pool.begin(), pool.end(), colour));
-              std::shuffle(pool.begin(), pool.end(), eng::rng());
+              eng::shuffle(pool.begin(), pool.end(), eng::rng());
               size_t next = 0;
               for (size_t i = 0; i < cells.size(); ++i) {
                 const bool needed = std::any_of(std::begin(need), std::end(need), [&](const Cell& x) {
@@ -264,7 +264,7 @@ void GameScene::shuffle(bool showBanner) {
   lastShuffleTries = 0;
   bool found = false;
   while (!found && lastShuffleTries < maxReshuffles) {
-    std::shuffle(kinds.begin(), kinds.end(), eng::rng());
+    eng::shuffle(kinds.begin(), kinds.end(), eng::rng());
     deal(cells, kinds);
     found = hints() != nullptr;
     if (!found) ++lastShuffleTries;

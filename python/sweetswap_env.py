@@ -18,7 +18,8 @@ A step ends when the game waits for the player again (script command ``await``):
 still, or the outcome is decided. ``terminated`` is true once the level is won (as soon as the
 goals are met) or lost (the loss panel: the moves are used up, or the board could not be mended
 by a shuffle). ``truncated`` is true after ``max_steps`` steps of an episode. The extra-moves
-offer is declined unless ``extra_moves`` is true (then five more moves are taken, once a level).
+offer is declined unless ``extra_moves`` is true (then five more moves are taken, once a level);
+a first-appearance card (what a level brings that the player has not met before) is closed.
 """
 
 import json
@@ -154,9 +155,16 @@ class SweetswapEnv:
 
     # ----- what the agent sees ------------------------------------------------------------
     def _answer_offer(self, state):
-        # The offer waits for a button: take the moves or decline (then the loss panel comes).
-        while state["panel"] == "offer" and state["outcome"] == "playing":
-            state = self._ask("press %s" % ("watch" if self.extra_moves else "close"), "await")
+        # What waits for a button before the board: a first-appearance card ("ok"), and the
+        # offer at the end (take the moves, or decline: then the loss panel comes).
+        for _ in range(100):
+            names = {b["name"] for b in state.get("buttons", [])}
+            if state["scene"] == "game" and "ok" in names:
+                state = self._ask("press ok", "await")
+            elif state["panel"] == "offer" and state["outcome"] == "playing":
+                state = self._ask("press %s" % ("watch" if self.extra_moves else "close"), "await")
+            else:
+                break
         return state
 
     def _observation(self):

@@ -66,25 +66,32 @@ fs::path overlayWithLevel(const std::string& name, int number,
 
 }  // namespace
 
-// The first settled dump after `play 7 42` equals that of `--level 7 --seed 42` in a fresh
-// process, whatever screen the play came from; only the clock ("time") runs on.
+// The first settled dump after `play N 42` equals that of `--level N --seed 42` in a fresh
+// process, whatever screen the play came from; only the clock ("time") runs on. Level 7 shows
+// a first-appearance card on a fresh save (it is kept in the save: a retry shows none).
 TEST(Play, StartsTheAttemptAFreshProcessWould) {
-  AgentRun fresh = interactive("--level 7 --seed 42", "settle\ndump\n", "fresh.json");
-  ASSERT_EQ(fresh.dumps.size(), 1u) << fresh.err;
   struct Case {
     const char* from;
     const char* args;
     const char* before;  // ends with a dump, so the play's dump holds only its own calls
+    int level;
   } cases[] = {
-      {"the loading screen", "", "dump\n"},
-      {"the level map", "", "wait 3\nsettle\ndump\n"},
-      {"a swap under way on another level", "--level 5 --seed 1", "settle\nswipe 3 3 right\ndump\n"},
-      {"the same level, mid game", "--level 7 --seed 9", "settle\nswipe 4 4 up\nwait 2\ndump\n"},
+      {"the loading screen", "", "dump\n", 7},
+      {"the level map", "", "wait 3\nsettle\ndump\n", 7},
+      {"a swap under way on another level", "--level 5 --seed 1", "settle\nswipe 3 3 right\ndump\n", 7},
+      {"the same level, mid game", "--level 5 --seed 9", "settle\nswipe 4 4 up\nwait 2\ndump\n", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);
-    AgentRun r = interactive(c.args, std::string(c.before) + "play 7 42\nsettle\ndump\n",
-                        std::string("from.json"));
+    const std::string level = std::to_string(c.level);
+    fs::remove(scratch() / "fresh.json");
+    AgentRun fresh = interactive("--level " + level + " --seed 42", "settle\ndump\n", "fresh.json");
+    ASSERT_EQ(fresh.dumps.size(), 1u) << fresh.err;
+    // A save of its own, as fresh as the fresh run's.
+    const std::string save = std::string("from-") + std::to_string(&c - cases) + ".json";
+    fs::remove(scratch() / save);
+    AgentRun r = interactive(c.args, std::string(c.before) + "play " + level + " 42\nsettle\ndump\n",
+                             save);
     ASSERT_EQ(r.dumps.size(), 2u) << r.err;
     rapidjson::Document& after = r.dumps[1];
     for (auto& m : fresh.dumps[0].GetObject()) {

@@ -10,6 +10,12 @@ design_levels.py reads it.
 
     python3 tools/leveldesign/tune_levels.py --bot build/sweetswap-bot [--rounds 6] [--runs 100]
     python3 tools/leveldesign/tune_levels.py --set-targets report.json
+
+A designer's draft (DIR/Level/N.json, as the editor exports it) is tuned on its own: its move
+count is searched until the bot's win rate sits in the band of level N, and written back into
+the draft (nothing else of the draft, and nothing in tuning.json or data/, is touched):
+
+    python3 tools/leveldesign/tune_levels.py --bot build/sweetswap-bot --overlay DIR --levels N
 """
 import argparse
 import json
@@ -78,6 +84,56 @@ def set_targets(report_path):
     save(tuning)
 
 
+def tune_draft(args):
+    """Moves of each draft DIR/Level/N.json into its band: a bisection on the move count."""
+    levels = []
+    for part in args.levels.split(","):
+        a, _, b = part.partition("-")
+        levels += range(int(a), int(b or a) + 1)
+    status = 0
+    for level in levels:
+        path = os.path.join(args.overlay, "Level", "%d.json" % level)
+        if not os.path.exists(path):
+            print("level %d: no draft %s" % (level, path), file=sys.stderr)
+            status = 2
+            continue
+        with open(path) as f:
+            draft = json.load(f)
+        scratch = tempfile.mkdtemp(prefix="sweetswap-draft-")
+        os.makedirs(os.path.join(scratch, "Level"))
+        low, high = 1, 200  # moves known too few / enough (widened as the runs show)
+        moves = max(1, draft["move"])
+        best = None
+        for rnd in range(args.rounds):
+            draft["move"] = moves
+            design.write_level(os.path.join(scratch, "Level", "%d.json" % level), draft)
+            r = run_bot(args.bot, scratch, [level], args.runs, args.jobs, args.seed or 1000 + rnd)[level]
+            if "error" in r:
+                print("level %d: %s" % (level, r["error"]), file=sys.stderr)
+                status = 2
+                break
+            lo, hi = r["band"]
+            rate = r["winRate"]
+            print("level %d: %d moves win %.0f %% (band %.0f-%.0f %%)"
+                  % (level, moves, rate * 100, lo * 100, hi * 100), flush=True)
+            if best is None or abs(rate - (lo + hi) / 2) < abs(best[1] - (lo + hi) / 2):
+                best = (moves, rate)
+            if lo <= rate <= hi:
+                break
+            if rate < lo:
+                low = moves
+            else:
+                high = moves
+            if high - low <= 1:
+                break
+            moves = (low + high) // 2 if high < 200 else min(200, moves * 2)
+        if best:
+            draft["move"] = best[0]
+            design.write_level(path, draft)
+            print("level %d: the draft now has %d moves" % (level, best[0]))
+    return status
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bot")
@@ -89,7 +145,13 @@ def main():
                     help="play every round with this seed (default: a new seed each round)")
     ap.add_argument("--set-targets", metavar="REPORT",
                     help="only set the score targets of the goal levels from a bot report")
+    ap.add_argument("--overlay", metavar="DIR",
+                    help="tune the move counts of the drafts DIR/Level/N.json of --levels")
     args = ap.parse_args()
+    if args.overlay:
+        if not args.bot:
+            ap.error("--overlay needs --bot")
+        sys.exit(tune_draft(args))
     if args.set_targets:
         set_targets(args.set_targets)
         return
