@@ -25,6 +25,7 @@
 #include "screens/BoardCursor.h"
 #include "screens/Controller.h"
 #include "screens/Loading.h"
+#include "screens/Notice.h"
 #include "screens/PausePanel.h"
 
 namespace app {
@@ -116,12 +117,22 @@ void endOfLevel(Writer& w, GameScene* game) {
   w.Int(game ? game->cascadePoints : 0);
 }
 
+// True while something of the screen lies over the board and takes every touch: the pause
+// panel, a first-appearance card, a notice.
+bool boardCovered() {
+  eng::Scene* scene = eng::Director::get()->getRunningScene();
+  PausePanel* pause = PausePanel::current();
+  return (pause && pause->isPaused()) || (scene && scene->getChildByName("firstAppearance")) ||
+         screens::Notice::current();
+}
+
 // What an outside player needs beside the full arrays: the swaps the game would take now, what
 // became of the latest swipe, the outcome, and the visible 8 x 8 part of the board.
 void playerView(Writer& w, GameScene* game) {
   w.Key("swaps");
   w.StartArray();
-  for (const GameScene::Swap& s : game ? game->acceptedSwaps() : std::vector<GameScene::Swap>{}) {
+  const bool reachable = game && !boardCovered();
+  for (const GameScene::Swap& s : reachable ? game->acceptedSwaps() : std::vector<GameScene::Swap>{}) {
     w.StartArray();
     w.Int(s.row);
     w.Int(s.column);

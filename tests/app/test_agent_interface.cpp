@@ -270,3 +270,31 @@ TEST(Programs, VersionAndHelp) {
   }
 }
 #endif
+
+// Nothing is listed while something over the board takes every touch (a first-appearance card,
+// the pause panel), and a swipe of a swap listed before is refused there; accepted once the
+// board is the player's again.
+TEST(Dump, NoSwapsUnderACardOrThePausePanel) {
+  fs::remove(scratch() / "card.json");
+  AgentRun first = interactive("", "play 7 1\nwait 1\npress ok\nsettle\ndump\n", "card.json");
+  ASSERT_EQ(first.dumps.size(), 1u) << first.err;
+  ASSERT_GT(first.dumps[0]["swaps"].Size(), 0u);
+  const rapidjson::Value& s = first.dumps[0]["swaps"][0];
+  const std::string swipe = "swipe " + std::to_string(s[0].GetInt()) + " " +
+                            std::to_string(s[1].GetInt()) + " " + s[2].GetString() + "\n";
+  fs::remove(scratch() / "card.json");
+  AgentRun r = interactive("",
+                           "play 7 1\nwait 1\n" + swipe + "dump\npress ok\nsettle\npress pause\nwait 1\n" +
+                               swipe + "dump\npress resume\nsettle\n" + swipe + "dump\n",
+                           "card.json");
+  ASSERT_EQ(r.dumps.size(), 3u) << r.err;
+  const int moves = first.dumps[0]["moves"].GetInt();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "the card" : "the pause panel");
+    EXPECT_EQ(r.dumps[i]["swaps"].Size(), 0u);
+    EXPECT_STREQ(r.dumps[i]["lastSwipe"].GetString(), "refused");
+    EXPECT_EQ(r.dumps[i]["moves"].GetInt(), moves);
+  }
+  EXPECT_STREQ(r.dumps[2]["lastSwipe"].GetString(), "accepted");
+  EXPECT_EQ(r.dumps[2]["moves"].GetInt(), moves - 1);
+}
