@@ -164,9 +164,10 @@ class GameScene : public eng::Layer {
   /// columnStep); exactly one step is +-1. Refusals are silent and use no move.
   void swap(int rowStep, int columnStep);
   /// The kind of move a swap of (row, column) with its neighbour (row + rowStep, column +
-  /// columnStep) would be, from the board checks (cells, stones, covers) and the path table.
-  /// An Ordinary swap still needs a line of three. swap() decides by this; changes nothing.
-  enum class SwapPath { Refused, ColourBomb, SpecialPair, Ordinary };
+  /// columnStep) would be: Blocked by the board checks (cells, stones, covers), Refused by the
+  /// path table (a colour bomb with an object), else its path; an Ordinary swap still needs a
+  /// line of three. swap() decides by this; changes nothing.
+  enum class SwapPath { Blocked, Refused, ColourBomb, SpecialPair, Ordinary };
   SwapPath swapPathFor(int row, int column, int rowStep, int columnStep);
   /// True when swap() would accept that swap now (use a move): the same checks, with the
   /// trial swap for an ordinary one. Changes nothing (not even matchColour).

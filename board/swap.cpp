@@ -41,13 +41,13 @@ bool selectedCell(int& row, int& column) {
 }  // namespace
 
 GameScene::SwapPath GameScene::swapPathFor(int r, int c, int rowStep, int columnStep) {
-  if (r > 7 || r < 0 || c < 0 || c > 7) return SwapPath::Refused;
+  if (r > 7 || r < 0 || c < 0 || c > 7) return SwapPath::Blocked;
   // A live neighbour; no stone and no cover on either cell.
   const int r2 = r + rowStep, c2 = c + columnStep;
-  if (!Utility::check_valid_RowColumn_Swap(r2, c2)) return SwapPath::Refused;
-  if (stones[r][c] >= 1 || stones[r2][c2] >= 1) return SwapPath::Refused;
+  if (!Utility::check_valid_RowColumn_Swap(r2, c2)) return SwapPath::Blocked;
+  if (stones[r][c] >= 1 || stones[r2][c2] >= 1) return SwapPath::Blocked;
   if (board::isCover(tileAtColumn(r, c)) || board::isCover(tileAtColumn(r2, c2)))
-    return SwapPath::Refused;
+    return SwapPath::Blocked;
 
   // Which kind of move.
   const Candy* a = candy_List[r][c];
@@ -65,6 +65,7 @@ bool GameScene::swapAccepted(int row, int column, int rowStep, int columnStep) {
   // swap() follows the selection only into a candy that shows a sprite.
   if (!Utility::check_valid_RowColumn_Swap(row, column)) return false;
   switch (swapPathFor(row, column, rowStep, columnStep)) {
+    case SwapPath::Blocked:
     case SwapPath::Refused:
       return false;
     case SwapPath::Ordinary:
@@ -98,9 +99,9 @@ void GameScene::swap(int rowStep, int columnStep) {
   int r = 0, c = 0;
   if (!selectedCell(r, c)) return;
   const SwapPath path = swapPathFor(r, c, rowStep, columnStep);
-  if (path == SwapPath::Refused) return;
+  if (path == SwapPath::Blocked) return;
 
-  // The attempt passed the board checks.
+  // The attempt passed the board checks (recorded even when the path table then refuses it).
   const int r2 = r + rowStep, c2 = c + columnStep;
   swapToRow = r;
   swapToCol = c;
@@ -114,6 +115,7 @@ void GameScene::swap(int rowStep, int columnStep) {
       eng::act::call([a, b] { CommonActions::animateSprite(a, b, /*inputBackOn=*/false); });
 
   switch (path) {
+    case SwapPath::Blocked:
     case SwapPath::Refused:
       return;
     case SwapPath::Ordinary:
