@@ -252,7 +252,7 @@ TEST(Programs, VersionAndHelp) {
     std::vector<std::string> help;
   } cases[] = {
       {"sweetswap", SWEETSWAP_BINARY,
-       {"Escape or Backspace", "mouse", "Exit statuses", "4 the level", "/home/someone/.local/share/sweetswap/settings.json",
+       {"Escape, Backspace", "mouse", "Exit statuses", "4 the level", "/home/someone/.local/share/sweetswap/settings.json",
         "memory only"}},
       {"sweetswap-bot", SWEETSWAP_BOT_BINARY, {"Exit statuses", "2 a bad option"}},
       {"sweetswap-assets", SWEETSWAP_ASSETS_TOOL, {"exit statuses", "1 check found"}},
