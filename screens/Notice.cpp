@@ -48,10 +48,11 @@ std::vector<std::string> wrapText(const std::string& text, size_t width) {
   return lines;
 }
 
-std::vector<std::string> privacyLines() {
+std::vector<std::string> privacyLines(bool savedOnThisComputer) {
   // Said in words a player reads; the file's place is in the README for those who look.
   return {"Sweetswap keeps only your",  "progress: the stars, best scores",
-          "and levels you have opened.", "It is kept on this computer only.",
+          "and levels you have opened.",
+          savedOnThisComputer ? "It is kept on this computer only." : "It is kept in memory, for this run only.",
           "",                           "Sweetswap sends nothing anywhere:",
           "no account, no ads, no tracking."};
 }

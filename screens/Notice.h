@@ -35,8 +35,9 @@ class Notice : public eng::Layer {
 /// breaks between its folders; a piece longer than a line is cut).
 std::vector<std::string> wrapText(const std::string& text, size_t width);
 
-/// The privacy notice: what the game keeps (the progress), that it stays on this computer, and
-/// that the game sends nothing. (The save file's path is in the README, not shown to players.)
-std::vector<std::string> privacyLines();
+/// The privacy notice: what the game keeps (the progress), where (on this computer, or only in
+/// memory for a headless run without a save file), and that the game sends nothing. (The save
+/// file's path is in the README, not shown to players.)
+std::vector<std::string> privacyLines(bool savedOnThisComputer = true);
 
 }  // namespace screens

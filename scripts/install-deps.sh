@@ -7,6 +7,8 @@ pkgs=(
   libsdl2-dev libvorbis-dev libgles-dev libegl-dev
   rapidjson-dev libpugixml-dev libcli11-dev libstb-dev zlib1g-dev
   libspng-dev libturbojpeg0-dev
+  # The level bot's difficulty plot.
+  libcairo2-dev
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-cairo python3-pil python3-numpy vorbis-tools fonts-dejavu-core fonts-quicksand
