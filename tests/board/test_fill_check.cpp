@@ -117,4 +117,23 @@ TEST(FillCheckMeant, ASealedAreaTheDesignerMeantIsNamedButPasses) {
   EXPECT_FALSE(check(art).ok());
 }
 
+// Every level the game ships, read by the game's reader, passes.
+class ShippedLevels : public GameFixture {};
+
+TEST_F(ShippedLevels, EveryCellCanBeFilled) {
+  const fs::path levels = fs::path(SWEETSWAP_SOURCE_DIR) / "data" / "Level";
+  if (!fs::exists(levels)) GTEST_SKIP() << "no level files";
+  eng::FileUtils* files = eng::FileUtils::get();
+  const std::string savedRoot = files->getDataRoot();
+  files->setDataRoot(levels.parent_path().string());
+  for (int level = 1; level <= 192; ++level) {
+    GameScene::currentLevelNumber = level;
+    ASSERT_TRUE(LevelReadFromJson::read_Json("Level/" + std::to_string(level) + ".json"))
+        << LevelReadFromJson::lastError;
+    for (const auto& c : board::checkLoadedLevel().cells)
+      ADD_FAILURE() << "level " << level << ", " << board::describe(c);
+  }
+  files->setDataRoot(savedRoot);
+}
+
 }  // namespace
