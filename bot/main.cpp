@@ -4,7 +4,9 @@
 // The runs are shared out over --jobs forked worker processes (the game's state is
 // process-wide: one board per process); a worker plays its runs one after another, each a level
 // attempt of its own. Each run's seeds come from (--seed, level, run index) alone, so the report
-// is the same for any number of jobs.
+// is the same for any number of jobs, and for any number of shards: `--shard K/N` (or a batch
+// engine's index variables) plays only every N-th run into a shard file, and `merge` joins the
+// shard files into the report a single run would have written.
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +28,7 @@
 
 #include "bot/play.h"
 #include "bot/report.h"
+#include "bot/shard.h"
 #include "engine/files.h"
 
 namespace {
@@ -181,14 +184,135 @@ void playAll(const std::vector<Task>& tasks, std::vector<bot::RunResult>& result
   }
 }
 
+// Sums up every level's runs (in level order, the runs of a level in run order) and writes what
+// was asked for: the table on standard output, the JSON report, the plot. The same for a single
+// run and for merged shards, which is what makes their reports equal byte for byte.
+int writeOutputs(const bot::RunSet& set, const std::vector<bot::RunResult>& results,
+                 const std::string& reportFile, const std::string& plotFile,
+                 std::vector<bot::LevelStats>& stats) {
+  const size_t perLevel = set.onlyRun >= 0 ? 1 : size_t(set.runsPerLevel);
+  size_t at = 0;
+  for (int l : set.levels) {
+    const auto broken = set.broken.find(l);
+    if (broken != set.broken.end()) {
+      bot::LevelStats s;
+      s.level = l;
+      s.error = broken->second;
+      stats.push_back(s);
+      continue;
+    }
+    std::vector<bot::RunResult> mine(results.begin() + long(at),
+                                     results.begin() + long(at + perLevel));
+    at += perLevel;
+    stats.push_back(bot::summarise(l, mine, set.curve));
+  }
+  const std::string tableText = bot::table(stats);
+  std::fwrite(tableText.data(), 1, tableText.size(), stdout);
+  std::fflush(stdout);
+
+  int status = set.broken.empty() ? 0 : 2;
+  if (!reportFile.empty()) {
+    std::ofstream out(reportFile, std::ios::binary);
+    out << bot::jsonReport(stats, set.policy, int(perLevel), set.seed);
+    if (!out) {
+      std::fprintf(stderr, "sweetswap-bot: cannot write the report '%s'\n", reportFile.c_str());
+      status = 2;
+    }
+  }
+  if (!plotFile.empty()) {
+    const std::string title = "SWEETSWAP " + set.policy + " BOT  " + std::to_string(perLevel) +
+                              " RUNS PER LEVEL";
+    if (!bot::writePlot(plotFile, stats, title)) {
+      std::fprintf(stderr, "sweetswap-bot: cannot write the plot '%s'\n", plotFile.c_str());
+      status = 2;
+    }
+  }
+  return status;
+}
+
+// Reads a file of at most `cap` bytes; false with `error` set when it cannot be read, is not
+// a regular file or is larger.
+bool readSmallFile(const std::string& path, size_t cap, std::string& text, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    error = path + ": not a readable file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  text.clear();
+  char buf[1 << 16];
+  while (in) {
+    in.read(buf, sizeof buf);
+    text.append(buf, size_t(in.gcount()));
+    if (text.size() > cap) {
+      error = path + ": larger than " + std::to_string(cap >> 20) + " MB";
+      return false;
+    }
+  }
+  return true;
+}
+
+// `sweetswap-bot merge SHARD.json... --report ALL.json [--plot PNG]`.
+int mergeMain(int argc, char** argv) {
+  CLI::App cli{"sweetswap-bot merge: joins the shard files of one set of runs into the report "
+               "a single run would have written.",
+               "sweetswap-bot merge"};
+  std::vector<std::string> files;
+  std::string reportFile, plotFile;
+  cli.add_option("shards", files, "Shard files written by --shard K/N --report FILE")->required();
+  cli.add_option("--report", reportFile, "Write the merged JSON report to this file")->required();
+  cli.add_option("--plot", plotFile, "Draw the win rates against the designed band into this PNG");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::printf("%s", cli.help().c_str());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "sweetswap-bot merge: %s (see --help)\n", e.what());
+    return 2;
+  }
+  // A shard's rows are some 70 bytes a run: 1 GB is over ten million runs.
+  constexpr size_t kMaxShardBytes = size_t(1) << 30;
+  std::vector<bot::Shard> shards(files.size());
+  std::string error;
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string text;
+    if (!readSmallFile(files[i], kMaxShardBytes, text, error) ||
+        !bot::parseShard(text, shards[i], error)) {
+      if (error.rfind(files[i], 0) != 0) error = files[i] + ": " + error;
+      std::fprintf(stderr, "sweetswap-bot merge: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  bot::RunSet set;
+  std::vector<bot::RunResult> results;
+  if (!bot::mergeShards(shards, files, set, results, error)) {
+    std::fprintf(stderr, "sweetswap-bot merge: %s\n", error.c_str());
+    return 2;
+  }
+  std::vector<bot::LevelStats> stats;
+  const int status = writeOutputs(set, results, reportFile, plotFile, stats);
+  int outOfBand = 0;
+  for (const auto& s : stats) outOfBand += s.error.empty() && !s.inBand();
+  std::fprintf(stderr, "sweetswap-bot merge: %zu shards, %zu runs of %zu levels (%s); %d levels "
+               "out of their band\n", files.size(), results.size(), set.levels.size(),
+               set.policy.c_str(), outOfBand);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "merge") return mergeMain(argc - 1, argv + 1);
   CLI::App cli{"sweetswap-bot: plays levels many times and reports how hard they are.",
                "sweetswap-bot"};
   std::string levelSpec = "1-192", policyName = "greedy", reportFile, plotFile, overlayDir,
-              dataDir, curveFile;
-  int runs = 200, jobs = 1, onlyRun = -1;
+              dataDir, curveFile, shardText;
+  int runs = 200, jobs = 1, onlyRun = -1, shardCount = 0;
   bool quickEnd = false;
   uint32_t seed = 1;
   cli.add_option("--levels", levelSpec, "Levels to play: 1-192, 7, 1,5,10-20 (default 1-192)");
@@ -211,6 +335,15 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingDirectory);
   cli.add_option("--curve", curveFile,
                  "Designed difficulty curve (default: Level/curve.json of the overlay or data)");
+  cli.add_option("--shard", shardText,
+                 "Play only shard K of N (0 <= K < N; the first of four is 0/4) and write its "
+                 "runs to --report, for `sweetswap-bot merge` (default: from SLURM_ARRAY_TASK_ID "
+                 "or JOB_COMPLETION_INDEX when set)");
+  cli.add_option("--shards", shardCount,
+                 "Number of shards of a Kubernetes Indexed Job (with JOB_COMPLETION_INDEX)")
+      ->check(CLI::Range(1, 100000));
+  cli.footer("\nsweetswap-bot merge SHARD.json... --report ALL.json [--plot PNG] joins shard files "
+             "into the report a single run would have written.");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -224,6 +357,32 @@ int main(int argc, char** argv) {
   std::string error;
   if (!parseLevels(levelSpec, levels, error)) {
     std::fprintf(stderr, "sweetswap-bot: %s\n", error.c_str());
+    return 2;
+  }
+  bot::ShardSpec shard;
+  if (!shardText.empty()) {
+    if (!bot::parseShardSpec(shardText, shard, error)) {
+      std::fprintf(stderr, "sweetswap-bot: %s\n", error.c_str());
+      return 2;
+    }
+  } else {
+    bool found = false;
+    std::string from;
+    if (!bot::shardFromEnvironment(shardCount, shard, found, from, error)) {
+      std::fprintf(stderr, "sweetswap-bot: %s\n", error.c_str());
+      return 2;
+    }
+    if (found && reportFile.empty()) shard = bot::ShardSpec();  // an array job not sharding the bot
+    else if (found)
+      std::fprintf(stderr, "sweetswap-bot: playing shard %d/%d (from %s)\n", shard.index,
+                   shard.count, from.c_str());
+  }
+  if (shard.on() && reportFile.empty()) {
+    std::fprintf(stderr, "sweetswap-bot: a shard writes its runs to --report FILE (for merge)\n");
+    return 2;
+  }
+  if (shard.on() && !plotFile.empty()) {
+    std::fprintf(stderr, "sweetswap-bot: --plot goes with merge, not with a shard\n");
     return 2;
   }
   bot::Policy policy;
@@ -253,33 +412,51 @@ int main(int argc, char** argv) {
   }
 
   if (onlyRun >= 0) runs = 1;
+  bot::RunSet set;
+  set.policy = policyName;
+  set.seed = seed;
+  set.runsPerLevel = runs;
+  set.onlyRun = onlyRun;
+  set.quickEnd = quickEnd;
+  set.levels = levels;
+  set.broken = broken;
+  set.curve = curve;
   std::vector<Task> tasks;
   for (int l : levels)
     if (!broken.count(l))
       for (int r = 0; r < runs; ++r) tasks.push_back({l, onlyRun >= 0 ? onlyRun : r});
-  std::vector<bot::RunResult> results(tasks.size());
+  set.taskCount = tasks.size();
+  // A shard plays every N-th task of the whole list; the rest is other shards' work.
+  std::vector<size_t> mine;
+  std::vector<Task> played;
+  for (size_t i = 0; i < tasks.size(); ++i)
+    if (!shard.on() || bot::inShard(i, shard)) mine.push_back(i), played.push_back(tasks[i]);
+  std::vector<bot::RunResult> results(played.size());
   const auto wallStart = std::chrono::steady_clock::now();
-  playAll(tasks, results, jobs, seed, policy, quickEnd, isatty(2));
+  playAll(played, results, jobs, seed, policy, quickEnd, isatty(2));
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
+  int status = 0;
   std::vector<bot::LevelStats> stats;
-  size_t at = 0;
-  for (int l : levels) {
-    if (broken.count(l)) {
-      bot::LevelStats s;
-      s.level = l;
-      s.error = broken[l];
-      stats.push_back(s);
-      continue;
+  if (shard.on()) {
+    // What must agree between the shards of one set: the program and the files it played.
+    set.build = bot::fileDigest("/proc/self/exe");
+    std::string content;
+    for (int l : levels)
+      content += bot::fileDigest(eng::FileUtils::get()->fullPathForFilename(
+                     "Level/" + std::to_string(l) + ".json")) + ",";
+    content += bot::fileDigest(curveFile);
+    set.content = bot::textDigest(content);
+    std::ofstream out(reportFile, std::ios::binary);
+    out << bot::shardJson(set, shard, mine, results);
+    if (!out) {
+      std::fprintf(stderr, "sweetswap-bot: cannot write the shard '%s'\n", reportFile.c_str());
+      status = 2;
     }
-    std::vector<bot::RunResult> mine(results.begin() + at, results.begin() + at + runs);
-    at += runs;
-    stats.push_back(bot::summarise(l, mine, curve));
+  } else {
+    status = writeOutputs(set, results, reportFile, plotFile, stats);
   }
-  const std::string tableText = bot::table(stats);
-  std::fwrite(tableText.data(), 1, tableText.size(), stdout);
-  std::fflush(stdout);
 
   // CPU time of the runs and of this process (which forks them).
   double cpu = 0;
@@ -298,27 +475,14 @@ int main(int argc, char** argv) {
   for (const auto& s : stats) outOfBand += s.error.empty() && !s.inBand();
   std::fprintf(stderr,
                "sweetswap-bot: %zu runs of %zu levels (%s) in %.1f s with %d jobs, %.1f CPU s: "
-               "%.1f runs per core-second; %d levels out of their band\n",
-               tasks.size(), levels.size(), policyName.c_str(), wall, jobs, cpu,
-               cpu > 0 ? tasks.size() / cpu : 0.0, outOfBand);
-
-  int status = broken.empty() ? 0 : 2;
-  if (!reportFile.empty()) {
-    std::ofstream out(reportFile, std::ios::binary);
-    out << bot::jsonReport(stats, policyName, runs, seed);
-    if (!out) {
-      std::fprintf(stderr, "sweetswap-bot: cannot write the report '%s'\n", reportFile.c_str());
-      status = 2;
-    }
-  }
-  if (!plotFile.empty()) {
-    const std::string title = "SWEETSWAP " + policyName + " BOT  " + std::to_string(runs) +
-                              " RUNS PER LEVEL";
-    if (!bot::writePlot(plotFile, stats, title)) {
-      std::fprintf(stderr, "sweetswap-bot: cannot write the plot '%s'\n", plotFile.c_str());
-      status = 2;
-    }
-  }
+               "%.1f runs per core-second",
+               played.size(), levels.size(), policyName.c_str(), wall, jobs, cpu,
+               cpu > 0 ? played.size() / cpu : 0.0);
+  if (shard.on())
+    std::fprintf(stderr, "; shard %d/%d written to %s\n", shard.index, shard.count,
+                 reportFile.c_str());
+  else
+    std::fprintf(stderr, "; %d levels out of their band\n", outOfBand);
   std::error_code ec;
   fs::remove(ownSettings, ec);
   fs::remove(ownSettings + ".lock", ec);

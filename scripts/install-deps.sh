@@ -11,6 +11,9 @@ pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-cairo python3-pil python3-numpy vorbis-tools fonts-dejavu-core
   xvfb xauth mesa-utils libgl1-mesa-dri libegl-mesa0 libgles2
+  # The level bot's cluster test: a one-node Slurm with munge, and YAML for the Kubernetes
+  # manifest's test.
+  slurm-wlm munge python3-yaml
   # The browser build and its test: Emscripten (its JS tools need acorn), Debian's own sources
   # of the C libraries it compiles (apt-get source), Chromium driven by Playwright from npm.
   emscripten node-acorn dpkg-dev chromium
