@@ -53,6 +53,10 @@ constexpr int kAreaBomb = 3;
 constexpr int kColourBomb = 4;
 
 constexpr bool isLineSpecial(int type) { return type == kRowClearer || type == kColumnClearer; }
+/// Only a candy carries a special: a colour candy, or the colour bomb (kind 12) itself. A stone,
+/// an object or an emptied cell never does; an object is never cleared, so a special on it
+/// could never be used up.
+constexpr bool canCarrySpecial(int kind) { return isColour(kind) || kind == kColourBombKind; }
 
 // ----- Tile codes (Tiles::code) ---------------------------------------------------------------
 constexpr int kTileHole = 0;

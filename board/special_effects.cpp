@@ -6,6 +6,9 @@
 // cleared candies are scored as usual. A special reached by a clear or a blast is hit first (so
 // it is cleared and cannot go off twice through the same record) and then set off at its own
 // cell, depth first: its effect has run to its end before the loop that reached it moves on.
+// It is set off only when the hit changed its cell (cleared the candy, broke a cover layer,
+// wore a stone): every such step uses up something on the board, so a chain of blasts always
+// ends, even if a special ever sat on something no hit can clear.
 // Each effect lowers the refill flag at once and raises it again after it has played, so
 // gravity waits for the show.
 #include <cmath>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "board/Candy.h"
+#include "board/Tiles.h"
 #include "board/GameScene.h"
 #include "board/Utility.h"
 #include "board/special_fx.h"
@@ -33,6 +37,30 @@ constexpr float kRowRefillDelay = 0.54f;
 constexpr float kShortRefillDelay = 0.39999998f;
 
 using board::inPlayArea;
+
+// What one hit can change on a cell: its content, its cover or floor layer, its stone.
+struct CellState {
+  int kind;
+  int specialType;
+  const void* sprite;
+  int code;
+  int stone;
+  bool operator==(const CellState&) const = default;
+};
+
+CellState cellState(const Candy* candy) {
+  const int r = candy->row, c = candy->column;
+  const Tiles* tile = GameScene::tile_Array[r][c];
+  return {candy->kind, candy->specialType, candy->sprite, tile ? tile->code : 0,
+          inPlayArea(r, c) ? GameScene::stones[r][c] : 0};
+}
+
+// Hits the candy's cell and tells whether the hit changed anything there.
+bool hitChanges(GameScene* game, Candy* candy) {
+  const CellState before = cellState(candy);
+  game->checkRemovingCandy(candy);
+  return !(cellState(candy) == before);
+}
 
 // Lowers the refill flag now and raises it `seconds` later (an action on the board layer,
 // which does not make the board busy).
@@ -120,8 +148,7 @@ void GameScene::_rowEliminatorAction(int row, int column) {
       checkRemovingCandy(hit);
     } else {
       const int t = hit->specialType;
-      checkRemovingCandy(hit);
-      _handleSpecialCandy(t, row, c);
+      if (hitChanges(this, hit)) _handleSpecialCandy(t, row, c);
     }
   }
   holdRefill(kRowRefillDelay);
@@ -155,8 +182,7 @@ void GameScene::_columnEliminatorAction(int row, int column) {
       checkRemovingCandy(hit);
     } else {
       const int t = hit->specialType;
-      checkRemovingCandy(hit);
-      _handleSpecialCandy(t, r, column);
+      if (hitChanges(this, hit)) _handleSpecialCandy(t, r, column);
     }
   }
   holdRefill(kShortRefillDelay);
@@ -171,8 +197,7 @@ void GameScene::_TLEliminatorAnimation(int row, int column, int reach, int back)
       // The bomb's own cell is treated like the others: it is hit, then set off again, which
       // hits once more whatever kept its sprite (covered candies, stones).
       const int t = hit->specialType;
-      checkRemovingCandy(hit);
-      if (t != 0) _handleSpecialCandy(t, r, c);
+      if (hitChanges(this, hit) && t != 0) _handleSpecialCandy(t, r, c);
     }
   }
   holdRefill(kShortRefillDelay);

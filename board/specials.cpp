@@ -79,7 +79,7 @@ void pulse(eng::Node* node) {
 
 void GameScene::generateSpecialCandy(Candy* candy, const std::string& prefix, int type,
                                      int colour) {
-  if (!candy || !candy->sprite) return;
+  if (!candy || !candy->sprite || !board::canCarrySpecial(candy->kind)) return;
   Tiles* tile = tile_Array[candy->row][candy->column];
   if (tile && board::isCover(tile->code)) return;  // no specials under ice or chains
 
@@ -120,7 +120,9 @@ void GameScene::generateSpecialCandy(Candy* candy, const std::string& prefix, in
 }
 
 void GameScene::generateSpecial(Candy* candy, const std::string& prefix, int type, int colour) {
-  if (!candy || !candy->sprite) return;
+  // The cell is read when the effect reaches it, which may be after an object was placed or has
+  // fallen there: such a cell is left alone.
+  if (!candy || !candy->sprite || !board::canCarrySpecial(candy->kind)) return;
   score += 800;
   if (scoreLabel) scoreLabel->setString(std::to_string(score));
 

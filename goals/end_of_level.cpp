@@ -129,7 +129,9 @@ void GameScene::lvlComplteteFinal() {
       eng::RefPtr<Candy> keep(candy);
       gamePlayLayer->runAction(tagged(
           sequence({delay(float(i) * 0.2f), call([this, keep, a] {
-                      if (keep && keep->sprite) {
+                      // The record was chosen earlier; a fall may have brought an object
+                      // into it since.
+                      if (keep && keep->sprite && board::canCarrySpecial(keep->kind)) {
                         generateSpecial(keep, kNames[a], a, keep->kind);
                       } else if (LevelReadFromJson::moves > 0) {
                         // Nothing to turn into a special: the move still counts down.
