@@ -317,8 +317,8 @@ int main(int argc, char** argv) {
   uint32_t seed = 1;
   cli.add_option("--levels", levelSpec, "Levels to play: 1-192, 7, 1,5,10-20 (default 1-192)");
   cli.add_option("--runs", runs, "Runs per level (default 200)")->check(CLI::Range(1, 100000));
-  cli.add_option("--policy", policyName, "random, greedy or cascade (default greedy)")
-      ->check(CLI::IsMember({"random", "greedy", "cascade"}));
+  cli.add_option("--policy", policyName, "random, greedy, cascade or specials (default greedy)")
+      ->check(CLI::IsMember({"random", "greedy", "cascade", "specials"}));
   cli.add_option("--jobs", jobs, "Runs played at the same time, one process each (default 1)")
       ->check(CLI::Range(1, 256));
   cli.add_option("--run", onlyRun, "Play only the run of this index of each level (a replay)")

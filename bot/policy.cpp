@@ -280,12 +280,48 @@ SwapKind judge(const Snapshot& s, int r, int c, int r2, int c2) {
   return SwapKind::Refused;
 }
 
+// The rank of a move under the specials-first policy (higher is better): a pair of specials
+// above any colour bomb with an ordinary candy (ranked by how many candies of the partner's
+// colour the board holds), above any ordinary swap (ranked by the longest line it makes).
+long specialsFirstRank(const Snapshot& s, const Move& mv, const int (&colourCount)[6]) {
+  const int r = mv.row, c = mv.col, r2 = mv.row + mv.dr, c2 = mv.col + mv.dc;
+  if (s.special[r][c] != 0 && s.special[r2][c2] != 0) return 3000;
+  if (mv.kind == SwapKind::ColourBomb) {
+    const int partner = s.kind[r][c] == 12 ? s.kind[r2][c2] : s.kind[r][c];
+    return 2000 + (isColour(partner) ? colourCount[partner] : 0);
+  }
+  Model m;
+  m.s = s;
+  std::swap(m.s.kind[r][c], m.s.kind[r2][c2]);
+  int longest = 0;
+  for (auto [y, x] : {std::pair{r, c}, std::pair{r2, c2}})
+    if (isColour(m.s.kind[y][x]))
+      longest = std::max({longest, m.runLength(y, x, 0, 1), m.runLength(y, x, 1, 0)});
+  return 1000 + longest;
+}
+
+Move chooseSpecialsFirst(const Snapshot& s, const std::vector<Move>& moves, std::mt19937& rng) {
+  int colourCount[6] = {};
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c)
+      if (isColour(s.kind[r][c])) ++colourCount[s.kind[r][c]];
+  std::vector<size_t> top;
+  long best = -1;
+  for (size_t i = 0; i < moves.size(); ++i) {
+    const long rank = specialsFirstRank(s, moves[i], colourCount);
+    if (rank > best) best = rank, top.clear();
+    if (rank == best) top.push_back(i);
+  }
+  return moves[top[std::uniform_int_distribution<size_t>(0, top.size() - 1)(rng)]];
+}
+
 }  // namespace
 
 bool policyFromName(const std::string& name, Policy& out) {
   if (name == "random") out = Policy::Random;
   else if (name == "greedy") out = Policy::Greedy;
   else if (name == "cascade") out = Policy::Cascade;
+  else if (name == "specials") out = Policy::Specials;
   else return false;
   return true;
 }
@@ -295,6 +331,7 @@ const char* policyName(Policy p) {
     case Policy::Random: return "random";
     case Policy::Greedy: return "greedy";
     case Policy::Cascade: return "cascade";
+    case Policy::Specials: return "specials";
   }
   return "?";
 }
@@ -397,6 +434,7 @@ double moveValue(const Snapshot& snap, const Move& mv, bool cascades) {
 Move chooseMove(Policy p, const Snapshot& s, const std::vector<Move>& moves, std::mt19937& rng) {
   if (p == Policy::Random || moves.size() == 1)
     return moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
+  if (p == Policy::Specials) return chooseSpecialsFirst(s, moves, rng);
   const bool cascades = p == Policy::Cascade;
   std::vector<double> values;
   values.reserve(moves.size());

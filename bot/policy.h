@@ -12,6 +12,10 @@
 //   cascade  greedy over the whole chain a swap sets off: after the first clear the model lets
 //            the candies fall (from the reservoir rows, which are known) and keeps clearing the
 //            lines that form, so swaps that start cascades are found; near-ties at random
+//   specials seeks specials and combinations, whatever the goals: two neighbouring specials
+//            swapped together first (a colour bomb counts as one), else a colour bomb with the
+//            colour most common on the board, else the swap making the longest line; ties at
+//            random. It plays the combinations often, to test them and to tune levels by them
 #pragma once
 
 #include <cstdint>
@@ -23,9 +27,9 @@ class GameScene;
 
 namespace bot {
 
-enum class Policy { Random, Greedy, Cascade };
+enum class Policy { Random, Greedy, Cascade, Specials };
 
-/// "random", "greedy" or "cascade"; false for any other name.
+/// "random", "greedy", "cascade" or "specials"; false for any other name.
 bool policyFromName(const std::string& name, Policy& out);
 const char* policyName(Policy p);
 

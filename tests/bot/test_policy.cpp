@@ -122,6 +122,45 @@ TEST(Policy, CascadeCountsTheLinesTheFallsMake) {
   EXPECT_GT(bot::moveValue(s, *first, true), bot::moveValue(s, *first, false));
 }
 
+TEST(Policy, SpecialsFirstTakesPairsThenTheCommonestColourThenTheLongestLine) {
+  // Row 0: 1-1-2-1-1 (swapping the 2 up makes a line of five), row 1 holds the 1 above it.
+  // (3, 3) is a colour bomb beside two 3s and two 4s; the board holds more 3s than 4s. (6, 0) and
+  // (6, 1) are two specials side by side.
+  bot::Snapshot base = board({"........", "56......", "........", "..343...", "..3x4...",
+                              "...3....", "..1.....", "11211..."});
+  base.kind[3][3] = 12;  // the 'x'
+  base.special[3][3] = 4;
+  const auto choose = [](const bot::Snapshot& s, uint32_t seed) {
+    std::mt19937 rng(seed);
+    return bot::chooseMove(bot::Policy::Specials, s, bot::legalMoves(s), rng);
+  };
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    bot::Snapshot s = base;
+    s.special[6][0] = 1, s.special[6][1] = 3;
+    bot::Move m = choose(s, seed);
+    EXPECT_EQ(m.kind, bot::SwapKind::SpecialPair) << "seed " << seed;
+
+    s = base;  // no pair: the bomb goes with a 3 (four 3s on the board, two 4s)
+    m = choose(s, seed);
+    ASSERT_EQ(m.kind, bot::SwapKind::ColourBomb) << "seed " << seed;
+    const int partner = s.kind[m.row][m.col] == 12 ? s.kind[m.row + m.dr][m.col + m.dc]
+                                                    : s.kind[m.row][m.col];
+    EXPECT_EQ(partner, 3) << "seed " << seed;
+
+    s = base;  // no bomb: the longest line, the five in row 0
+    s.kind[3][3] = 5, s.special[3][3] = 0;
+    m = choose(s, seed);
+    EXPECT_EQ(m.kind, bot::SwapKind::Ordinary);
+    EXPECT_EQ(m.row, 0) << "seed " << seed;
+    EXPECT_EQ(m.col, 2);
+    EXPECT_EQ(m.dr, 1);
+  }
+  bot::Policy p;
+  ASSERT_TRUE(bot::policyFromName("specials", p));
+  EXPECT_EQ(p, bot::Policy::Specials);
+  EXPECT_STREQ(bot::policyName(p), "specials");
+}
+
 TEST(Report, SummaryOfRuns) {
   std::vector<bot::RunResult> runs(20);
   for (int i = 0; i < 20; ++i) {
