@@ -281,8 +281,8 @@ EARLY = {
     5: L("full", goals={5: 30}, asks="Clear 30 red on your own, with moves to spare for stars."),
     6: L("full", goals={15: 8}, asks="Break 8 ice covers by matching the candies under them.",
          intro="ice"),
-    7: L("full", goals={1: 25, 3: 25}, asks="Holes and chains: clear green and purple round them.",
-         intro="holes and chains"),
+    7: L("full", goals={1: 25, 3: 25}, asks="Chained candies: clear green and purple round them.",
+         intro="chains"),
     8: L("full", goals={2: 25, 15: 8}, asks="Ice again, with a double cover in the way.",
          intro="double covers"),
     9: L("full", goals={16: 16}, asks="Clear the floor layers by matching on top of them.",
@@ -294,15 +294,15 @@ EARLY = {
 
 # Levels 13-50 finish bringing in the mechanics, one at a time, each first on an easy level.
 SCHEDULE = {
-    13: L("notch", ("chain", "core"), goals={2: 20}, moves=22, intro="chain patterns",
-          asks="Clear yellow; a chained pair in the middle only frees when matched."),
+    13: L("notch", ("chain", "core"), goals={2: 20}, moves=22, intro="holes",
+          asks="Clear yellow on a board with a notch of holes; chains in the middle."),
     14: L("cut", ("floor", "centre", 1), goals={16: "auto"}, moves=22,
           asks="Clear the single floor layers in the centre."),
     15: L("diamond", goals={}, moves=20, intro="score only",
           asks="Score only: reach the target on a diamond."),
-    16: L("full", ("stone", "dots", 2), goals={14: "auto"}, moves=22, intro="stones of 2",
+    16: L("full", ("stone", "dots", 2), goals={14: "auto"}, moves=22,
           asks="Stones take two hits now."),
-    17: L("heart", goals={5: 25, 1: 25}, moves=22, intro="shaped boards",
+    17: L("heart", goals={5: 25, 1: 25}, moves=22,
           asks="A heart-shaped board: clear red and green."),
     18: L("comb", ("ice", "bottom1"), goals={9: 3}, moves=22, intro="row special goals",
           asks="Make and fire 3 row-clearing candies."),
@@ -318,7 +318,7 @@ SCHEDULE = {
           asks="Ice in the arms of a cross."),
     24: L("full", ("cover", "core", 2), goals={3: 25}, moves=22,
           asks="Double covers hold the middle; clear purple."),
-    25: L("steps", ("stone", "pairs", 4), goals={14: "auto"}, moves=24, intro="stones of 4",
+    25: L("steps", ("stone", "pairs", 4), goals={14: "auto"}, moves=24,
           asks="Stones of four beside a stepped edge."),
     26: L("full", ("objects", 8, [3, 4], 2), goals={8: 2}, moves=24, intro="shells",
           asks="Bring 2 shells down the middle."),
@@ -360,23 +360,27 @@ SCHEDULE = {
           asks="Area bombs and purple, chains up the sides of a ladder."),
     47: L("islands", ("objects", 6, [1, 6], 2), goals={6: 2}, moves=26,
           asks="Acorns down two islands."),
-    48: L("full", goals={20: 1}, moves=28, intro="area + area swaps",
-          asks="Swap two area bombs together."),
+    48: L("keyhole", ("chain", "pairs"), ("marker", "corners"), goals={13: "auto"}, moves=26,
+          asks="Markers in the corners, chained pairs round a keyhole."),
     49: L("mushroom", ("marker", "checker"), goals={13: "auto"}, moves=26,
           asks="Many markers on a mushroom."),
     50: L("diamond", ("ice", "checker"), ("stone", "core", 3), goals={15: "auto", 14: "auto"},
           moves=28, asks="Pinch: an icy diamond with stones at its heart."),
 }
 
+# Three combinations are not asked for: two colour bombs, an area bomb with a colour bomb (both
+# policies of the bot win such a level less than half the time even with 150 moves) and two area
+# bombs (the specials-first policy spends an area bomb on the first special it meets and wins
+# 3 % of the time): none could be an easy introduction or a fair later level.
+#
 # From 51 on the plan combines what came before, a group at a time: each group has its own
 # theme, its own shapes, a profile of where its hard levels fall (see band) and maybe one twist
 # that comes in alone on an easy level of the group.
 GROUPS = [
     # (first level, theme mechanics, shapes, goal kinds to mix, twist (what, value, position))
-    (51, ["ice", "stone"], ["hexagon", "kite", "cut", "full", "plus", "crown"], [1, 2, 3],
-     ("combo", 21, 2)),
+    (51, ["ice", "stone"], ["hexagon", "kite", "cut", "full", "plus", "crown"], [1, 2, 3], None),
     (61, ["floor", "chain"], ["hourglass", "lanes", "bowtie", "full", "s_bend", "wedge"],
-     [4, 5, 9], ("combo", 22, 1)),
+     [4, 5, 9], None),
     (71, ["objects", "ice"], ["cup", "tower", "funnel", "full", "boat", "tee"], [10, 11],
      ("big stone", 20, 0)),
     (81, ["cover", "marker"], ["pillars", "windows", "diamond", "full", "bars", "keyhole"],
@@ -390,9 +394,9 @@ GROUPS = [
     (121, ["floor", "stone", "chain"], ["heart", "hourglass", "seven", "full", "offset", "shelf"],
      [3, 11, 19], None),
     (131, ["objects", "floor"], ["cup", "islands", "cut", "full", "gutters", "dumbbell"],
-     [2, 12, 20], None),
+     [2, 12, 19], None),
     (141, ["ice", "stone", "cover"], ["ring", "windows", "stairs", "full", "vee", "bridge"],
-     [4, 5, 21], None),
+     [4, 5, 9], None),
     (151, ["marker", "floor", "ice"], ["diamond", "zigzag", "pillars", "full", "fork", "tall_seven"],
      [1, 9, 12], None),
     (161, ["objects", "cover", "stone"], ["tower", "cut", "bowtie", "full", "u_shape", "comb_low"],
@@ -494,7 +498,7 @@ def themed_level(level):
 
 def eased(design, ease):
     """A level the bot could not win even with many moves, made easier step by step by the
-    tuning: 1 half the blocker cells, 2 only its first blocker."""
+    tuning: 1 half the blocker cells, 2 only its first blocker, 3 a board without holes."""
     if ease <= 0:
         return design
     design = dict(design)
@@ -508,6 +512,8 @@ def eased(design, ease):
         need = {"ice": 15, "floor": 16, "stone": 14, "marker": 13}
         design["goals"] = {k: v for k, v in design["goals"].items()
                            if not any(need.get(m) == k for m in need if m not in kinds)}
+    if ease >= 3:
+        design["shape"] = "full"
     return design
 
 
