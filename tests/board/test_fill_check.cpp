@@ -99,6 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
                   ".sscsss.", "########"},
                  {"0,0:" + kUnder, "0,1:" + kUnder, "0,2:" + kUnder, "0,3:" + kUnder,
                   "0,4:" + kUnder, "0,5:" + kUnder, "0,6:" + kUnder, "0,7:" + kUnder}},
+        // A block of ice in a corner: the bottom corner cell, once its own ice breaks, is under
+        // ice on both sides from which nothing falls.
+        FillCase{"ACornerCellUnderIceThatBreaksFirst",
+                 {"########", "########", "########", "########", "########", "########",
+                  "ii######", "ii######"},
+                 {"0,0:" + kUnder}},
+        // A stone under a row of ice: the cell below it fills past the stone, but the stone's
+        // own cell, once it breaks, gets nothing.
+        FillCase{"AStoneUnderIce",
+                 {"########", "########", "########", "########", "########", "##iii###",
+                  "###s####", "########"},
+                 {"1,3:" + kUnder}},
         // A wide block of ice: the two cells under its middle get no diagonal supply.
         FillCase{"UnderTheMiddleOfAWideCover",
                  {"########", "########", "########", "##iiii##", "########", "########",

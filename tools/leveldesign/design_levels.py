@@ -283,7 +283,7 @@ EARLY = {
          intro="ice"),
     7: L("full", goals={1: 25, 3: 25}, asks="Chained candies: clear green and purple round them.",
          intro="chains"),
-    8: L("full", goals={2: 25, 15: 8}, asks="Ice again, with a double cover in the way.",
+    8: L("full", goals={2: 25, 15: 8}, asks="Ice again, with double covers in the middle.",
          intro="double covers"),
     9: L("full", goals={16: 16}, asks="Clear the floor layers by matching on top of them.",
          intro="floor layers"),
@@ -328,8 +328,8 @@ SCHEDULE = {
           asks="Swap two striped candies together."),
     29: L("hourglass", ("floor", "dots", 2), goals={16: "auto"}, moves=25,
           asks="Double floor layers in an hourglass."),
-    30: L("ring", ("ice", "bottom"), ("stone", "corners", 2), goals={15: "auto", 14: "auto"},
-          moves=25, asks="Pinch: ice at the bottom under a ring, stones in the corners."),
+    30: L("ring", ("ice", "bottom1"), ("stone", "gate", 2), goals={15: "auto", 14: "auto"},
+          moves=25, asks="Pinch: ice along the bottom of a ring, stones at its sides."),
     31: L("donut", goals={18: 1}, moves=25, intro="area + line swaps",
           asks="Swap an area bomb with a striped candy."),
     32: L("ring", goals={}, moves=22, asks="Score only, on a ring."),
@@ -364,8 +364,8 @@ SCHEDULE = {
           asks="Markers in the corners, chained pairs round a keyhole."),
     49: L("mushroom", ("marker", "checker"), goals={13: "auto"}, moves=26,
           asks="Many markers on a mushroom."),
-    50: L("diamond", ("ice", "checker"), ("stone", "core", 3), goals={15: "auto", 14: "auto"},
-          moves=28, asks="Pinch: an icy diamond with stones at its heart."),
+    50: L("diamond", ("ice", "checker"), ("stone", "dots", 3), goals={15: "auto", 14: "auto"},
+          moves=28, asks="Pinch: an icy diamond with stones of three."),
 }
 
 # Three combinations are not asked for: two colour bombs, an area bomb with a colour bomb (both
