@@ -15,14 +15,17 @@
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/label.h"
 #include "engine/renderer.h"
 #include "goals/GamePlayPanels.h"
 #include "goals/SpecialTargetSprite.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
 #include "engine/widgets.h"
+#include "screens/BoardCursor.h"
 #include "screens/Controller.h"
 #include "screens/Loading.h"
+#include "screens/PausePanel.h"
 
 namespace app {
 
@@ -113,6 +116,27 @@ void endOfLevel(Writer& w, GameScene* game) {
   w.Int(game ? game->cascadePoints : 0);
 }
 
+// The visible texts of the screen, in drawing order: every label shown (it and all its
+// parents visible) whose centre is on screen, with that centre in design units.
+void visibleLabels(eng::Node* node, const eng::Rect& screen, Writer& w) {
+  if (!node->isVisible()) return;
+  if (auto* label = dynamic_cast<eng::Label*>(node); label && !label->getString().empty()) {
+    const eng::Size size = label->getContentSize();
+    const eng::Vec2 centre = label->convertToWorldSpace({size.width / 2, size.height / 2});
+    if (screen.containsPoint(centre)) {
+      w.StartObject();
+      w.Key("text");
+      w.String(label->getString().c_str());
+      w.Key("x");
+      w.Double(centre.x);
+      w.Key("y");
+      w.Double(centre.y);
+      w.EndObject();
+    }
+  }
+  for (const auto& child : node->getChildren()) visibleLabels(child.get(), screen, w);
+}
+
 }  // namespace
 
 std::string sceneName() {
@@ -128,7 +152,7 @@ bool sceneSettled() {
   if (runningLayer<Controller>()) return GameScene::isBoardSettled();
   if (LevelPage* page = runningLayer<LevelPage>()) {
     if (LevelPage::scrollView && LevelPage::scrollView->isScrolling()) return false;
-    for (eng::Node* button : {page->soundButton, page->rateButton})
+    for (eng::Node* button : {page->soundButton, page->rateButton, page->musicButton})
       if (button && button->getNumberOfRunningActions() > 0) return false;
     return true;
   }
@@ -223,6 +247,18 @@ std::string stateDump() {
   grid(w, "stones", 8, [&](int r, int c) { return game ? GameScene::stones[r][c] : 0; });
   grid(w, "sprites", 16, [&](int r, int c) { return candy(r, c) && candy(r, c)->sprite ? 1 : 0; });
   grid(w, "markers", 8, [&](int r, int c) { return candy(r, c) && candy(r, c)->marker ? 1 : 0; });
+  // Only once keys have shown it, so dumps of games played by touch are as they were.
+  if (const screens::BoardCursor* cursor = game ? screens::BoardCursor::current() : nullptr) {
+    w.Key("cursor");
+    w.StartObject();
+    w.Key("row");
+    w.Int(cursor->row());
+    w.Key("column");
+    w.Int(cursor->column());
+    w.Key("picked");
+    w.Bool(cursor->picked());
+    w.EndObject();
+  }
 
   endOfLevel(w, game);
 
@@ -233,6 +269,15 @@ std::string stateDump() {
   w.Int(LevelPage::unlockLevelNumber);
   w.Key("sound");
   w.Bool(LevelPage::soundVolume);
+  w.Key("music");
+  w.Bool(LevelPage::musicOn);
+  // The game screen's pause and speed: 0 while paused, 8 while a skipped show runs, else 1.
+  PausePanel* pause = layer ? PausePanel::current() : nullptr;
+  w.Key("paused");
+  w.Bool(pause && pause->isPaused());
+  eng::Scene* scene = director->getRunningScene();
+  w.Key("timeScale");
+  w.Double(double(scene ? scene->getTimeScale() : 1.0f) * (layer ? layer->getTimeScale() : 1.0f));
   auto* hostLog = host::recorder();
   calls(w, "host", hostLog ? hostLog->takeCalls() : std::vector<std::string>{});
   auto* audioLog = eng::Audio::recorder();
@@ -249,6 +294,13 @@ std::string stateDump() {
     w.Double(b.centre.y);
     w.EndObject();
   }
+  w.EndArray();
+  w.Key("labels");
+  w.StartArray();
+  if (scene)
+    visibleLabels(scene, eng::Rect(director->getVisibleOrigin().x, director->getVisibleOrigin().y,
+                                   director->getVisibleSize().width, director->getVisibleSize().height),
+                  w);
   w.EndArray();
   // What the last drawn frame cost the renderer (no renderer, as in headless runs: 0).
   const eng::Renderer* renderer = eng::Director::get()->getRenderer();

@@ -55,7 +55,7 @@ bool startGame(const Options& o) {
   if (!fs::is_directory(fs::path(o.dataDir) / "res", ec)) {
     std::fprintf(stderr,
                  "sweetswap: no asset pack in '%s' (build it with scripts/build.sh, or name it "
-                 "with --data DIR)\n",
+                 "with --data DIR or SWEETSWAP_DATA)\n",
                  o.dataDir.c_str());
     return false;
   }
@@ -69,6 +69,7 @@ bool startGame(const Options& o) {
   eng::seedRandom(o.seed ? *o.seed : std::random_device{}());
   eng::Settings::open(o.settingsFile.empty() ? eng::Settings::defaultPath() : o.settingsFile);
   host::setHost(makeHost(o));
+  Controller::firstAppearanceCards = true;
 
   if (o.level == 0) {
     // A normal start: the loading screen loads the sheets, then opens the level map.

@@ -9,7 +9,9 @@
 #include <iostream>
 #include <algorithm>
 #include <random>
+#include <sstream>
 
+#include "app/data_root.h"
 #include "app/dump.h"
 #include "app/game_app.h"
 #include "app/options.h"
@@ -18,6 +20,7 @@
 #include "backends/headless/headless.h"
 #include "board/GameScene.h"
 #include "engine/director.h"
+#include "engine/files.h"
 #include "engine/settings.h"
 
 #ifdef SWEETSWAP_HAVE_SDL
@@ -26,24 +29,21 @@
 
 namespace {
 
-std::string programDir(const char* argv0) {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) self = std::filesystem::absolute(argv0, ec);
-  return self.parent_path().string();
-}
-
 bool loadScript(const std::string& name, std::vector<app::ScriptCommand>& commands) {
   std::string error;
   bool ok;
   if (name == "-") {
     ok = app::parseScript(std::cin, commands, error);
   } else {
-    std::ifstream in(name);
-    if (!in) {
-      std::fprintf(stderr, "sweetswap: cannot read the script '%s'\n", name.c_str());
+    // Only a regular file within the cap: a folder, a device or /proc/self/mem is refused
+    // instead of being read as an empty script or without end.
+    std::string text, why;
+    if (!eng::readFileCapped(name, app::kMaxScriptBytes, text, why)) {
+      std::fprintf(stderr, "sweetswap: cannot read the script '%s': %s\n", name.c_str(),
+                   why.c_str());
       return false;
     }
+    std::istringstream in(text);
     ok = app::parseScript(in, commands, error);
   }
   if (!ok) std::fprintf(stderr, "sweetswap: script %s: %s\n", name == "-" ? "<stdin>" : name.c_str(),
@@ -61,12 +61,21 @@ void printDump() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SWEETSWAP_HEADLESS_ONLY
+  // sweetswap-headless: every run is headless, with or without --headless.
+  std::vector<char*> args(argv, argv + argc);
+  if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::string(a) == "--headless"; }))
+    args.insert(args.begin() + 1, const_cast<char*>("--headless"));
+  args.push_back(nullptr);
+  argc = int(args.size()) - 1;
+  argv = args.data();
+#endif
   app::Options options;
   if (auto code = app::parseOptions(argc, argv, options)) return *code;
-  if (options.dataDir.empty()) options.dataDir = programDir(argv[0]) + "/data";
+  options.dataDir = app::dataRoot(options.dataDir, argv[0]);
 
   std::vector<app::ScriptCommand> commands;
-  if (!options.script.empty() && !loadScript(options.script, commands)) return 2;
+  if (!options.script.empty() && !loadScript(options.script, commands)) return app::kExitBadScript;
 
   if (options.headless) {
     eng::headless::install(float(options.screenWidth), float(options.screenHeight));
@@ -77,13 +86,13 @@ int main(int argc, char** argv) {
     hooks.settled = app::sceneSettled;
     hooks.quitting = [] { return eng::Director::get()->isEnding(); };
     if (options.interactive) {
-      app::runInteractive(std::cin, hooks, [](const std::string& line) {
+      int ended = app::runInteractive(std::cin, hooks, [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
       });
       app::stopGame();
-      return 0;
+      return ended == app::kExitBadScript ? app::kExitBadScript : 0;
     }
     if (options.script.empty()) {
       // Nothing to play: show the first screen once it has settled.
@@ -109,20 +118,32 @@ int main(int argc, char** argv) {
   eng::Director::reset();
   eng::sdl::SdlApp window;
   eng::sdl::SdlAppConfig config;
-  const std::string windowFile = app::windowFileFor(
-      options.settingsFile.empty() ? eng::Settings::defaultPath() : options.settingsFile);
-  if (options.windowWidth > 0) {
-    config.width = options.windowWidth;
-    config.height = options.windowHeight;
-  } else if (auto remembered = app::loadWindowSize(windowFile)) {
+  // The window file is the user's state; one left beside the save by an earlier version moves.
+  std::string windowFile, readWindowFrom;
+  if (options.settingsFile.empty()) {
+    windowFile = readWindowFrom = app::stateWindowFile();
+    const std::string old = app::windowFileFor(eng::Settings::defaultPath());
+    if (!app::moveOldWindowFile(old, windowFile)) readWindowFrom = old;
+  } else {
+    windowFile = readWindowFrom = app::windowFileFor(options.settingsFile);
+  }
+  if (auto remembered = app::loadWindowSize(readWindowFrom)) {
     config.width = remembered->width;
     config.height = remembered->height;
+    config.fullscreen = remembered->fullscreen;
   }
-  // The size the window ends with is the next start's (in screen units, as --window takes it).
+  if (options.windowWidth > 0) {  // --window asks for a window of that size
+    config.width = options.windowWidth;
+    config.height = options.windowHeight;
+    config.fullscreen = false;
+  }
+  // The size the window ends with is the next start's (in screen units, as --window takes it);
+  // a full-screen window keeps the size it had before, to come back to.
   auto rememberSize = [&] {
-    if (window.windowWidth() > 0 && window.windowHeight() > 0)
-      app::saveWindowSize(windowFile, {std::max(window.windowWidth(), app::kMinWindowSide),
-                                       std::max(window.windowHeight(), app::kMinWindowSide)});
+    if (window.windowedWidth() > 0 && window.windowedHeight() > 0)
+      app::saveWindowSize(windowFile, {std::max(window.windowedWidth(), app::kMinWindowSide),
+                                       std::max(window.windowedHeight(), app::kMinWindowSide),
+                                       window.isFullscreen()});
   };
   if (!window.init(config)) {
     std::fputs(noDisplay, stderr);

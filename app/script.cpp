@@ -26,7 +26,25 @@ const Syntax kSyntax[] = {
     {"touch", 2, 0, false}, {"release", 0, 0, false}, {"drag", 4, 0, false},
     {"tap", 2, 0, false},   {"key", 0, 0, true},     {"dump", 0, 0, false},
     {"screenshot", 0, 0, true}, {"quit", 0, 0, false}, {"press", 0, 0, true},
+    {"wheel", 1, 0, false},
 };
+
+// The keys a script can press, by name.
+struct KeyName {
+  const char* name;
+  int code;
+};
+const KeyName kKeys[] = {
+    {"back", eng::kKeyBack},   {"enter", eng::kKeyEnter},       {"space", eng::kKeySpace},
+    {"left", eng::kKeyLeft},   {"right", eng::kKeyRight},       {"up", eng::kKeyUp},
+    {"down", eng::kKeyDown},   {"pageup", eng::kKeyPageUp},     {"pagedown", eng::kKeyPageDown},
+};
+
+int keyCodeNamed(const std::string& name) {
+  for (const KeyName& k : kKeys)
+    if (name == k.name) return k.code;
+  return eng::kKeyNone;
+}
 
 // A JSON string literal of `text` (quotes, backslashes and control characters escaped).
 std::string jsonString(const std::string& text) {
@@ -46,6 +64,33 @@ std::string jsonString(const std::string& text) {
   return out + "\"";
 }
 
+// A word of a bad line as an error message quotes it: its first few characters at most.
+std::string quoted(const std::string& word) {
+  constexpr size_t kShown = 32;
+  return "'" + (word.size() > kShown ? word.substr(0, kShown) + "..." : word) + "'";
+}
+
+enum class LineRead { kLine, kEnd, kTooLong };
+
+// One line (without its end) of at most kMaxScriptLineBytes. A longer line is left where the
+// cap was reached: nothing past it is read. `consumed` counts the bytes taken from `in`.
+LineRead readLine(std::istream& in, std::string& line, size_t& consumed) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  if (!buf) return LineRead::kEnd;
+  for (bool any = false;; any = true) {
+    int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return any ? LineRead::kLine : LineRead::kEnd;
+    }
+    ++consumed;
+    if (c == '\n') return LineRead::kLine;
+    if (line.size() >= kMaxScriptLineBytes) return LineRead::kTooLong;
+    line.push_back(char(c));
+  }
+}
+
 bool parseNumber(const std::string& word, double& out) {
   char* end = nullptr;
   out = std::strtod(word.c_str(), &end);
@@ -57,8 +102,19 @@ bool parseNumber(const std::string& word, double& out) {
 bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string& error) {
   std::string raw;
   int lineNo = 0;
-  while (std::getline(in, raw)) {
+  size_t consumed = 0;
+  for (LineRead got; (got = readLine(in, raw, consumed)) != LineRead::kEnd;) {
     ++lineNo;
+    if (got == LineRead::kTooLong) {
+      error = "line " + std::to_string(lineNo) + ": longer than " +
+              std::to_string(kMaxScriptLineBytes) + " characters";
+      return false;
+    }
+    if (consumed > kMaxScriptBytes) {
+      error = "line " + std::to_string(lineNo) + ": the script is longer than " +
+              std::to_string(kMaxScriptBytes >> 20) + " MB";
+      return false;
+    }
     auto hash = raw.find('#');
     if (hash != std::string::npos) raw.erase(hash);
     std::istringstream words(raw);
@@ -72,7 +128,7 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
     const Syntax* syntax = nullptr;
     for (const Syntax& s : kSyntax)
       if (w[0] == s.name) syntax = &s;
-    if (!syntax) return fail("unknown command '" + w[0] + "'");
+    if (!syntax) return fail("unknown command " + quoted(w[0]));
     ScriptCommand cmd;
     cmd.line = lineNo;
     cmd.name = w[0];
@@ -95,14 +151,14 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
         return fail(cmd.name + " needs " + std::to_string(syntax->numbers) + " numbers");
       }
       double v = 0;
-      if (!parseNumber(w[i], v)) return fail("'" + w[i] + "' is not a number");
+      if (!parseNumber(w[i], v)) return fail(quoted(w[i]) + " is not a number");
       cmd.numbers.push_back(v);
     }
     if (syntax->takesText) {
       if (i >= w.size()) return fail(cmd.name + " needs a word after it");
       cmd.text = w[i++];
     }
-    if (i != w.size()) return fail("unexpected '" + w[i] + "' after " + cmd.name);
+    if (i != w.size()) return fail("unexpected " + quoted(w[i]) + " after " + cmd.name);
 
     if (cmd.name == "wait" && (cmd.numbers[0] < 0 || cmd.numbers[0] > 86400))
       return fail("wait wants 0 to 86400 seconds");
@@ -116,7 +172,11 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
       if (cmd.text != "left" && cmd.text != "right" && cmd.text != "up" && cmd.text != "down")
         return fail("swipe direction must be left, right, up or down");
     }
-    if (cmd.name == "key" && cmd.text != "back") return fail("the only key is 'back'");
+    if (cmd.name == "key" && keyCodeNamed(cmd.text) == eng::kKeyNone)
+      return fail("unknown key '" + cmd.text +
+                  "' (back, enter, space, left, right, up, down, pageup, pagedown)");
+    if (cmd.name == "wheel" && (cmd.numbers[0] < -1000 || cmd.numbers[0] > 1000))
+      return fail("wheel wants -1000 to 1000 notches");
     out.push_back(cmd);
   }
   return true;
@@ -199,8 +259,11 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
       frames(1);
       lift();
     } else if (cmd.name == "key") {
-      events->dispatchKey(eng::kKeyBack, true);
-      events->dispatchKey(eng::kKeyBack, false);
+      const int code = keyCodeNamed(cmd.text);
+      events->dispatchKey(code, true);
+      events->dispatchKey(code, false);
+    } else if (cmd.name == "wheel") {
+      events->dispatchScroll(float(n[0]));
     } else if (cmd.name == "dump") {
       hooks.dump();
     } else if (cmd.name == "screenshot") {
@@ -239,8 +302,17 @@ int runInteractive(std::istream& in, const ScriptHooks& hooks,
                    const std::function<void(const std::string&)>& answer) {
   std::string raw;
   int lineNo = 0;
-  while (!hooks.quitting() && std::getline(in, raw)) {
+  size_t consumed = 0;
+  for (LineRead got; !hooks.quitting() && (got = readLine(in, raw, consumed)) != LineRead::kEnd;) {
     ++lineNo;
+    if (got == LineRead::kTooLong) {
+      answer("{\"error\": " +
+             jsonString("line " + std::to_string(lineNo) + ": longer than " +
+                        std::to_string(kMaxScriptLineBytes) + " characters; input ends here") +
+             "}");
+      runScript({}, hooks);
+      return kExitBadScript;
+    }
     std::istringstream one(raw);
     std::vector<ScriptCommand> commands;
     std::string error;

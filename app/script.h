@@ -10,7 +10,9 @@
 //   release                 lift a finger put down by touch
 //   drag X1 Y1 X2 Y2        finger down at 1, moves to 2 over 10 frames, lifts the frame after
 //   tap X Y                 finger down at (X, Y), lifted on the next frame
-//   key back                the back key (pressed and released)
+//   key NAME                a key pressed and released: back, enter, space, left, right, up,
+//                           down, pageup, pagedown
+//   wheel N                 the mouse wheel turned N notches (positive: up, away from you)
 //   dump                    print the state as one JSON line on standard output
 //   screenshot FILE         write the window's picture to FILE (window runs; headless warns)
 //   press NAME              tap the centre of the reachable button NAME (the dump's "buttons");
@@ -42,7 +44,16 @@ struct ScriptHooks {
   std::function<bool()> quitting;                         ///< the game asked to end
 };
 
-/// Parses a whole script. On an error returns false and sets `error` to "LINE: message".
+/// The longest script line: a longer one is an error, and is not read further into memory.
+inline constexpr size_t kMaxScriptLineBytes = 4096;
+/// The largest script: a file over it is refused before it is read, standard input once this
+/// much has come.
+inline constexpr size_t kMaxScriptBytes = size_t(16) << 20;
+/// The exit status of a script or an interactive input that cannot be read or parsed.
+inline constexpr int kExitBadScript = 2;
+
+/// Parses a whole script. On an error returns false and sets `error` to "LINE: message" (a bad
+/// word is quoted by its first few characters only).
 bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string& error);
 
 /// The exit status of a run stopped by a `press` of a button that is not on screen.
@@ -59,7 +70,9 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
 /// printed before the next line is read). A line that does not parse, or a `press` of a button
 /// that is not on screen, is answered with one JSON line {"error": "line N: ..."} through
 /// `answer`, and the run goes on. Ends at the end of the input, on `quit` (returns 1) or when
-/// the game ends (returns 0).
+/// the game ends (returns 0). A line longer than kMaxScriptLineBytes is answered with an error
+/// too, and ends the run (returns kExitBadScript): where it ends cannot be known without
+/// reading it all.
 int runInteractive(std::istream& in, const ScriptHooks& hooks,
                    const std::function<void(const std::string&)>& answer);
 

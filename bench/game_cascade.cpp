@@ -68,7 +68,14 @@ bool playOneMove(GameScene* game) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The level below holds the most moves a level file may give; a longer run would go on past
+  // the level's end and measure a board at rest.
+  constexpr int kLevelMoves = 9999;
   int moves = argc > 1 ? std::atoi(argv[1]) : 150;
+  if (moves < 1 || moves > kLevelMoves) {
+    std::fprintf(stderr, "usage: bench_game_cascade [MOVES]   (1 to %d, default 150)\n", kLevelMoves);
+    return 2;
+  }
   namespace fs = std::filesystem;
   fs::path root = SWEETSWAP_DATA_ROOT;
   if (!fs::exists(root / "res")) {
@@ -81,7 +88,7 @@ int main(int argc, char** argv) {
     // Level 5's board with moves and a score target that never run out, and no goal counters:
     // the level never ends, so every move is played on a live board.
     std::ofstream level(overlay / "Level" / "5.json");
-    level << "{\"target\": 99999999, \"gap\": 0, \"move\": 999, \"a\": [";
+    level << "{\"target\": 99999999, \"gap\": 0, \"move\": " << kLevelMoves << ", \"a\": [";
     for (int r = 0; r < 16; ++r) level << (r ? "," : "") << "[1,1,1,1,1,1,1,1]";
     level << "], \"target_2\": [0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0], \"b\": []}";
   }
@@ -117,6 +124,9 @@ int main(int argc, char** argv) {
   double cpu = double(std::clock() - startCpu) / CLOCKS_PER_SEC;
   double game = eng::Director::get()->getTime() - startGame;
 
+  if (played < moves)
+    std::fprintf(stderr, "bench_game_cascade: only %d of %d moves could be played (no swap left)\n",
+                 played, moves);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("%d moves, score %d: game time %.1f s in %.3f s of CPU = %.0fx real time; "

@@ -7,11 +7,14 @@
 # seed (most do not match and swap back; the rest cascade), each followed by `settle 5`, and a
 # dump every ten swipes. Prints per run the CPU time of the process, the game time played, their
 # ratio (times real time), the peak resident size, and the time from exec to the first dump line;
-# then the medians.
+# then the medians. The peak is the program's own (measured by /usr/bin/time around it: a child
+# forked from Python would count Python's pages too).
+#   BIN=sweetswap-headless bash bench/whole_program.sh     # another program of the build
 set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
-bin="$build/sweetswap"
+bin="$build/${BIN:-sweetswap}"
+command -v /usr/bin/time >/dev/null || { echo "whole_program: needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
 [ -x "$bin" ] || { echo "whole_program: no $bin (build first)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -33,7 +36,9 @@ binary, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 rows = []
 for run in range(runs):
     settings = os.path.join(work, f"settings{run}.json")
-    cmd = [binary, "--headless", "--level", "5", "--seed", "1", "--settings", settings,
+    peak_file = os.path.join(work, f"peak{run}.txt")
+    cmd = ["/usr/bin/time", "-f", "%M", "-o", peak_file,
+           binary, "--headless", "--level", "5", "--seed", "1", "--settings", settings,
            "--script", os.path.join(work, "script.txt")]
     t0 = time.perf_counter()
     p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -47,11 +52,13 @@ for run in range(runs):
     _, status, usage = os.wait4(p.pid, 0)
     if status != 0 or last is None:
         sys.exit(f"whole_program: the run failed (status {status})")
+    # /usr/bin/time's own CPU is a fraction of a millisecond, counted with the program's.
     cpu = usage.ru_utime + usage.ru_stime
     game = json.loads(last)["time"]
-    rows.append((cpu, game, game / cpu, usage.ru_maxrss / 1024.0, first * 1000.0))
+    peak = int(open(peak_file).read().split()[-1]) / 1024.0
+    rows.append((cpu, game, game / cpu, peak, first * 1000.0))
     print(f"run {run + 1}: CPU {cpu * 1000:.0f} ms, game {game:.1f} s, {game / cpu:,.0f}x real time, "
-          f"peak {usage.ru_maxrss / 1024.0:.1f} MiB, exec to first dump {first * 1000:.1f} ms")
+          f"peak {peak:.1f} MiB, exec to first dump {first * 1000:.1f} ms")
 med = [statistics.median(r[i] for r in rows) for i in range(5)]
 print(f"median: CPU {med[0] * 1000:.0f} ms, game {med[1]:.1f} s, {med[2]:,.0f}x real time, "
       f"peak {med[3]:.1f} MiB, exec to first dump {med[4]:.1f} ms")

@@ -274,8 +274,20 @@ class GameScene : public eng::Layer {
   /// The hint scan: the first swap of the highest outer index that would make a line, fire two
   /// specials or set off a colour bomb. Stores it in currentHint and returns it (null: none).
   HintCandy* hints();
-  /// After a scan: the hint display 4 s later, or the shuffle 1 s later when there is no hint.
+  /// Whether the hint scan would accept the swap of these two neighbouring cells.
+  bool isHintSwap(int row1, int column1, int row2, int column2);
+  /// Whether the board has any swap the hint scan accepts (currentHint is left alone).
+  bool hasSwap();
+  /// After a scan: the hint display 4 s later, or the shuffle 1 s later when there is no hint
+  /// (nothing when a wait is already running).
   void hint_or_shuffle();
+  /// The shuffle 1 s from now, unless a wait before a hint or a shuffle already runs.
+  void shuffleSoon();
+  /// The shuffle once the board is at rest (a frame at a time until then); none if the board
+  /// has a swap by then or the level has been decided.
+  void shuffleAtRest();
+  /// The level goes on, moves are left and the board has no swap: only a shuffle can help.
+  bool waitsForShuffle();
   /// Exchanges the ordinary candies' colours until a swap exists and lets them fly to the centre
   /// and back; `showBanner` shows "nomorematch.png" first.
   void shuffle(bool showBanner);

@@ -13,6 +13,13 @@
 // that make a match; unlike a full detection it switches no input off and asks for no refill,
 // and a scan of a board without a swap stays in the microseconds.
 //
+// A touch on a board without a swap does not cancel the wait before the shuffle (the touch
+// handler asks waitsForShuffle): it starts that wait if none runs yet, so the shuffle comes 1 s
+// after the first touch however the player goes on swiping. (Cancelled by every touch and put
+// off by every touch's restart of the idle count, the shuffle never came for a player who kept
+// trying.) The shuffle waits for the board to be at rest: a refused swipe swaps back first.
+// Without touches it comes when it always did, 1 s after the end check found no hint.
+//
 // The shuffle keeps every colour count, blocker, object and special where it was: it only deals
 // the colours of the ordinary candies out again. It tries kMaxReshuffles random orders; if none
 // has a swap it places three candies of one colour so that one swap lines them up, and deals
@@ -111,7 +118,7 @@ bool arrangeSwap(GameScene* scene, const std::vector<Cell>& cells, std::vector<i
               // Deal: the needed cells get the colour, the rest of the pool goes elsewhere.
               std::vector<int> pool = kinds;
               for (int i = 0; i < wanted; ++i) pool.erase(std::find(pool.begin(), pool.end(), colour));
-              std::shuffle(pool.begin(), pool.end(), eng::rng());
+              eng::shuffle(pool.begin(), pool.end(), eng::rng());
               size_t next = 0;
               for (size_t i = 0; i < cells.size(); ++i) {
                 const bool needed = std::any_of(std::begin(need), std::end(need), [&](const Cell& x) {
@@ -131,28 +138,29 @@ bool arrangeSwap(GameScene* scene, const std::vector<Cell>& cells, std::vector<i
 
 }  // namespace
 
+bool GameScene::isHintSwap(int r1, int c1, int r2, int c2) {
+  if (!hintCell(r1, c1) || !hintCell(r2, c2)) return false;
+  Candy* a = candy_List[r1][c1];
+  Candy* b = candy_List[r2][c2];
+  if (a->kind == board::kColourBombKind || b->kind == board::kColourBombKind)
+    return !isCollectable(a->kind) && !isCollectable(b->kind);
+  if (a->specialType > 0 && b->specialType > 0) return true;
+  swapCandyForChainDetection(r1, c1, r2, c2, false);
+  const bool line = Utility::has_ChainatColumnRow(r1, c1, a->kind) ||
+                    Utility::has_ChainatColumnRow(r2, c2, b->kind);
+  swapCandyForChainDetection(r1, c1, r2, c2, true);
+  return line;
+}
+
 HintCandy* GameScene::hints() {
   currentHint = nullptr;
-  auto isHint = [this](int r1, int c1, int r2, int c2) {
-    if (!hintCell(r1, c1) || !hintCell(r2, c2)) return false;
-    Candy* a = candy_List[r1][c1];
-    Candy* b = candy_List[r2][c2];
-    if (a->kind == board::kColourBombKind || b->kind == board::kColourBombKind)
-      return !isCollectable(a->kind) && !isCollectable(b->kind);
-    if (a->specialType > 0 && b->specialType > 0) return true;
-    swapCandyForChainDetection(r1, c1, r2, c2, false);
-    const bool line = Utility::has_ChainatColumnRow(r1, c1, a->kind) ||
-                      Utility::has_ChainatColumnRow(r2, c2, b->kind);
-    swapCandyForChainDetection(r1, c1, r2, c2, true);
-    return line;
-  };
   for (int a = 0; a <= 6; ++a)
     for (int b = 0; b <= 7; ++b) {
-      if (isHint(a, b, a + 1, b)) {
+      if (isHintSwap(a, b, a + 1, b)) {
         currentHint = new HintCandy(candy_List[a][b], candy_List[a + 1][b]);
         break;
       }
-      if (isHint(b, a, b, a + 1)) {
+      if (isHintSwap(b, a, b, a + 1)) {
         currentHint = new HintCandy(candy_List[b][a], candy_List[b][a + 1]);
         break;
       }
@@ -160,16 +168,59 @@ HintCandy* GameScene::hints() {
   return currentHint;
 }
 
+bool GameScene::hasSwap() {
+  for (int a = 0; a <= 6; ++a)
+    for (int b = 0; b <= 7; ++b)
+      if (isHintSwap(a, b, a + 1, b) || isHintSwap(b, a, b, a + 1)) return true;
+  return false;
+}
+
 void GameScene::hint_or_shuffle() {
   if (!gamePlayLayer) return;
+  // A shuffle already on its way (a touch on a board without a swap does not cancel it).
+  if (gamePlayLayer->getActionByTag(kHintWaitTag)) return;
   using namespace eng::act;
-  // Not bookkeeping: a touch cancels the wait.
+  // Not bookkeeping: a touch on a board with a swap cancels the wait.
   if (currentHint)
     gamePlayLayer->runAction(
         tagged(sequence({delay(4.0f), call([this] { showHint(); })}), kHintWaitTag));
   else
+    shuffleSoon();
+}
+
+void GameScene::shuffleSoon() {
+  if (!gamePlayLayer || gamePlayLayer->getActionByTag(kHintWaitTag)) return;
+  using namespace eng::act;
+  gamePlayLayer->runAction(
+      tagged(sequence({delay(1.0f), call([this] { shuffleAtRest(); })}), kHintWaitTag));
+}
+
+bool GameScene::waitsForShuffle() {
+  return LevelReadFromJson::moves > 0 && endCheckArmed && panelShown == "none" &&
+         !levelComplete() && !hasSwap();
+}
+
+void GameScene::shuffleAtRest() {
+  // The level may have been decided meanwhile.
+  if (!gamePlayLayer || LevelReadFromJson::moves <= 0 || levelComplete() || panelShown != "none")
+    return;
+  // A refused swipe may still be swapping back, or (should the swap rules ever accept a swap
+  // the scan missed) a move may be clearing: the shuffle waits for the board to come to rest,
+  // a frame at a time, and is not needed if that left a swap on the board.
+  bool pending = isBoardBusy() || Utility::fill_Matrix || !Utility::all_CandyMatches.empty();
+  for (eng::Action* action : gamePlayLayer->getRunningActions())
+    pending = pending || action->getTag() == kBoardBookkeepingTag;
+  using namespace eng::act;
+  if (pending) {
     gamePlayLayer->runAction(
-        tagged(sequence({delay(1.0f), call([this] { shuffle(true); })}), kHintWaitTag));
+        tagged(sequence({delay(1.0f / 60.0f), call([this] { shuffleAtRest(); })}), kHintWaitTag));
+    return;
+  }
+  if (hasSwap()) {
+    hintCheck = true;
+    return;
+  }
+  shuffle(true);
 }
 
 void GameScene::showHint() {
@@ -213,7 +264,7 @@ void GameScene::shuffle(bool showBanner) {
   lastShuffleTries = 0;
   bool found = false;
   while (!found && lastShuffleTries < maxReshuffles) {
-    std::shuffle(kinds.begin(), kinds.end(), eng::rng());
+    eng::shuffle(kinds.begin(), kinds.end(), eng::rng());
     deal(cells, kinds);
     found = hints() != nullptr;
     if (!found) ++lastShuffleTries;
@@ -233,6 +284,9 @@ void GameScene::shuffle(bool showBanner) {
   // meanwhile: a swipe would catch a candy in mid flight and leave its picture off its cell.
   auto* dispatcher = director->getEventDispatcher();
   dispatcher->setEnabled(false);
+  // The selection points into a candy sprite about to be replaced: forget it.
+  touchedRow = nullptr;
+  touchedColumn = nullptr;
   for (const Cell& cell : cells) {
     Candy* candy = candy_List[cell.row][cell.column];
     if (!candy->sprite) continue;
@@ -259,8 +313,10 @@ void GameScene::shuffle(bool showBanner) {
   gamePlayLayer->runAction(
       tagged(sequence({delay(1.5f), call([] {
                          if (LevelReadFromJson::moves > 0 && !Utility::fill_Matrix &&
-                             Utility::all_CandyMatches.empty())
+                             Utility::all_CandyMatches.empty()) {
                            eng::Director::get()->getEventDispatcher()->setEnabled(true);
+                           moved = false;  // a swipe begun before the shuffle is over
+                         }
                        })}),
              kBoardBookkeepingTag));
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_root.h"
 #include "bot/play.h"
 #include "bot/report.h"
 #include "bot/shard.h"
@@ -34,13 +35,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string programDir(const char* argv0) {
-  std::error_code ec;
-  auto self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) self = fs::absolute(argv0, ec);
-  return self.parent_path().string();
-}
 
 // "1-192", "7", "1,5,10-20": the levels in order, each once. False on a malformed list or a
 // level outside 1-192.
@@ -67,16 +61,6 @@ bool parseLevels(const std::string& text, std::vector<int>& out, std::string& er
     return false;
   }
   return true;
-}
-
-// The seed of run `run` of `level`: a mix of the three numbers (never 0).
-uint32_t runSeed(uint32_t base, int level, int run) {
-  uint64_t x = (uint64_t(base) << 32) ^ (uint64_t(level) << 16) ^ uint64_t(run);
-  x += 0x9e3779b97f4a7c15ull;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-  x ^= x >> 31;
-  return uint32_t(x) | 1u;
 }
 
 struct Task {
@@ -118,7 +102,7 @@ void playAll(const std::vector<Task>& tasks, std::vector<bot::RunResult>& result
       };
       for (size_t i = size_t(w); i < tasks.size(); i += size_t(jobs)) {
         const Task& t = tasks[i];
-        Answer a{uint32_t(i), bot::playRun(t.level, runSeed(base, t.level, t.run), policy, quickEnd)};
+        Answer a{uint32_t(i), bot::playRun(t.level, bot::runSeed(base, t.level, t.run), policy, quickEnd)};
         if (write(fds[1], &a, sizeof a) != ssize_t(sizeof a)) finish(1);
       }
       finish(0);
@@ -331,7 +315,7 @@ int main(int argc, char** argv) {
   cli.add_option("--plot", plotFile, "Draw the win rates against the designed band into this PNG");
   cli.add_option("--overlay", overlayDir, "Folder of draft files tried first (DIR/Level/N.json)")
       ->check(CLI::ExistingDirectory);
-  cli.add_option("--data", dataDir, "Asset root folder (default: the data folder beside the program)")
+  cli.add_option("--data", dataDir, "Asset root folder (default: $SWEETSWAP_DATA, else the data folder beside the program, else ../share/sweetswap from it)")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--curve", curveFile,
                  "Designed difficulty curve (default: Level/curve.json of the overlay or data)");
@@ -387,7 +371,7 @@ int main(int argc, char** argv) {
   }
   bot::Policy policy;
   bot::policyFromName(policyName, policy);
-  if (dataDir.empty()) dataDir = programDir(argv[0]) + "/data";
+  dataDir = app::dataRoot(dataDir, argv[0]);
   if (!bot::setUpGame(dataDir, overlayDir, error)) {
     std::fprintf(stderr, "sweetswap-bot: %s\n", error.c_str());
     return 2;

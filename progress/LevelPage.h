@@ -45,8 +45,19 @@ class LevelPage : public eng::Layer {
   // state (board/BoardState.h) and no new attempt resets them.
   /// The highest level the player may start; 0 until the level map loads it.
   static int unlockLevelNumber;
-  /// The sound switch: true at start, never saved. Sounds play only while it is true.
+  /// The sound-effects switch: sound effects play only while it is true. Kept in the save
+  /// ("sound", 1 or 0; on when absent) and read with the progress.
   static bool soundVolume;
+  /// The music switch: the background music plays only while it is true. Kept in the save
+  /// ("music", 1 or 0; on when absent) and read with the progress.
+  static bool musicOn;
+  /// The game screen's music.
+  static constexpr const char* kGameMusic = "res/sound/menu.ogg";
+  /// Turns the effects on or off (pausing or resuming them) and saves the switch.
+  static void setSoundOn(bool on);
+  /// Turns the music on or off and saves the switch. Turned on, paused music resumes; with
+  /// `startIfSilent` (on the game screen) music that never started begins.
+  static void setMusicOn(bool on, bool startIfSilent);
   /// Plays a sound effect once, when the sound switch is on: every effect of the game goes
   /// through here. `evenWhenSoundOff` is for the few sounds that play whatever the switch says
   /// (the result panel's stars).
@@ -98,8 +109,10 @@ class LevelPage : public eng::Layer {
   void bttntouch(int level);
   /// Opens or closes the settings drop-down (sound switch and rate button).
   void moveBtns();
-  /// The sound switch: pauses or resumes sound and music and shows the matching picture.
+  /// The sound-effects switch: pauses or resumes the effects and shows the matching picture.
   void soundToggle();
+  /// The music switch, the same for the music.
+  void musicToggle();
   /// The scroll percentage that shows the button placed at height `y` of the map
   /// kFirstViewHeight above the bottom of a view `viewHeight` tall (clamped to the ends).
   static float firstViewPercent(int y, float viewHeight);
@@ -112,6 +125,7 @@ class LevelPage : public eng::Layer {
   eng::TMXTiledMap* tiledMap = nullptr;
   eng::ImageButton* rateButton = nullptr;
   eng::ImageButton* soundButton = nullptr;
+  eng::ImageButton* musicButton = nullptr;
   eng::ImageButton* settingsButton = nullptr;
   eng::ImageButton* privacyButton = nullptr;
   /// The drop-down is open (false at every build).

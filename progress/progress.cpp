@@ -16,6 +16,7 @@ int CandyChain::bestScores[192] = {};
 
 int LevelPage::unlockLevelNumber = 0;
 bool LevelPage::soundVolume = true;
+bool LevelPage::musicOn = true;
 bool LevelPage::progressLoaded = false;
 
 namespace {
@@ -23,6 +24,14 @@ namespace {
 const char* const kStarsKey = "StarValues";
 const char* const kScoresKey = "BestScores";
 const char* const kUnlockKey = "unlockValue";
+const char* const kSoundKey = "sound";
+const char* const kMusicKey = "music";
+
+// A switch's change is saved at once: a forgotten setting is a fault to a player. A save that
+// fails has said why on stderr; the switch still holds for this run.
+void saveSwitch(const char* key, bool on) {
+  eng::Settings::get()->update([key, on](eng::Settings& s) { s.setIntegerForKey(key, on ? 1 : 0); });
+}
 
 // One field [begin, end) of a number list: white space, an optional sign, digits; the rest is
 // ignored. No digits, or a value outside 32 bits, reads 0.
@@ -62,8 +71,17 @@ void LevelPage::readNumberList(const std::string& text, int* out, int capacity) 
   }
 }
 
+namespace {
+// Stars are 0 to 3 (the map draws "star0.png" to "star3.png"): a damaged or hand-edited value
+// outside reads as the nearest of the two ends.
+void readStarList(const std::string& text, int* out) {
+  LevelPage::readNumberList(text, out, LevelPage::kLevelCount);
+  for (int i = 0; i < LevelPage::kLevelCount; ++i) out[i] = std::clamp(out[i], 0, 3);
+}
+}  // namespace
+
 void LevelPage::stringtoarrayforstars(const std::string& text) {
-  readNumberList(text, CandyChain::no_of_stars, kLevelCount);
+  readStarList(text, CandyChain::no_of_stars);
 }
 
 void LevelPage::stringtoarrayforscores(const std::string& text) {
@@ -84,7 +102,38 @@ void LevelPage::loadProgress() {
   unlockLevelNumber = store->getIntegerForKey(kUnlockKey, 1);
   stringtoarrayforstars(store->getStringForKey(kStarsKey, ""));
   stringtoarrayforscores(store->getStringForKey(kScoresKey, ""));
+  // The switches come from the save once a run; after that this run's switches hold (a video
+  // may have silenced the game for the rest of the run without changing the saved choice).
+  if (!progressLoaded) {
+    soundVolume = store->getIntegerForKey(kSoundKey, 1) != 0;
+    musicOn = store->getIntegerForKey(kMusicKey, 1) != 0;
+  }
   progressLoaded = true;
+}
+
+void LevelPage::setSoundOn(bool on) {
+  auto* audio = eng::Audio::get();
+  if (on) {
+    audio->resumeAllEffects();
+    audio->setEffectsVolume(10.0f);  // the engine caps it at full volume
+  } else {
+    audio->pauseAllEffects();
+    audio->setEffectsVolume(0.0f);
+  }
+  soundVolume = on;
+  saveSwitch(kSoundKey, on);
+}
+
+void LevelPage::setMusicOn(bool on, bool startIfSilent) {
+  auto* audio = eng::Audio::get();
+  if (on) {
+    audio->resumeBackgroundMusic();
+    if (startIfSilent && !audio->isBackgroundMusicPlaying()) audio->playBackgroundMusic(kGameMusic, true);
+  } else {
+    audio->pauseBackgroundMusic();
+  }
+  musicOn = on;
+  saveSwitch(kMusicKey, on);
 }
 
 bool LevelPage::saveWonLevel(int n, int levelScore) {
@@ -111,7 +160,7 @@ bool LevelPage::saveWonLevel(int n, int levelScore) {
     int stars[kLevelCount], best[kLevelCount];
     std::copy(CandyChain::no_of_stars, CandyChain::no_of_stars + kLevelCount, stars);
     std::copy(CandyChain::bestScores, CandyChain::bestScores + kLevelCount, best);
-    readNumberList(s.getStringForKey(kStarsKey, ""), stars, kLevelCount);
+    readStarList(s.getStringForKey(kStarsKey, ""), stars);
     readNumberList(s.getStringForKey(kScoresKey, ""), best, kLevelCount);
     for (int i = 0; i < kLevelCount; ++i) {
       CandyChain::no_of_stars[i] = std::max(CandyChain::no_of_stars[i], stars[i]);

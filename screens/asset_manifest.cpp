@@ -56,7 +56,10 @@ AssetManifest build() {
               "res/soundoff.png", "res/ratebtn1.png", "res/bgs/portrait/targetm.png",
               "res/bgs/portrait/scorem.png", "bgs/portrait/12.jpg", "bgs/lockedstar.png",
               "bgs/star.png", "Sprites/btn.png", "Sprites/lockedbtn.png",
-              "res/particle/effect1.png", "res/particle/effect2.png", "res/particle/effect3.png"};
+              "res/particle/effect1.png", "res/particle/effect2.png", "res/particle/effect3.png",
+              "res/plusfive.png", "res/card.png", "res/pause.png", "res/musicon.png",
+              "res/musicoff.png", "res/button_blue.png", "res/button_green.png",
+              "res/button_orange.png"};
   for (int k : {-2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 12}) m.images.push_back(fmt("res/sprite/%d.png", k));
   for (int n = 0; n <= 3; ++n) m.images.push_back(fmt("Sprites/star%d.png", n));
   for (int i = 1; i <= 13; ++i) m.images.push_back(fmt("Sprites/%d.jpg", i));

@@ -87,8 +87,7 @@ GameScene::GameScene(eng::Layer* root) : rootLayer(root) {
                        0.02f, eng::Node::kRepeatForever, 0.02f);
 
   // The level's music.
-  if (LevelPage::soundVolume)
-    eng::Audio::get()->playBackgroundMusic("res/sound/menu.ogg", true);
+  if (LevelPage::musicOn) eng::Audio::get()->playBackgroundMusic(LevelPage::kGameMusic, true);
 }
 
 GameScene::~GameScene() {

@@ -1,5 +1,6 @@
 // The level map page: scroll view, pictures, level buttons from the tiled map, the fixed buttons
 // and the drop-down, starting a level, the back key.
+#include <algorithm>
 #include <cstdio>
 
 #include "board/CandyChain.h"
@@ -28,6 +29,33 @@ std::string levelText(int level) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", level);
   return text;
+}
+
+// Scrolling without a finger: a wheel notch or an arrow key moves the map this far (design
+// points), a page key most of a screen, so the levels the player was looking at stay in sight.
+constexpr float kWheelStep = 120.0f, kKeyStep = 120.0f, kPageShare = 0.85f;
+
+// Moves the map `points` towards its top (the later levels; negative: towards level 1), at
+// once, stopping at either end.
+void scrollMapBy(float points) {
+  eng::ScrollView* view = LevelPage::scrollView;
+  if (!view || points == 0.0f) return;
+  const float range = view->getInnerContainerSize().height - view->getContentSize().height;
+  if (!(range > 0.0f)) return;
+  const float percent = view->getScrolledPercentVertical() - points / range * 100.0f;
+  view->jumpToPercentVertical(std::clamp(percent, 0.0f, 100.0f));
+}
+
+void scrollMapByKey(int code) {
+  const eng::ScrollView* view = LevelPage::scrollView;
+  const float page = view ? view->getContentSize().height * kPageShare : 0.0f;
+  switch (code) {
+    case eng::kKeyUp: scrollMapBy(kKeyStep); break;
+    case eng::kKeyDown: scrollMapBy(-kKeyStep); break;
+    case eng::kKeyPageUp: scrollMapBy(page); break;
+    case eng::kKeyPageDown: scrollMapBy(-page); break;
+    default: break;
+  }
 }
 
 }  // namespace
@@ -111,6 +139,14 @@ bool LevelPage::init() {
   addChild(sound, 0);
   soundButton = sound;
 
+  auto music = eng::ImageButton::create(musicOn ? "res/musicon.png" : "res/musicoff.png");
+  music->setSwallowTouches(true);
+  music->setPosition(kFixedButtonX, H * kFixedButtonHeight);
+  music->setName("music");
+  music->addClickEventListener([this](eng::Node*) { musicToggle(); });
+  addChild(music, 0);
+  musicButton = music;
+
   auto rate = eng::ImageButton::create("res/ratebtn1.png");
   rate->setSwallowTouches(true);
   rate->setPosition(kFixedButtonX, H * kFixedButtonHeight);
@@ -121,6 +157,7 @@ bool LevelPage::init() {
   // Closed, the two sit hidden under the settings button: nothing can reach them there.
   soundButton->setVisible(false);
   rateButton->setVisible(false);
+  musicButton->setVisible(false);
 
   auto settings = eng::ImageButton::create("setting.png");
   settings->setSwallowTouches(true);
@@ -140,7 +177,11 @@ bool LevelPage::init() {
 
   auto keys = eng::KeyboardListener::create();
   keys->onKeyReleased = [this](int code, eng::Event* e) { onKeyReleased(code, e); };
+  keys->onKeyPressed = [](int code, eng::Event*) { scrollMapByKey(code); };
   director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+  auto wheel = eng::MouseListener::create();
+  wheel->onScroll = [](float lines, eng::Event*) { scrollMapBy(lines * kWheelStep); };
+  director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
 
   return true;
 }
@@ -210,6 +251,7 @@ void LevelPage::moveBtns() {
   if (opening) {
     soundButton->setVisible(true);
     rateButton->setVisible(true);
+    musicButton->setVisible(true);
   }
   // Back under the settings button, the two are hidden again (unless reopened meanwhile).
   auto hideWhenClosed = [this](eng::Node* button) {
@@ -222,24 +264,19 @@ void LevelPage::moveBtns() {
   rateButton->runAction(act::sequence({act::moveBy(kMenuStepSeconds, {0.0f, step}),
                                        act::moveBy(kMenuStepSeconds, {0.0f, step}),
                                        hideWhenClosed(rateButton)}));
+  musicButton->runAction(act::sequence({act::moveBy(kMenuStepSeconds * 3.0f, {0.0f, step * 3.0f}),
+                                        hideWhenClosed(musicButton)}));
   menuOpen = opening;
 }
 
 void LevelPage::soundToggle() {
-  auto* audio = eng::Audio::get();
-  if (soundVolume) {
-    soundButton->loadTextureNormal("res/soundoff.png");
-    audio->pauseAllEffects();
-    audio->pauseBackgroundMusic();
-    audio->setEffectsVolume(0.0f);
-    soundVolume = false;
-  } else {
-    soundButton->loadTextureNormal("res/soundon.png");
-    audio->resumeAllEffects();
-    audio->resumeBackgroundMusic();
-    audio->setEffectsVolume(10.0f);  // the engine caps it at full volume
-    soundVolume = true;
-  }
+  setSoundOn(!soundVolume);
+  soundButton->loadTextureNormal(soundVolume ? "res/soundon.png" : "res/soundoff.png");
+}
+
+void LevelPage::musicToggle() {
+  setMusicOn(!musicOn, false);
+  musicButton->loadTextureNormal(musicOn ? "res/musicon.png" : "res/musicoff.png");
 }
 
 void LevelPage::onKeyReleased(int keyCode, eng::Event* event) {

@@ -2,9 +2,10 @@
 // attempt (GameScene::swap), and the hint cancel at the start of every touch.
 //
 // A touch begins: the start point is kept, the idle count restarts, a wiggling hint stops and
-// any waiting hint or shuffle on the board layer is cancelled. The first movement of more than
-// 30 points from the start point (horizontal first) tries the swap; the latch
-// GameScene::moved then ignores the rest of the touch.
+// any waiting hint or shuffle on the board layer is cancelled (on a board without a swap the
+// shuffle goes on, and the touch starts it if it was not on its way). The first movement of more than 30 points from the start
+// point (horizontal first) tries the swap; the latch GameScene::moved then ignores the rest of
+// the touch.
 #include "board/Candy.h"
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
@@ -24,6 +25,10 @@ bool Controller::onTouchBegan(eng::Touch* touch, eng::Event*) {
   // level's, which is gone.
   if (!gameScene) return true;
 
+  // On a board without a swap no swipe can help: the touch keeps the shuffle on its way (and
+  // starts it if it is not), or a player who kept trying would never get one.
+  const bool noSwap = gameScene->waitsForShuffle();
+  const bool shuffleWaiting = noSwap && !gameScene->currentHint;
   GameScene::hintCheck = true;
   GameScene::hintcounter = 0;
 
@@ -46,8 +51,13 @@ bool Controller::onTouchBegan(eng::Touch* touch, eng::Event*) {
   // move about to fire) goes on, or a tap at the wrong moment would lose it.
   if (LevelReadFromJson::moves > 0 && GameScene::gamePlayLayer)
     for (eng::Action* action : GameScene::gamePlayLayer->getRunningActions())
-      if (action->getTag() != GameScene::kBoardBookkeepingTag)
+      if (action->getTag() != GameScene::kBoardBookkeepingTag &&
+          !(shuffleWaiting && action->getTag() == GameScene::kHintWaitTag))
         GameScene::gamePlayLayer->stopAction(action);
+  if (noSwap) {
+    gameScene->currentHint = nullptr;  // a hint of an earlier board
+    gameScene->shuffleSoon();
+  }
 
   host::callStaticVoidMethod("loadRewardedVideoAd");
   return true;

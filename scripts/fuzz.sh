@@ -13,11 +13,13 @@ seconds=${1:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWEETSWAP_FUZZ=ON \
   -DSWEETSWAP_SDL=OFF -DSWEETSWAP_BENCH=OFF >/dev/null
-targets=${FUZZ_TARGETS:-"level_file settings sheet animations bmfont particles tmx image script command_line vorbis curve shard"}
+targets=${FUZZ_TARGETS:-"level_file settings sheet animations bmfont particles tmx image script command_line vorbis curve shard tmx_files bmfont_draw particle_tiff audio level_check"}
 cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-8}" --target $(for t in $targets; do echo "fuzz_$t"; done) >/dev/null
 cores=$(nproc)
 jobs=${FUZZ_JOBS:-$(( cores / 2 > 0 ? cores / 2 : 1 ))}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+# Leaks in libraries we do not build, each with its reason, are listed there.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_one() {
   local t=$1 seconds=$2 build=$3

@@ -68,6 +68,7 @@ void Director::teardown() {
   fadeTotal_ = fadeElapsed_ = 0.0f;
   fading_ = swapped_ = replacePending_ = fadeTurnedDispatchOff_ = false;
   frames_ = 0;
+  gameFrames_ = 0;
   paused_ = ending_ = false;
   renderer_ = nullptr;
 }
@@ -78,6 +79,7 @@ void Director::setFrameSize(float widthPx, float heightPx) {
     return;
   }
   frameSize_ = Size(widthPx, heightPx);
+  recorder_.forget();  // the same quads map to other pixels now
   // Fixed width: the design width spans the window; the height follows its aspect ratio.
   double h = std::ceil(double(heightPx) * designWidth_ / double(widthPx) - kTimeEps);
   visibleSize_ = Size(designWidth_, float(h));
@@ -177,6 +179,7 @@ void Director::swapScenes() {
 void Director::step() {
   if (paused_) return;
   ++frames_;
+  ++gameFrames_;
   // (1) Scene changes.
   if (fading_) {
     fadeElapsed_ += 1.0 / 60.0;
@@ -202,18 +205,44 @@ void Director::step() {
   }
   // (2) Actions, (3) per-frame updates, (4) keyed timers. Timers asked for from here on
   // start next frame.
-  scheduler_->beginFrame();
-  actions_->update(kFrameSeconds);
-  scheduler_->update(kFrameSeconds);
+  // A running scene at a whole-number speed k plays k whole frames, each exactly as a frame at
+  // normal speed would (a fast-forward ends where the same play at speed 1 would); the speed is
+  // read again before each, so a scene slowed back to 1 mid-frame plays no extra frame fast. A
+  // scene change asked for meanwhile waits for the next step. Any other speed scales one frame.
+  const Scene* scene = running_.get();
+  for (int played = 0;; ++played) {
+    const float speed = scene ? scene->getTimeScale() : 1.0f;
+    const float whole = std::floor(speed);
+    const bool wholeFrames = speed >= 1.0f && whole == speed;
+    if (played > 0 && (!wholeFrames || played >= int(whole) || replacePending_ || fading_ ||
+                       running_.get() != scene))
+      break;
+    if (speed <= 0.0f) break;  // the whole scene stands still
+    if (played > 0) ++gameFrames_;
+    const float dt = wholeFrames ? kFrameSeconds : kFrameSeconds * speed;
+    scheduler_->beginFrame();
+    actions_->update(dt);
+    scheduler_->update(dt);
+  }
 }
 
 void Director::stepFrames(int n) {
   for (int i = 0; i < n; ++i) step();
 }
 
-void Director::drawFrame() {
-  if (!renderer_ || paused_) return;
-  renderer_->beginFrame(Color4F{0.0f, 0.0f, 0.0f, 1.0f});
+bool Director::drawFrame(bool onlyIfChanged) {
+  if (!renderer_ || paused_) return false;
+  // Every frame is gathered first, also one drawn whatever it holds, so the recorder always
+  // knows what the window shows now.
+  recorder_.setTarget(renderer_);
+  drawScene(recorder_);
+  if (onlyIfChanged && !recorder_.changed()) return false;
+  recorder_.replay(*renderer_);
+  return true;
+}
+
+void Director::drawScene(Renderer& renderer) {
+  renderer.beginFrame(Color4F{0.0f, 0.0f, 0.0f, 1.0f});
   internal::resetDrawCounter();
   // Black over the scene during a fade: darkening in the first half, brightening in the second.
   uint8_t fadeAlpha = 0;
@@ -226,24 +255,24 @@ void Director::drawFrame() {
   auto fadeQuad = [&](float x0, float y0, float x1, float y1) {
     uint32_t rgba = packColor(Color3B{0, 0, 0}, fadeAlpha);
     Quad q{{x0, y0, 0, 0, rgba}, {x1, y0, 0, 0, rgba}, {x0, y1, 0, 0, rgba}, {x1, y1, 0, 0, rgba}};
-    renderer_->drawQuads(nullptr, BlendFunc::normal(), &q, 1);
+    renderer.drawQuads(nullptr, BlendFunc::normal(), &q, 1);
   };
   Node* surround = running_ ? running_->surroundIfAny() : nullptr;
-  if (surround && renderer_->beginSurround()) {
-    surround->visit(*renderer_, Affine::identity());
+  if (surround && renderer.beginSurround()) {
+    surround->visit(renderer, Affine::identity());
     // The fade darkens the surround with the scene; a rectangle far larger than any window.
     if (fadeAlpha > 0) {
       const float far = 64.0f * std::fmax(visibleSize_.width, visibleSize_.height);
       fadeQuad(visibleOrigin_.x - far, visibleOrigin_.y - far, visibleOrigin_.x + far,
                visibleOrigin_.y + far);
     }
-    renderer_->endSurround();
+    renderer.endSurround();
   }
-  if (running_) running_->visit(*renderer_, Affine::identity());
+  if (running_) running_->visit(renderer, Affine::identity());
   if (fadeAlpha > 0)
     fadeQuad(visibleOrigin_.x, visibleOrigin_.y, visibleOrigin_.x + visibleSize_.width,
              visibleOrigin_.y + visibleSize_.height);
-  renderer_->endFrame();
+  renderer.endFrame();
 }
 
 void Director::purgeUnusedTextures() { TextureCache::get()->removeUnusedTextures(); }

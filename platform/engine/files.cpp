@@ -187,7 +187,18 @@ void forgetLookups() {
 struct LookupCache {
   bool watchWay(const std::string&, const std::string&) { return false; }
 };
+#ifdef __EMSCRIPTEN__
+// In a browser the files live in memory: the pack and the overlay change only when the page
+// writes a file there, and it says so (FileUtils::filesChanged). Until then answers are kept:
+// each candidate looked for would cost a walk of the in-memory tree in JavaScript.
+std::unordered_map<std::string, std::string>& rememberedLookups() {
+  static auto* answers = new std::unordered_map<std::string, std::string>();
+  return *answers;
+}
+void forgetLookups() { rememberedLookups().clear(); }
+#else
 void forgetLookups() {}
+#endif
 #endif
 
 // The first candidate for `name` that is a regular file. With a cache, every folder is watched
@@ -243,8 +254,28 @@ void FileUtils::clearSearchPaths() {
   forgetLookups();
 }
 
+void FileUtils::filesChanged() { forgetLookups(); }
+
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
   if (name.empty()) return "";
+#ifdef __EMSCRIPTEN__
+  // Names in the pack or the overlay (relative, or absolute under them) are remembered; other
+  // absolute names (the saves) are looked at every time.
+  auto under = [&](const std::string& dir) {
+    return !dir.empty() && name.size() > dir.size() && name.compare(0, dir.size(), dir) == 0 &&
+           name[dir.size()] == '/';
+  };
+  const bool remembered = name.front() != '/' || under(root_) || under(overlay_);
+  if (remembered) {
+    auto known = rememberedLookups().find(name);
+    if (known != rememberedLookups().end()) return known->second;
+  }
+  bool none = false;
+  std::string found = name.front() == '/' ? (isRegularFile(name) ? name : "")
+                                          : lookOnDisk(name, overlay_, root_, searchPaths_, nullptr, none);
+  if (remembered) rememberedLookups().emplace(name, found);
+  return found;
+#endif
   if (name.front() == '/') return isRegularFile(name) ? name : "";
   bool watchedAll = false;
 #ifdef SWEETSWAP_WATCHED_LOOKUPS
@@ -265,9 +296,85 @@ bool FileUtils::isFileExist(const std::string& name) const { return !fullPathFor
 std::string FileUtils::getStringFromFile(const std::string& name) const {
   std::string path = fullPathForFilename(name);
   if (path.empty()) return "";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text, error;
+  readFileCapped(path, kMaxAssetFileBytes, text, error);
+  return text;
+}
+
+std::string normalizePath(const std::string& path) {
+  const bool absolute = !path.empty() && path[0] == '/';
+  std::vector<std::string> parts;
+  for (size_t start = 0; start <= path.size();) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(start, slash - start);
+    start = slash + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else if (!absolute) parts.push_back(part);
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+  return out.empty() ? "." : out;
+}
+
+bool FileUtils::isInsideSearchPaths(const std::string& path) const {
+  const std::string p = normalizePath(path);
+  auto inside = [&](const std::string& base) {
+    if (base.empty()) return false;
+    std::string b = normalizePath(base);
+    if (b == "/") return false;  // a base of "/" would let everything in
+    if (b == ".") return p.front() != '/' && p.compare(0, 2, "..") != 0;
+    return p == b || (p.size() > b.size() && p.compare(0, b.size(), b) == 0 && p[b.size()] == '/');
+  };
+  if (inside(overlay_) || inside(root_)) return true;
+  for (const std::string& sp : searchPaths_)
+    if (sp.front() == '/' && inside(sp)) return true;
+  return false;
+}
+
+std::string FileUtils::fullPathForReference(const std::string& referrer, const std::string& name,
+                                            bool lookUp, std::string& why) const {
+  const std::string quoted = "'" + (name.size() > 80 ? name.substr(0, 80) + "..." : name) + "'";
+  if (name.empty()) {
+    why = "no file named";
+    return "";
+  }
+  if (name[0] == '/') {
+    why = quoted + " is an absolute path; name files relative to the file that names them";
+    return "";
+  }
+  size_t slash = referrer.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "" : referrer.substr(0, slash + 1);
+  const std::string beside = normalizePath(dir + name);
+  // A file the program opened by a full path outside the game's folders (a tool's or a test's
+  // own file) may name files in its own folder and below.
+  auto insideOwnFolder = [&] {
+    if (dir.empty() || isInsideSearchPaths(referrer)) return false;
+    const std::string own = normalizePath(dir);
+    return beside.size() > own.size() && beside.compare(0, own.size(), own) == 0 &&
+           (own == "/" || beside[own.size()] == '/');
+  };
+  const bool besideInside = isInsideSearchPaths(beside) || insideOwnFolder();
+  if (besideInside && isRegularFile(beside)) return beside;
+  if (lookUp) {
+    // Looked up like a name of the game's own, as long as it does not climb out of the folder
+    // it is looked up in.
+    const std::string rel = normalizePath(name);
+    if (rel != ".." && rel.compare(0, 3, "../") != 0) {
+      std::string found = fullPathForFilename(rel);
+      if (!found.empty()) return found;
+    } else if (!besideInside) {
+      why = quoted + " leads out of the game's folders";
+      return "";
+    }
+  }
+  why = besideInside ? quoted + " not found" : quoted + " leads out of the game's folders";
+  return "";
 }
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {

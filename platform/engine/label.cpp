@@ -159,6 +159,9 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
 
 }  // namespace
 
+// The largest font description read (ours is some 20 KB); a larger file is refused unread.
+constexpr size_t kMaxFontFileBytes = size_t(4) << 20;
+
 BitmapFont* BitmapFont::load(const std::string& fntFile) {
   FileUtils* fu = FileUtils::get();
   std::string full = fu->fullPathForFilename(fntFile);
@@ -169,12 +172,13 @@ BitmapFont* BitmapFont::load(const std::string& fntFile) {
   auto cached = fontCache().find(full);
   if (cached != fontCache().end()) return cached->second;
 
-  std::string text = fu->getStringFromFile(full);
   auto fail = [&](const std::string& why) -> BitmapFont* {
     logError("font '" + full + "': " + why);
     return nullptr;
   };
-  if (text.empty()) return fail("file is empty or unreadable");
+  std::string text, error;
+  if (!readFileCapped(full, kMaxFontFileBytes, text, error)) return fail("file " + error);
+  if (text.empty()) return fail("file is empty");
 
   // The three flavours: binary ("BMF" and a version byte), XML, text.
   if (text.size() >= 4 && text.compare(0, 3, "BMF") == 0 && text[3] > 0 && text[3] < 32)
@@ -233,11 +237,12 @@ BitmapFont* BitmapFont::load(const std::string& fntFile) {
   if (!haveCommon) return fail("no \"common\" record (not a BMFont file?)");
   if (pageFiles.empty()) return fail("no \"page\" line");
   if (font->glyphs_.empty()) return fail("no glyphs");
-  std::string dir = plist::dirName(full);
   for (size_t i = 0; i < pageFiles.size(); ++i) {
     if (pageFiles[i].empty()) return fail("page " + std::to_string(i) + " is not named");
-    std::string beside = plist::joinPath(dir, pageFiles[i]);
-    Texture* t = TextureCache::get()->addImage(fu->isFileExist(beside) ? beside : pageFiles[i]);
+    std::string why;
+    std::string page = fu->fullPathForReference(full, pageFiles[i], true, why);
+    if (page.empty()) return fail("page image " + why);
+    Texture* t = TextureCache::get()->addImage(page);
     if (!t) return fail("page image '" + pageFiles[i] + "' cannot be loaded");
     font->pages_.emplace_back(t);
   }

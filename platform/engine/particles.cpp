@@ -76,10 +76,10 @@ int intKey(const plist::Value& root, const char* key, int def) {
 RefPtr<Texture> loadTexture(const plist::Value& root, const std::string& full,
                             const std::string& textureFile) {
   FileUtils* fu = FileUtils::get();
+  std::string refused;
   if (!textureFile.empty()) {
-    std::string beside = plist::joinPath(plist::dirName(full), textureFile);
-    if (fu->isFileExist(beside)) return TextureCache::get()->addImage(beside);
-    if (fu->isFileExist(textureFile)) return TextureCache::get()->addImage(textureFile);
+    std::string path = fu->fullPathForReference(full, textureFile, true, refused);
+    if (!path.empty()) return TextureCache::get()->addImage(path);
   }
   const plist::Value* data = root.get("textureImageData");
   if (data && !data->asString().empty()) {
@@ -103,8 +103,8 @@ RefPtr<Texture> loadTexture(const plist::Value& root, const std::string& full,
     }
     return nullptr;
   }
-  logError("particles '" + full + "': texture '" + textureFile +
-           "' not found and no textureImageData; particles will not show");
+  logError("particles '" + full + "': texture " + (refused.empty() ? "'" + textureFile + "' not found" : refused) +
+           " and no textureImageData; particles will not show");
   return nullptr;
 }
 

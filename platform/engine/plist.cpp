@@ -220,9 +220,15 @@ bool load(const std::string& file, Value& out, std::string& fullPath, std::strin
     error = "file not found";
     return false;
   }
-  std::string text = FileUtils::get()->getStringFromFile(fullPath);
+  // Sheets and particle files with their picture inside stay far below this.
+  constexpr size_t kMaxPlistBytes = size_t(16) << 20;
+  std::string text, why;
+  if (!readFileCapped(fullPath, kMaxPlistBytes, text, why)) {
+    error = "file " + why;
+    return false;
+  }
   if (text.empty()) {
-    error = "file is empty or unreadable";
+    error = "file is empty";
     return false;
   }
   return parse(text, out, error);

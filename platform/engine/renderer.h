@@ -51,6 +51,8 @@ class Renderer {
   /// whole window, outside the visible area too, under what the frame draws next. False (and
   /// nothing to end) when the window shows nothing but the visible area. Default: false.
   virtual bool beginSurround() { return false; }
+  /// Whether beginSurround() would draw a surround now (asked without drawing). Default: false.
+  virtual bool drawsSurround() const { return false; }
   /// Back to drawing inside the visible area only.
   virtual void endSurround() {}
   /// Draw calls issued in the last finished frame (for tests, benchmarks and the state dump).

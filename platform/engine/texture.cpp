@@ -50,6 +50,11 @@ void premultiply(std::vector<uint8_t>& px) {
 }
 }  // namespace
 
+uint64_t Texture::nextSerial() {
+  static uint64_t next = 0;
+  return ++next;
+}
+
 Texture::~Texture() {
   // Only a texture the backend has uploaded has a GPU copy to free.
   if (backendHandle != 0) {

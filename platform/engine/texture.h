@@ -49,10 +49,14 @@ class Texture : public Ref {
   static uint64_t decodedCount();
   /// Backend-owned handle (a GL texture name), 0 until the backend uploads it.
   uint32_t backendHandle = 0;
+  /// A number no other texture of this process has (an address can come back for another).
+  uint64_t serial() const { return serial_; }
 
  private:
   friend class TextureCache;  // makes file textures from their header
   int width_ = 0, height_ = 0;
+  const uint64_t serial_ = nextSerial();
+  static uint64_t nextSerial();
   mutable std::vector<uint8_t> pixels_;
   std::string path_;
   /// For a texture made from encoded bytes: those bytes (decoded again on demand).

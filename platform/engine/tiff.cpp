@@ -1,5 +1,6 @@
 #include "tiff.h"
 
+#include <algorithm>
 #include <map>
 
 namespace eng {
@@ -162,6 +163,12 @@ bool decodeTiff(const std::vector<uint8_t>& bytes, int& width, int& height,
       cr = uint8_t((cr * a + 127) / 255);
       cg = uint8_t((cg * a + 127) / 255);
       cb = uint8_t((cb * a + 127) / 255);
+    } else if (premultiplied) {
+      // Premultiplied colour never exceeds its alpha; a damaged file's would blend brighter
+      // than white under (one, one minus source alpha).
+      cr = std::min(cr, a);
+      cg = std::min(cg, a);
+      cb = std::min(cb, a);
     }
     out[0] = cr;
     out[1] = cg;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <pugixml.hpp>
 
 #include "files.h"
@@ -112,7 +113,7 @@ struct Merged {
 
 class MapReader {
  public:
-  MapReader(const std::string& full) : full_(full), dir_(plist::dirName(full)) {}
+  MapReader(const std::string& full) : full_(full) {}
 
   RefPtr<TMXTiledMap> read(const std::string& text, std::vector<TmxObjectGroup>& groups,
                            Size& mapSize, Size& tileSize) {
@@ -146,6 +147,20 @@ class MapReader {
     return nullptr;
   }
 
+  // A fault the map is read past (a tileset that cannot give its tile size): said once, after
+  // the map has been read (a map refused later is said in its one line only).
+  void warn(const std::string& why) {
+    if (std::find(warnings_.begin(), warnings_.end(), why) == warnings_.end())
+      warnings_.push_back(why);
+  }
+
+ public:
+  void sayWarnings() const {
+    for (const std::string& w : warnings_) logError("tiled map '" + full_ + "': " + w);
+  }
+
+ private:
+
   bool readLayers(pugi::xml_node parent, int depth, std::vector<TmxObjectGroup>& groups) {
     if (depth > TMXTiledMap::kMaxGroupDepth) {
       fail("group layers nested deeper than " + std::to_string(TMXTiledMap::kMaxGroupDepth));
@@ -168,13 +183,20 @@ class MapReader {
     return true;
   }
 
-  // Loads an XML file named relative to the map.
-  bool loadBeside(const std::string& name, pugi::xml_document& doc, std::string& why) {
+  // Loads an XML file named by `referrer` (the map or a template), from beside it and inside
+  // the game's folders only; `path` is where it was found.
+  bool loadBeside(const std::string& referrer, const std::string& name, pugi::xml_document& doc,
+                  std::string& path, std::string& why) {
     FileUtils* fu = FileUtils::get();
-    std::string path = plist::joinPath(dir_, name);
-    std::string text = fu->isFileExist(path) ? fu->getStringFromFile(path) : std::string();
-    if (text.empty()) {
-      why = "'" + name + "' is missing or empty";
+    std::string refused;
+    path = fu->fullPathForReference(referrer, name, false, refused);
+    if (path.empty()) {
+      why = refused;
+      return false;
+    }
+    std::string text, error;
+    if (!readFileCapped(path, TMXTiledMap::kMaxFileBytes, text, error) || text.empty()) {
+      why = "'" + name + "' " + (error.empty() ? "is empty" : error);
       return false;
     }
     pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
@@ -185,8 +207,9 @@ class MapReader {
     return true;
   }
 
-  // The tile size of a <tileset> element (inline, or its external .tsx file).
-  bool tilesetTileSize(pugi::xml_node ts, const std::string& baseDir, double& tw, double& th) {
+  // The tile size of a <tileset> element (inline, or its external .tsx file named by
+  // `referrer`).
+  bool tilesetTileSize(pugi::xml_node ts, const std::string& referrer, double& tw, double& th) {
     if (ts.attribute("tilewidth")) {
       tw = ts.attribute("tilewidth").as_double(0);
       th = ts.attribute("tileheight").as_double(0);
@@ -194,11 +217,12 @@ class MapReader {
     }
     std::string source = ts.attribute("source").value();
     if (source.empty()) return false;
-    FileUtils* fu = FileUtils::get();
-    std::string path = plist::joinPath(baseDir, source);
-    std::string text = fu->isFileExist(path) ? fu->getStringFromFile(path) : std::string();
     pugi::xml_document doc;
-    if (text.empty() || !doc.load_buffer(text.data(), text.size())) return false;
+    std::string path, why;
+    if (!loadBeside(referrer, source, doc, path, why)) {
+      warn("tileset " + why);
+      return false;
+    }
     pugi::xml_node t = doc.child("tileset");
     tw = t.attribute("tilewidth").as_double(0);
     th = t.attribute("tileheight").as_double(0);
@@ -216,15 +240,15 @@ class MapReader {
         bestFirst = first;
       }
     }
-    return best && tilesetTileSize(best, dir_, tw, th);
+    return best && tilesetTileSize(best, full_, tw, th);
   }
 
   bool readObject(pugi::xml_node o, TmxObject& obj) {
     Merged m;
     if (pugi::xml_attribute t = o.attribute("template")) {
-      std::string why;
+      std::string why, tpath;
       pugi::xml_document tdoc;
-      if (!loadBeside(t.value(), tdoc, why)) {
+      if (!loadBeside(full_, t.value(), tdoc, tpath, why)) {
         fail("object template " + why);
         return false;
       }
@@ -236,8 +260,7 @@ class MapReader {
       m.take(to);
       if (to.attribute("gid"))
         if (pugi::xml_node ts = tdoc.child("template").child("tileset")) {
-          std::string tdir = plist::dirName(plist::joinPath(dir_, t.value()));
-          tilesetTileSize(ts, tdir, m.templTileW, m.templTileH);
+          tilesetTileSize(ts, tpath, m.templTileW, m.templTileH);
         }
       // The map's own attributes and properties win over the template's.
       Merged own;
@@ -266,9 +289,18 @@ class MapReader {
     num("y", yDown);
     bool hasW = num("width", w), hasH = num("height", h);
     obj.shape = m.shape;
-    if (num("gid", gidD) && gidD >= 1) {
+    if (m.attrs.count("gid")) {
+      // A gid is a 32-bit field: the tile's id and Tiled's flip flags in its top bits.
+      if (!num("gid", gidD) || gidD != std::floor(gidD) || gidD < 0 || gidD > 4294967295.0) {
+        std::string text = m.attrs["gid"];
+        if (text.size() > 40) text = text.substr(0, 40) + "...";
+        fail("object '" + obj.name + "': gid '" + text + "' is not a whole number from 0 to 4294967295");
+        return false;
+      }
+    }
+    if (gidD >= 1) {
       obj.shape = TmxObject::Shape::Tile;
-      obj.gid = uint32_t(int64_t(gidD) & 0xFFFFFFFF) & ~kGidFlags;
+      obj.gid = uint32_t(gidD) & ~kGidFlags;
       double tw = m.templTileW, th = m.templTileH;
       if ((!hasW || !hasH) && (tw > 0 || mapTileSize(obj.gid, tw, th))) {
         if (!hasW) w = tw, hasW = true;
@@ -299,10 +331,11 @@ class MapReader {
     return true;
   }
 
-  std::string full_, dir_;
+  std::string full_;
   pugi::xml_node mapNode_;
   double mapHeightPx_ = 0;
   bool failed_ = false;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace
@@ -314,9 +347,9 @@ RefPtr<TMXTiledMap> TMXTiledMap::create(const std::string& tmxFile) {
     logError("tiled map '" + tmxFile + "': file not found");
     return nullptr;
   }
-  std::string text = fu->getStringFromFile(full);
-  if (text.empty()) {
-    logError("tiled map '" + full + "': file is empty or unreadable");
+  std::string text, error;
+  if (!readFileCapped(full, TMXTiledMap::kMaxFileBytes, text, error) || text.empty()) {
+    logError("tiled map '" + full + "': file " + (error.empty() ? "is empty" : error));
     return nullptr;
   }
   return createFromText(text, full);
@@ -328,6 +361,7 @@ RefPtr<TMXTiledMap> TMXTiledMap::createFromText(const std::string& text, const s
   MapReader reader(full);
   RefPtr<TMXTiledMap> m = reader.read(text, groups, mapSize, tileSize);
   if (!m) return nullptr;
+  reader.sayWarnings();
   m->groups_ = std::move(groups);
   m->mapSize_ = mapSize;
   m->tileSize_ = tileSize;

@@ -71,6 +71,9 @@ class TMXTiledMap : public Node {
 
   /// Group layers nested deeper than this are refused (no real map comes near it).
   static constexpr int kMaxGroupDepth = 64;
+  /// The largest map, template or tileset file read (ours are a few KB); a larger one is refused
+  /// before it is read.
+  static constexpr size_t kMaxFileBytes = size_t(8) << 20;
 
  private:
   std::vector<TmxObjectGroup> groups_;

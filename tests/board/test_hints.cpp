@@ -206,6 +206,43 @@ TEST_F(Hints, ABoardWithoutASwapIsShuffledIntoOneWithTheSameColours) {
   EXPECT_TRUE(settle(10.0)) << "the player can move again";
 }
 
+// A player who keeps trying a board without a swap (one special on it, as on the level where
+// this once stalled for good): every swipe is refused and swaps back, and the first touch starts
+// the shuffle's wait, which the next ones do not cancel: the shuffle comes and uses no move.
+// Left alone, the board is shuffled when it always was: the end check 80 idle ticks after the
+// last touch, the shuffle 1 s later.
+TEST_F(Hints, ABoardWithoutASwapIsShuffledEvenWhileThePlayerKeepsSwiping) {
+  const Dir ways[] = {Dir::Left, Dir::Up, Dir::Right, Dir::Down};
+  for (const bool swiping : {true, false}) {
+    SCOPED_TRACE(swiping ? "swiping every 0.4 s" : "no touch");
+    TestLevel level = patternLevel();
+    level.moves = 10;
+    level.target = 1000000;
+    ASSERT_TRUE(startLevel(level));
+    setCandy(4, 5, rules_test::patternAt(4, 5) - '0', 1);
+    ASSERT_FALSE(game()->hasSwap());
+    GameScene::hintcounter = 0;  // as if the move that left this board had just been made
+    GameScene::hintCheck = true;
+    double seconds = 0.0;
+    while (!game()->hasSwap() && seconds < 20.0) {
+      if (swiping) {
+        const int i = int(seconds / 0.4);
+        swipe(1 + i % 6, 1 + (3 * i) % 6, ways[i % 4]);
+      }
+      advance(0.4 - (swiping ? 2.0 / 60.0 : 0.0));
+      seconds += 0.4;
+    }
+    EXPECT_TRUE(game()->hasSwap()) << "shuffled";
+    if (swiping) {
+      EXPECT_LE(seconds, 1.0 + 0.4 + 0.4);  // the wait, and a swipe swapping back
+    } else {
+      EXPECT_NEAR(seconds, 1.6 + 1.0, 0.41);
+    }
+    EXPECT_EQ(LevelReadFromJson::moves, 10);
+    EXPECT_TRUE(settle(10.0)) << "the player can move again";
+  }
+}
+
 TEST_F(Hints, WhenRandomOrdersRunOutTheShuffleArrangesASwap) {
   TestLevel level = patternLevel();
   level.number = 6;

@@ -66,9 +66,10 @@ TEST_F(Swipe, MatchingSwapTradesRecordsAtOnceAndUsesOneMove) {
 }
 
 // Where the touched candy's picture is halfway through the swap-back, for a finger moved by
-// (dx, dy) from the centre of cell (3, 3). The pattern board makes no line with any neighbour.
+// (dx, dy) from the centre of cell (3, 3). The pattern board makes no line with any neighbour
+// (its one swap, in the corner, keeps the shuffle away).
 TEST_F(Swipe, DirectionAndThreshold) {
-  ASSERT_TRUE(startLevel(level()));
+  ASSERT_TRUE(startLevel(patternLevelWithASwap()));
   struct Case {
     float dx, dy;
     int row, col;  // expected neighbour; (3, 3) = no swap attempt
@@ -95,7 +96,7 @@ TEST_F(Swipe, DirectionAndThreshold) {
     EXPECT_EQ(countCalls(eng::Audio::recorder()->calls(), kNoMatch), attempted ? 1 : 0);
     EXPECT_EQ(LevelReadFromJson::moves, 20);
   }
-  EXPECT_EQ(kinds(), patternBoard());
+  EXPECT_EQ(kinds(), patternLevelWithASwap().board);
 }
 
 // A swap that makes no line plays the no-match sound, goes there and back in 0.3 s with input

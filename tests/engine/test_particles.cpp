@@ -419,3 +419,25 @@ TEST_F(ParticleTest, EmbeddedTiffTexturesDecode) {
   EXPECT_EQ(ps->getTexture(), nullptr);
   EXPECT_TRUE(log.oneErrorWith({"cut.plist", "strip"}));
 }
+
+// A TIFF marked premultiplied (ExtraSamples 1) cannot hold colour above its alpha; a damaged one
+// that does is clamped, so it never blends brighter than white.
+TEST_F(ParticleTest, PremultipliedTiffColourIsClampedToAlpha) {
+  std::ifstream in(std::string(SWEETSWAP_SOURCE_DIR) +
+                       "/tests/engine/fixtures/tiff_premultiplied_colour_above_alpha.tif",
+                   std::ios::binary);
+  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(file.empty());
+  auto keys = stillParticle();
+  keys["textureFileName"] = "\"not-shipped.tiff\"";
+  keys["textureImageData"] = "\"" + base64(compress(file, 15 + 16)) + "\"";
+  auto ps = make("premultiplied.plist", keys);
+  ASSERT_TRUE(ps);
+  ASSERT_NE(ps->getTexture(), nullptr);
+  const auto& px = ps->getTexture()->getPixels();
+  ASSERT_FALSE(px.empty());
+  int over = 0;
+  for (size_t i = 0; i + 3 < px.size(); i += 4)
+    for (int k = 0; k < 3; ++k) over += px[i + k] > px[i + 3];
+  EXPECT_EQ(over, 0);
+}

@@ -187,7 +187,7 @@ TEST(TMXTiledMap, RefusesMapKindsItDoesNotRead) {
        "infinite maps"},
       {"tpl.tmx", R"(<map width="2" height="2" tilewidth="8" tileheight="8"><objectgroup name="g">
           <object template="nowhere.tx" x="1" y="1"/></objectgroup></map>)",
-       "'nowhere.tx' is missing"},
+       "'nowhere.tx' not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -104,7 +104,7 @@ TEST(NumberList, NeverWritesPastTheLastLevel) {
   // The real readers fill the two progress arrays the same way.
   LevelPage::stringtoarrayforstars(text);
   LevelPage::stringtoarrayforscores("5,6");
-  EXPECT_EQ(CandyChain::no_of_stars[191], 192);
+  EXPECT_EQ(CandyChain::no_of_stars[191], 3);  // a star count past 3 reads as 3
   EXPECT_EQ(CandyChain::bestScores[0], 5);
   EXPECT_EQ(CandyChain::bestScores[1], 6);
   for (int i = 0; i < 192; ++i) CandyChain::no_of_stars[i] = CandyChain::bestScores[i] = 0;
@@ -207,6 +207,25 @@ TEST_F(ProgressTest, DamagedSaveReadsAsZerosWithoutCrashing) {
   EXPECT_EQ(CandyChain::no_of_stars[1], 0);
   EXPECT_EQ(CandyChain::no_of_stars[2], 0);
   EXPECT_EQ(CandyChain::no_of_stars[4], 2);
+}
+
+// Stars outside 0-3 (a hand-edited or damaged save) read as the nearest end, and are saved back
+// so; the scores beside them stay as they are.
+TEST_F(ProgressTest, StarsOutsideZeroToThreeReadAsTheNearestEnd) {
+  store()->setStringForKey("StarValues", "-5,99,-2147483648,2,3,4");
+  store()->setStringForKey("BestScores", "-5,99,-2147483648");
+  LevelPage::loadProgress();
+  const int want[] = {0, 3, 0, 2, 3, 3};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(CandyChain::no_of_stars[i], want[i]) << i;
+  EXPECT_EQ(CandyChain::bestScores[0], -5);
+  EXPECT_EQ(CandyChain::bestScores[2], INT_MIN);
+  LevelPage::saveWonLevel(7, 10);
+  EXPECT_EQ(store()->getStringForKey("StarValues").rfind("0,3,0,2,3,3,0,0", 0), 0u);
+  EXPECT_EQ(store()->getStringForKey("BestScores").rfind("-5,99,-2147483648,0,0,0,10,0", 0), 0u);
+  // Merged from the file under the lock (another copy's save) goes through the same reading.
+  store()->setStringForKey("StarValues", "0,0,0,0,0,0,0,0,77");
+  LevelPage::saveWonLevel(7, 10);
+  EXPECT_EQ(store()->getStringForKey("StarValues").rfind("0,3,0,2,3,3,0,0,3,0", 0), 0u);
 }
 
 }  // namespace

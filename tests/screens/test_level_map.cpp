@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <pugixml.hpp>
 
 #include "board/BoardState.h"
@@ -62,6 +63,7 @@ class LevelMap : public GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     LevelPage::soundVolume = true;
+    LevelPage::musicOn = true;
     hostCalls();
     audioCalls();
   }
@@ -240,31 +242,53 @@ TEST_F(LevelMap, TheDropDownOpensAHundredAndTwoHundredBelowAndCloses) {
   EXPECT_FALSE(page->soundButton->isVisible() || page->rateButton->isVisible());
 }
 
-TEST_F(LevelMap, TheSoundSwitchPausesAndResumesAndKeepsItsPictureAcrossBuilds) {
-  LevelPage* page = openMap();
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundon.png");
-  tap(page->settingsButton);
-  advance(0.5);
-  audioCalls();
-  tap(page->soundButton);
-  EXPECT_FALSE(LevelPage::soundVolume);
-  EXPECT_EQ(audioCalls(), (Strings{"pauseEffects", "pauseMusic", "volume 0"}));
-  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundoff.png");
+// The two switches of the drop-down: each pauses and resumes only its own sound, keeps its
+// picture across builds of the page, and is saved at once (the next run starts with it).
+TEST_F(LevelMap, TheSoundAndMusicSwitchesAreSeparateAndSaved) {
+  struct Case {
+    const char* name;
+    eng::ImageButton* LevelPage::*button;
+    bool* on;
+    const char *onPicture, *offPicture;
+    Strings offCalls, onCalls;
+  } cases[] = {
+      {"sound", &LevelPage::soundButton, &LevelPage::soundVolume, "res/soundon.png",
+       "res/soundoff.png", {"pauseEffects", "volume 0"}, {"resumeEffects", "volume 1"}},
+      {"music", &LevelPage::musicButton, &LevelPage::musicOn, "res/musicon.png",
+       "res/musicoff.png", {"pauseMusic"}, {"resumeMusic"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LevelPage* page = openMap();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(pictureOf((page->*c.button)->getRendererNormal()), c.onPicture);
+    tap(page->settingsButton);
+    advance(0.7);
+    audioCalls();
+    tap(page->*c.button);
+    EXPECT_FALSE(*c.on);
+    EXPECT_EQ(audioCalls(), c.offCalls);
+    EXPECT_EQ(pictureOf((page->*c.button)->getRendererNormal()), c.offPicture);
+    EXPECT_EQ(eng::Settings::get()->getIntegerForKey(c.name, 1), 0) << "saved at once";
 
-  // A new page (after a level, or after the extra-moves offer turned the sound off) shows it.
-  screens::goToLevelMap(0.0f);
-  frames(1);
-  page = runningLayer<LevelPage>();
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundoff.png");
-  advance(0.3);
-  tap(page->settingsButton);
-  advance(0.5);
-  tap(page->soundButton);
-  EXPECT_TRUE(LevelPage::soundVolume);
-  EXPECT_EQ(audioCalls(), (Strings{"resumeEffects", "resumeMusic", "volume 1"}));
-  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundon.png");
+    // A new page shows it; a new run reads it from the save.
+    screens::goToLevelMap(0.0f);
+    frames(1);
+    page = runningLayer<LevelPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(pictureOf((page->*c.button)->getRendererNormal()), c.offPicture);
+    *c.on = true;
+    LevelPage::progressLoaded = false;
+    LevelPage::loadProgress();
+    EXPECT_FALSE(*c.on) << "read back from the save";
+    advance(0.3);
+    tap(page->settingsButton);
+    advance(0.7);
+    tap(page->*c.button);
+    EXPECT_TRUE(*c.on);
+    EXPECT_EQ(audioCalls(), c.onCalls);
+    EXPECT_EQ(eng::Settings::get()->getIntegerForKey(c.name, 0), 1);
+  }
 }
 
 TEST_F(LevelMap, PrivacyAndTheBackKeyCallTheHost) {
@@ -431,12 +455,16 @@ TEST(NoticeText, LongPathsBreakBetweenFoldersAndWordsBetweenWords) {
   for (const Case& c : cases) EXPECT_EQ(screens::wrapText(c.text, c.width), c.lines) << c.text;
 }
 
-TEST_F(LevelMap, ANoticeKeepsTouchesAndTheBackKeyFromTheMapUntilClosed) {
+TEST_F(LevelMap, ANoticeKeepsTouchesKeysAndTheWheelFromTheMapUntilClosed) {
   LevelPage* page = openMap();
   ASSERT_NE(page, nullptr);
   screens::Notice* notice = screens::Notice::show("Your privacy", screens::privacyLines("/x/s.json"));
   ASSERT_NE(notice, nullptr);
   tap(page->levelButtons[0]);
+  const float y = LevelPage::scrollView->getInnerContainer()->getPositionY();
+  eng::Director::get()->getEventDispatcher()->dispatchScroll(3.0f);
+  eng::Director::get()->getEventDispatcher()->dispatchKey(eng::kKeyPageUp, true);
+  EXPECT_EQ(LevelPage::scrollView->getInnerContainer()->getPositionY(), y) << "no scrolling under it";
   backKey();
   frames(2);
   EXPECT_EQ(runningLayer<LevelPage>(), page);
@@ -500,4 +528,42 @@ TEST_F(LevelMap, TheLoadingScreenAndTheMapDressTheWindowSides) {
     EXPECT_EQ(left[0], "res/bgs/portrait/12left.jpg");
     EXPECT_EQ(right[0], "res/bgs/portrait/12right.jpg");
   }
+}
+
+// The map scrolls without a finger: the wheel and the up and down arrows a notch (120 points)
+// at a time, the page keys most of a screen; up shows the later levels; each end stops it.
+TEST_F(LevelMap, TheWheelArrowsAndPageKeysScrollTheMapToItsEnds) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  auto* events = eng::Director::get()->getEventDispatcher();
+  eng::Node* inner = LevelPage::scrollView->getInnerContainer();
+  const float viewHeight = LevelPage::scrollView->getContentSize().height;
+  auto y = [&] { return inner->getPositionY(); };
+  auto key = [&](int code) {
+    events->dispatchKey(code, true);
+    events->dispatchKey(code, false);
+  };
+  ASSERT_FLOAT_EQ(y(), 0.0f) << "level 1 opens at the bottom end";
+  key(eng::kKeyDown);
+  EXPECT_FLOAT_EQ(y(), 0.0f) << "down stops at the bottom";
+  struct Step {
+    std::function<void()> act;
+    float moved;  // how far the content moved down (the view up the map)
+    const char* what;
+  } steps[] = {
+      {[&] { events->dispatchScroll(1.0f); }, 120.0f, "a wheel notch up"},
+      {[&] { events->dispatchScroll(-0.5f); }, -60.0f, "half a notch down"},
+      {[&] { key(eng::kKeyUp); }, 120.0f, "the up arrow"},
+      {[&] { key(eng::kKeyDown); }, -120.0f, "the down arrow"},
+      {[&] { key(eng::kKeyPageUp); }, viewHeight * 0.85f, "page up"},
+      {[&] { key(eng::kKeyPageDown); }, -viewHeight * 0.85f, "page down"},
+  };
+  for (const Step& s : steps) {
+    const float before = y();
+    s.act();
+    EXPECT_NEAR(before - y(), s.moved, 0.5f) << s.what;
+  }
+  for (int i = 0; i < 200; ++i) key(eng::kKeyPageUp);
+  EXPECT_FLOAT_EQ(LevelPage::scrollView->getScrolledPercentVertical(), 0.0f) << "the top end";
+  EXPECT_TRUE(onScreen(centreOf(page->levelButtons[191]))) << "the last level in sight";
 }

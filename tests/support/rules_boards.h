@@ -43,6 +43,17 @@ inline void put(std::vector<std::string>& art, int row, int col, char ch) {
   art[7 - row][col] = ch;
 }
 
+/// The pattern level with one swap, in the bottom-left corner: (0, 2) up lines up 5-5-5 in row 0.
+/// Tests that touch a board and rely on the touch restarting the idle count use it: a board
+/// without any swap is shuffled even while the player keeps touching it.
+inline TestLevel patternLevelWithASwap() {
+  TestLevel l = patternLevel();
+  put(l.board, 0, 0, '5');
+  put(l.board, 0, 1, '5');
+  put(l.board, 1, 2, '5');
+  return l;
+}
+
 /// Empties a cell the way a clear leaves it: kind -1, no picture.
 inline void clearCell(int row, int col) {
   Candy* c = GameScene::candy_List[row][col];

@@ -173,12 +173,15 @@ TEST_F(AudioTest, OggEffectsFromTheAssetPackPlay) {
 }
 
 namespace {
-// The loudest sample of `seconds` of what the engine mixes now (16-bit device samples).
+// The loudest sample of `seconds` of what the engine mixes now (16-bit device samples). The
+// mix comes out 1.5 ms late (the limiter looks that far ahead): the first 2 ms still hold what
+// played before, and are not counted.
 int loudest(SdlAudio& audio, float seconds) {
-  std::vector<uint8_t> out(size_t(float(audio.bytesPerSecond()) * seconds) & ~size_t(3));
+  const size_t late = size_t(float(audio.bytesPerSecond()) * 0.002f) & ~size_t(3);
+  std::vector<uint8_t> out(late + (size_t(float(audio.bytesPerSecond()) * seconds) & ~size_t(3)));
   audio.mixForTest(out.data(), int(out.size()));
   int peak = 0;
-  for (size_t i = 0; i + 1 < out.size(); i += 2) {
+  for (size_t i = late; i + 1 < out.size(); i += 2) {
     int16_t s;
     std::memcpy(&s, &out[i], 2);
     peak = std::max(peak, std::abs(int(s)));
@@ -252,5 +255,167 @@ TEST_F(AudioTest, OggMusicStreamsLoopsAndEnds) {
   loudest(*audio, 3.0f);
   EXPECT_EQ(loudest(*audio, 0.1f), 0);
   EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+  EXPECT_TRUE(g_errors.empty()) << g_errors[0];
+}
+
+namespace {
+// A WAV file from its chunks ("fmt " and "data" bodies given as bytes, each with the size it
+// declares; -1 = its real size).
+struct Chunk {
+  const char* id;
+  std::vector<uint8_t> body;
+  int64_t declared = -1;
+};
+std::vector<uint8_t> wavFile(const std::vector<Chunk>& chunks) {
+  std::vector<uint8_t> f = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) f.push_back(uint8_t(v >> (8 * i)));
+  };
+  for (const Chunk& c : chunks) {
+    f.insert(f.end(), c.id, c.id + 4);
+    u32(uint32_t(c.declared < 0 ? int64_t(c.body.size()) : c.declared));
+    f.insert(f.end(), c.body.begin(), c.body.end());
+    if (c.body.size() % 2) f.push_back(0);
+  }
+  return f;
+}
+std::vector<uint8_t> fmtBody(int tag, int channels, int rate, int bits) {
+  std::vector<uint8_t> b;
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  const int align = channels * bits / 8;
+  put(uint32_t(tag), 2), put(uint32_t(channels), 2), put(uint32_t(rate), 4);
+  put(uint32_t(rate * align), 4), put(uint32_t(align), 2), put(uint32_t(bits), 2);
+  return b;
+}
+}  // namespace
+
+// WAV headers are checked against the file before anything is allocated: a 144-byte file that
+// declares gigabytes of data is refused with the reason, in a few bytes of memory.
+TEST_F(AudioTest, WavChunksAreCheckedAgainstTheFile) {
+  std::filesystem::copy_file(std::string(SWEETSWAP_SOURCE_DIR) +
+                                 "/tests/engine/fixtures/wav_declared_3GB_data.wav",
+                             dir_ / "sound" / "huge.wav",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::vector<uint8_t> tone(400, 0x40);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* says;  // "" = plays
+  } cases[] = {
+      {"odd.wav", wavFile({{"LIST", {1, 2, 3}}, {"fmt ", fmtBody(1, 1, 8000, 8)}, {"data", tone}}), ""},
+      {"float.wav", wavFile({{"fmt ", fmtBody(3, 2, 44100, 32)}, {"data", tone}}), ""},
+      {"short.wav", wavFile({{"fmt ", fmtBody(1, 1, 8000, 8)}, {"data", tone, 401}}), "declares 401 bytes"},
+      {"late.wav", wavFile({{"data", tone}, {"fmt ", fmtBody(1, 1, 8000, 8)}}), "before its format"},
+      {"24bit.wav", wavFile({{"fmt ", fmtBody(1, 2, 8000, 24)}, {"data", tone}}), "24 bits"},
+      {"nodata.wav", wavFile({{"fmt ", fmtBody(1, 1, 8000, 16)}}), "no data chunk"},
+      {"align.wav", [&] {
+         auto f = fmtBody(1, 2, 8000, 16);
+         f[12] = 3;  // block align 3 for 2 x 16 bits
+         return wavFile({{"fmt ", f}, {"data", tone}});
+       }(), "block size"},
+      {"huge.wav", {}, "declares"},
+  };
+  auto audio = openWith("dummy");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.bytes.empty()) {
+      std::ofstream f(dir_ / "sound" / c.name, std::ios::binary);
+      f.write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+    }
+    g_errors.clear();
+    const bool played = audio->playEffect(std::string("sound/") + c.name) != 0;
+    EXPECT_EQ(played, *c.says == '\0');
+    if (*c.says) {
+      ASSERT_EQ(g_errors.size(), 1u);
+      EXPECT_NE(g_errors[0].find(c.says), std::string::npos) << g_errors[0];
+    }
+  }
+  g_errors.clear();
+  const std::string packWav = packSound("match2.wav");  // the pack's own WAV still plays
+  if (!packWav.empty()) {
+    EXPECT_NE(audio->playEffect(packWav), 0u) << (g_errors.empty() ? "" : g_errors[0]);
+  }
+  audio->stopAllEffects();
+}
+
+namespace {
+int16_t sampleAt(const std::vector<uint8_t>& pcm, size_t i) {
+  int16_t s;
+  std::memcpy(&s, &pcm[i * 2], 2);
+  return s;
+}
+}  // namespace
+
+// The loudest moment the game can make: the pack's eight loudest effects started at once over
+// the loudest second of the music, through the desktop mixer. No sample reaches full scale.
+TEST_F(AudioTest, EightLoudestEffectsOverTheLoudestMusicNeverReachFullScale) {
+  const std::string soundDir = std::string(SWEETSWAP_DATA_ROOT) + "/res/sound";
+  const std::string music = packSound("menu.ogg");
+  if (music.empty()) GTEST_SKIP() << "the asset pack has not been built";
+  auto audio = openWith("dummy");
+  ASSERT_TRUE(audio->hasDevice());
+  auto decodeFile = [&](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> pcm;
+    std::string why;
+    EXPECT_TRUE(audio->decodeBytes(bytes, pcm, why)) << path << ": " << why;
+    return pcm;
+  };
+  // The effects ranked by their loudest sample.
+  std::vector<std::pair<int, std::string>> effects;
+  for (const auto& e : std::filesystem::directory_iterator(soundDir)) {
+    if (e.path() == music) continue;
+    std::vector<uint8_t> pcm = decodeFile(e.path().string());
+    int peak = 0;
+    for (size_t i = 0; i < pcm.size() / 2; ++i) peak = std::max(peak, std::abs(int(sampleAt(pcm, i))));
+    effects.push_back({peak, e.path().string()});
+  }
+  ASSERT_GE(effects.size(), 8u);
+  std::sort(effects.rbegin(), effects.rend());
+  // The music's loudest second (in steps of a quarter second), by its RMS.
+  const std::vector<uint8_t> track = decodeFile(music);
+  const size_t second = size_t(audio->bytesPerSecond()) / 2, step = second / 4;  // in samples
+  size_t loudestAt = 0;
+  double loudestEnergy = -1;
+  for (size_t at = 0; at + second <= track.size() / 2; at += step) {
+    double energy = 0;
+    for (size_t i = at; i < at + second; ++i) energy += double(sampleAt(track, i)) * sampleAt(track, i);
+    if (energy > loudestEnergy) loudestEnergy = energy, loudestAt = at;
+  }
+  // N effects started together at the music's loudest second: full-scale samples, peak and RMS
+  // of the second that follows.
+  struct Heard {
+    int fullScale = 0, peak = 0;
+    double rms = 0;
+  };
+  auto overMusic = [&](int n) {
+    audio->stopAllEffects();
+    audio->playBackgroundMusic(music, true);
+    if (loudestAt > 0) {
+      std::vector<uint8_t> skip(loudestAt * 2);
+      audio->mixForTest(skip.data(), int(skip.size()));
+    }
+    for (int i = 0; i < n; ++i) EXPECT_NE(audio->playEffect(effects[size_t(i)].second), 0u);
+    std::vector<uint8_t> out(second * 2);
+    audio->mixForTest(out.data(), int(out.size()));
+    Heard h;
+    double energy = 0;
+    for (size_t i = 0; i < second; ++i) {
+      const int s = sampleAt(out, i);
+      h.fullScale += s >= 32767 || s <= -32767;
+      h.peak = std::max(h.peak, std::abs(s));
+      energy += double(s) * s;
+    }
+    h.rms = std::sqrt(energy / double(second)) / 32768.0;
+    std::printf("%d loudest effects over the music's loudest second (at %.2f s): %d full-scale "
+                "samples, peak %d, RMS %.4f of full scale\n",
+                n, double(loudestAt) / double(second), h.fullScale, h.peak, h.rms);
+    return h;
+  };
+  for (int n : {0, 1, 3}) overMusic(n);  // for the record: the music alone, one effect, three
+  EXPECT_EQ(overMusic(8).fullScale, 0);
   EXPECT_TRUE(g_errors.empty()) << g_errors[0];
 }

@@ -411,13 +411,62 @@ def target_panel(ctx, w, h):
 
 
 def offer_panel(ctx, w, h):
+    # The offer's sentence is the game's own text (it depends on whether the host has videos).
     panel(ctx, 0, 0, w, h, r=36)
     outlined_text(ctx, "OUT OF MOVES!", w / 2, 52, 40, fill=lighten(GOLD, 0.3), fill2=GOLD_DARK,
                   outline=PLUM, max_w=w - 60)
-    plain_text(ctx, "Watch a short video", w / 2, h * 0.36, 28, PLUM)
-    plain_text(ctx, "and get 5 extra moves.", w / 2, h * 0.36 + 38, 28, PLUM)
-    outlined_text(ctx, "+5", w / 2, h * 0.36 + 100, 54, fill=hexrgb("#7dffa0"),
-                  fill2=hexrgb("#1f9e4f"), outline=PLUM)
+
+
+def card(ctx, w, h):
+    """The framed card of the result, pause and first-appearance panels: a candy panel with a
+    gold rim and a cream field; its texts are the game's."""
+    rounded_rect(ctx, 6, 10, w - 12, h - 14, 40)
+    ctx.set_source_rgba(0, 0, 0, 0.3)
+    ctx.fill()
+    rounded_rect(ctx, 4, 4, w - 8, h - 12, 40)
+    ctx.set_source(vgradient(ctx, 0, h, [(0, GOLD), (1, GOLD_DARK)]))
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*PLUM)
+    ctx.set_line_width(5)
+    ctx.stroke()
+    panel(ctx, 16, 16, w - 32, h - 36, r=30)
+
+
+def icon_pause(ctx, cx, cy, r):
+    s = r * 0.5
+    for dx in (-0.42, 0.18):
+        rounded_rect(ctx, cx + s * dx, cy - s * 0.75, s * 0.3, s * 1.5, s * 0.1)
+        _icon_fill(ctx, r)
+
+
+def _note(ctx, cx, cy, r):
+    s = r * 0.5
+    for dx in (-0.55, 0.45):
+        ctx.new_path()
+        ctx.save()
+        ctx.translate(cx + s * dx, cy + s * 0.55)
+        ctx.scale(1.25, 1.0)
+        ctx.arc(0, 0, s * 0.26, 0, 2 * math.pi)
+        ctx.restore()
+        _icon_fill(ctx, r)
+    ctx.move_to(cx - s * 0.28, cy + s * 0.55)
+    ctx.line_to(cx - s * 0.28, cy - s * 0.7)
+    ctx.line_to(cx + s * 0.72, cy - s * 0.9)
+    ctx.line_to(cx + s * 0.72, cy + s * 0.55)
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    _icon_stroke(ctx, r, 0.1)
+
+
+def icon_music_on(ctx, cx, cy, r):
+    _note(ctx, cx, cy, r)
+
+
+def icon_music_off(ctx, cx, cy, r):
+    _note(ctx, cx, cy, r)
+    s = r * 0.5
+    ctx.move_to(cx - s * 0.9, cy - s * 0.9)
+    ctx.line_to(cx + s * 0.9, cy + s * 0.9)
+    _icon_stroke(ctx, r, 0.1)
 
 
 def notice_panel(ctx, w, h):
@@ -551,6 +600,15 @@ def files():
     out["res/vdpanel.png"] = render(560, 420, offer_panel)
     out["res/watchvideo.png"] = render(300, 96, pill_button, "WATCH", hexrgb("#ff5fa8"), _play_icon)
     out["res/vdclose.png"] = render(76, 76, round_button, hexrgb("#ff5a5a"), icon_close)
+    out["res/plusfive.png"] = render(300, 96, pill_button, "+5", hexrgb("#4fdc6e"))
+    out["res/card.png"] = render(600, 760, card)
+    out["res/pause.png"] = render(92, 92, round_button, hexrgb("#a57bff"), icon_pause)
+    out["res/musicon.png"] = render(92, 92, round_button, hexrgb("#ff5fa8"), icon_music_on)
+    out["res/musicoff.png"] = render(92, 92, round_button, hexrgb("#9c93a8"), icon_music_off)
+    # Wide buttons of the pause panel and its question; their words are the game's.
+    out["res/button_blue.png"] = render(340, 96, pill_button, "", hexrgb("#4fb7ff"))
+    out["res/button_green.png"] = render(340, 96, pill_button, "", hexrgb("#4fdc6e"))
+    out["res/button_orange.png"] = render(340, 96, pill_button, "", hexrgb("#ffa53d"))
     out["res/setting.png"] = render(92, 92, round_button, hexrgb("#a57bff"), icon_gear)
     out["res/privacypolicy.png"] = render(92, 92, round_button, hexrgb("#4fc7a0"), icon_privacy)
     out["res/soundon.png"] = render(92, 92, round_button, hexrgb("#4fb7ff"), icon_sound_on)

@@ -13,6 +13,13 @@ earns one star, three take a strong one. Results go to tuning.json; design_level
 
     python3 tools/leveldesign/tune_levels.py --bot build/sweetswap-bot [--rounds 8] [--runs 100]
     python3 tools/leveldesign/tune_levels.py --set-targets docs/level-report.json
+
+A designer's draft (DIR/Level/N.json, as the editor exports it) is tuned on its own: its move
+count is searched until the mean of the two policies' win rates sits in the band of level N, and
+written back into the draft (nothing else of the draft, and nothing in tuning.json or data/, is
+touched):
+
+    python3 tools/leveldesign/tune_levels.py --bot build/sweetswap-bot --overlay DIR --levels N
 """
 import argparse
 import json
@@ -136,6 +143,58 @@ def set_targets(report_path):
     save(tuning)
 
 
+def tune_draft(args):
+    """Moves of each draft DIR/Level/N.json into its band: a bisection on the move count."""
+    levels = []
+    for part in args.levels.split(","):
+        a, _, b = part.partition("-")
+        levels += range(int(a), int(b or a) + 1)
+    status = 0
+    for level in levels:
+        path = os.path.join(args.overlay, "Level", "%d.json" % level)
+        if not os.path.exists(path):
+            print("level %d: no draft %s" % (level, path), file=sys.stderr)
+            status = 2
+            continue
+        with open(path) as f:
+            draft = json.load(f)
+        scratch = tempfile.mkdtemp(prefix="sweetswap-draft-")
+        os.makedirs(os.path.join(scratch, "Level"))
+        low, high = 1, 200  # moves known too few / enough (widened as the runs show)
+        moves = max(1, draft["move"])
+        best = None
+        for rnd in range(args.rounds):
+            draft["move"] = moves
+            design.write_level(os.path.join(scratch, "Level", "%d.json" % level), draft)
+            rows = [run_bot(args.bot, scratch, [level], args.runs, args.jobs, args.seed, p)[level]
+                    for p in POLICIES]
+            if any("error" in r for r in rows):
+                print("level %d: %s" % (level, [r.get("error") for r in rows]), file=sys.stderr)
+                status = 2
+                break
+            lo, hi = rows[0]["band"]
+            rate = sum(r["winRate"] for r in rows) / len(rows)
+            print("level %d: %d moves win %.0f %% (mean of %s; band %.0f-%.0f %%)"
+                  % (level, moves, rate * 100, " and ".join(POLICIES), lo * 100, hi * 100),
+                  flush=True)
+            if best is None or abs(rate - (lo + hi) / 2) < abs(best[1] - (lo + hi) / 2):
+                best = (moves, rate)
+            if lo <= rate <= hi:
+                break
+            if rate < lo:
+                low = moves
+            else:
+                high = moves
+            if high - low <= 1:
+                break
+            moves = (low + high) // 2 if high < 200 else min(200, moves * 2)
+        if best:
+            draft["move"] = best[0]
+            design.write_level(path, draft)
+            print("level %d: the draft now has %d moves" % (level, best[0]))
+    return status
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bot")
@@ -147,7 +206,13 @@ def main():
     ap.add_argument("--seed", type=int, default=1, help="the seed every round plays with")
     ap.add_argument("--set-targets", metavar="REPORT",
                     help="only set the score targets of the goal levels from a report")
+    ap.add_argument("--overlay", metavar="DIR",
+                    help="tune the move counts of the drafts DIR/Level/N.json of --levels")
     args = ap.parse_args()
+    if args.overlay:
+        if not args.bot:
+            ap.error("--overlay needs --bot")
+        sys.exit(tune_draft(args))
     if args.set_targets:
         set_targets(args.set_targets)
         return

@@ -3,8 +3,10 @@
 // Every sound is kept in the device's own format: an effect is decoded and converted once, when
 // first played (SDL_AudioCVT), then mixed from memory; the music is decoded as it plays
 // (libvorbisfile) and converted on the way (SDL_AudioStream), so a long track never sits in
-// memory whole. The device's callback adds every playing sound into the buffer it is handed with
-// SDL_MixAudioFormat at its volume (0..128), music first, then the effect channels in order.
+// memory whole. WAV files are read by our own chunk reader (readWav). The device's callback sums
+// every playing sound in floating point (the music at kMusicLevel, each effect at its volume
+// times kEffectLevel), passes the sum through a limiter (class Limiter) and only then converts
+// it to the device's 16 bits, so overlapping sounds are turned down instead of clipped.
 // Everything the callback reads is changed only under SDL_LockAudioDevice.
 #include "sdl_audio.h"
 
@@ -14,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "engine/files.h"
@@ -23,6 +24,11 @@ namespace eng::sdl {
 
 namespace {
 constexpr int kMaxVolume = 128;
+// The levels of the music and of each effect on the mix bus (1 = as the file has it): room for
+// a cascade's effects over the music below full scale; the limiter takes care of the rarer
+// larger overlaps.
+constexpr float kMusicLevel = 0.8f;
+constexpr float kEffectLevel = 0.8f;
 // No sound of a game is longer than this once decoded for an effect (10 minutes of CD audio);
 // a file claiming more is refused rather than filling memory.
 constexpr size_t kMaxEffectBytes = size_t(100) << 20;
@@ -35,14 +41,64 @@ bool startsWith(const std::vector<uint8_t>& bytes, const char* magic) {
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || uint64_t(size) > kMaxEffectBytes) return false;
-  in.seekg(0);
-  out.resize(size_t(size));
-  in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size));
-  return in.gcount() == std::streamsize(size);
+  std::string text, why;
+  if (!readFileCapped(path, kMaxEffectBytes, text, why)) return false;
+  out.assign(text.begin(), text.end());
+  return true;
+}
+
+// The samples of a RIFF WAVE file in memory, found by walking its chunks here rather than by
+// SDL_LoadWAV_RW, which allocates whatever size a header declares before it looks at the file.
+// Every chunk must lie within the file; PCM of 8, 16 or 32 bits and 32-bit float are read
+// (WAVE_FORMAT_EXTENSIBLE too), mono to 8 channels, 1 kHz to 384 kHz.
+bool readWav(const std::vector<uint8_t>& b, SDL_AudioFormat& format, int& channels, int& rate,
+             std::vector<uint8_t>& pcm, std::string& why) {
+  auto u16 = [&](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+      std::memcmp(b.data() + 8, "WAVE", 4) != 0)
+    return (why = "not a RIFF WAVE file", false);
+  bool haveFormat = false;
+  unsigned blockAlign = 0;
+  for (size_t at = 12; at + 8 <= b.size();) {
+    const uint32_t size = u32(at + 4);
+    const size_t body = at + 8, left = b.size() - body;
+    if (size > left)
+      return (why = "its '" + std::string(reinterpret_cast<const char*>(&b[at]), 4) +
+                    "' chunk declares " + std::to_string(size) + " bytes, the file holds " +
+                    std::to_string(left) + " after it",
+              false);
+    if (std::memcmp(&b[at], "fmt ", 4) == 0) {
+      if (size < 16) return (why = "its format chunk is too short", false);
+      unsigned tag = u16(body);
+      channels = int(u16(body + 2));
+      rate = int(std::min<uint32_t>(u32(body + 4), INT32_MAX));
+      blockAlign = u16(body + 12);
+      const unsigned bits = u16(body + 14);
+      if (tag == 0xFFFE && size >= 40) tag = u16(body + 24);  // the sub-format's tag
+      format = tag == 1 && bits == 8    ? AUDIO_U8
+               : tag == 1 && bits == 16 ? AUDIO_S16LSB
+               : tag == 1 && bits == 32 ? AUDIO_S32LSB
+               : tag == 3 && bits == 32 ? AUDIO_F32LSB
+                                        : 0;
+      if (format == 0)
+        return (why = "unsupported sample format (" + std::to_string(tag) + ", " +
+                      std::to_string(bits) + " bits)",
+                false);
+      if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000 ||
+          blockAlign != unsigned(channels) * bits / 8)
+        return (why = "unusual channel count, rate or block size", false);
+      haveFormat = true;
+    } else if (std::memcmp(&b[at], "data", 4) == 0) {
+      if (!haveFormat) return (why = "its data comes before its format", false);
+      if (size > kMaxEffectBytes) return (why = "too long to play", false);
+      const size_t whole = size - size % blockAlign;
+      pcm.assign(b.begin() + long(body), b.begin() + long(body + whole));
+      return true;
+    }
+    at = body + size + (size & 1);  // chunks are padded to an even size
+  }
+  return (why = haveFormat ? "no data chunk" : "no format chunk", false);
 }
 
 // An OGG Vorbis file in memory, read through libvorbisfile's callbacks.
@@ -108,6 +164,70 @@ bool convert(std::vector<uint8_t>& pcm, SDL_AudioFormat format, int channels, in
 }
 }  // namespace
 
+// The mix bus's limiter: a gain on the summed signal, worked out in floating point before the
+// conversion to the device's 16 bits, that keeps every sample below kCeiling. It looks
+// kLookAhead frames ahead (the output is that much late, 1.5 ms at 44.1 kHz): the gain a frame
+// needs is known before the frame is heard, and the gain comes down to it in a ramp over those
+// frames (the smallest need of the last kLookAhead frames, averaged over kLookAhead frames)
+// instead of at once, so a loud overlap is turned down smoothly rather than clipped. Once the
+// loud part has passed, the gain goes back up slowly (kReleaseSeconds), so it does not pump.
+// The ramp reaches each frame's need by the time that frame leaves: nothing is ever over the
+// ceiling. A mix that stays below it passes unchanged (the gain stays 1).
+class Limiter {
+ public:
+  static constexpr float kCeiling = 0.891f;  // -1 dBFS
+  static constexpr int kLookAhead = 64;      // frames
+  static constexpr float kReleaseSeconds = 0.15f;
+
+  void reset(int channels, int rate) {
+    channels_ = std::max(channels, 1);
+    release_ = 1.0f - std::exp(-1.0f / (kReleaseSeconds * float(std::max(rate, 1000))));
+    delay_.assign(size_t(kLookAhead) * size_t(channels_), 0.0f);
+    need_.assign(kLookAhead, 1.0f);
+    ramp_.assign(kLookAhead, 1.0f);
+    at_ = 0;
+    gain_ = 1.0f;
+  }
+
+  /// Limits `frames` frames of interleaved samples (full scale = 1) in place.
+  void process(float* samples, int frames) {
+    const size_t ch = size_t(channels_);
+    for (int f = 0; f < frames; ++f) {
+      float* in = samples + size_t(f) * ch;
+      float peak = 0.0f;
+      for (size_t c = 0; c < ch; ++c) peak = std::max(peak, std::fabs(in[c]));
+      // NaN never comes from 16-bit sources; treat it as silence-safe by needing no change.
+      need_[at_] = peak > kCeiling ? kCeiling / peak : 1.0f;
+      float least = 1.0f;
+      for (float n : need_) least = std::min(least, n);
+      ramp_[at_] = least;
+      float sum = 0.0f;
+      for (float r : ramp_) sum += r;
+      const float want = sum / float(kLookAhead);
+      gain_ = want < gain_ ? want : gain_ + (want - gain_) * release_;
+      // The frame that entered kLookAhead - 1 frames ago leaves now, at this gain.
+      const size_t slot = (at_ + 1) % size_t(kLookAhead);
+      float* late = &delay_[at_ * ch];
+      for (size_t c = 0; c < ch; ++c) late[c] = in[c];
+      const float* out = &delay_[slot * ch];
+      for (size_t c = 0; c < ch; ++c) in[c] = out[c] * gain_;
+      at_ = slot;
+    }
+  }
+
+  /// The gain now (1 = not limiting).
+  float gain() const { return gain_; }
+
+ private:
+  int channels_ = 2;
+  float release_ = 0.0f;
+  std::vector<float> delay_;  // the last kLookAhead frames, a ring
+  std::vector<float> need_;   // the gain each of them needs, a ring
+  std::vector<float> ramp_;   // the smallest need of the kLookAhead frames up to each, a ring
+  size_t at_ = 0;
+  float gain_ = 1.0f;
+};
+
 // What the device plays: the effect channels and the music, in the device's format.
 struct SdlAudio::Mixer {
   struct Channel {
@@ -139,15 +259,28 @@ struct SdlAudio::Mixer {
   std::unique_ptr<Music> music;
   bool musicOn = false, musicPaused = false;
   std::vector<uint8_t> scratch;
+  std::vector<float> bus;  // the sum of everything playing, full scale = 1
+  Limiter limiter;
+
+  // Adds `bytes` bytes of 16-bit samples into the bus from sample `start` on, at `gain`.
+  void addToBus(const uint8_t* from, size_t bytes, size_t start, float gain) {
+    const size_t n = bytes / 2;
+    const float scale = gain / 32768.0f;
+    for (size_t i = 0; i < n; ++i) {
+      int16_t s;
+      std::memcpy(&s, from + 2 * i, 2);
+      bus[start + i] += float(s) * scale;
+    }
+  }
 
   // Adds the next `len` bytes of a decoded sound; false once a sound that does not loop ends.
-  bool mixChannel(Channel& c, Uint8* out, int len) {
+  bool mixChannel(Channel& c, int len, float level) {
     int done = 0;
+    const float gain = float(c.volume) / float(kMaxVolume) * level;
     while (done < len && c.sound && !c.sound->empty()) {
       const size_t left = c.sound->size() - c.at;
       const int n = int(std::min(left, size_t(len - done)));
-      SDL_MixAudioFormat(out + done, c.sound->data() + c.at, deviceFormat.format, Uint32(n),
-                         c.volume);
+      addToBus(c.sound->data() + c.at, size_t(n), size_t(done) / 2, gain);
       done += n;
       c.at += size_t(n);
       if (c.at >= c.sound->size()) {
@@ -158,11 +291,11 @@ struct SdlAudio::Mixer {
     return c.sound && !c.sound->empty();
   }
 
-  void mixMusic(Uint8* out, int len) {
+  void mixMusic(int len) {
     if (!music || !musicOn || musicPaused) return;
     Music& m = *music;
     if (!m.vorbisOpen) {
-      if (!mixChannel(m.pcm, out, len)) musicOn = false;
+      if (!mixChannel(m.pcm, len, kMusicLevel)) musicOn = false;
       return;
     }
     const int bigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
@@ -187,16 +320,25 @@ struct SdlAudio::Mixer {
     }
     scratch.resize(size_t(len));
     const int got = SDL_AudioStreamGet(m.stream, scratch.data(), len);
-    if (got > 0)
-      SDL_MixAudioFormat(out, scratch.data(), deviceFormat.format, Uint32(got), kMaxVolume);
+    if (got > 0) addToBus(scratch.data(), size_t(got), 0, kMusicLevel);
     if (got < len && SDL_AudioStreamAvailable(m.stream) == 0) musicOn = false;  // played out
   }
 
   void mix(Uint8* out, int len) {
-    std::memset(out, deviceFormat.silence, size_t(len));
-    mixMusic(out, len);
+    // The device was opened for 16-bit samples without allowing another format.
+    const size_t samples = size_t(len) / 2;
+    bus.assign(samples, 0.0f);
+    mixMusic(len);
     for (Channel& c : channels)
-      if (c.sound && !c.paused && !mixChannel(c, out, len)) c = {};
+      if (c.sound && !c.paused && !mixChannel(c, len, kEffectLevel)) c = {};
+    const int ch = std::max<int>(deviceFormat.channels, 1);
+    limiter.process(bus.data(), int(samples / size_t(ch)));
+    for (size_t i = 0; i < samples; ++i) {
+      const float v = std::clamp(bus[i], -1.0f, 1.0f) * 32767.0f;
+      const int16_t s = int16_t(std::lround(v));
+      std::memcpy(out + 2 * i, &s, 2);
+    }
+    if (size_t(len) % 2) out[len - 1] = 0;
   }
 };
 
@@ -245,6 +387,7 @@ bool SdlAudio::tryOpen(const char* driver) {
     return false;
   }
   mixer_->deviceFormat = have;
+  mixer_->limiter.reset(have.channels, have.freq);
   const char* current = SDL_GetCurrentAudioDriver();
   driver_ = current ? current : "";
   SDL_PauseAudioDevice(device_, 0);
@@ -266,6 +409,11 @@ void SdlAudio::reportMissing(const std::string& file, const std::string& why) {
 bool SdlAudio::decode(const std::string& path, std::vector<uint8_t>& pcm, std::string& why) {
   std::vector<uint8_t> bytes;
   if (!readFile(path, bytes)) return (why = "cannot read the file", false);
+  return decodeBytes(bytes, pcm, why);
+}
+
+bool SdlAudio::decodeBytes(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pcm,
+                           std::string& why) {
   pcm.clear();
   if (startsWith(bytes, "OggS")) {
     MemoryFile file{&bytes};
@@ -284,14 +432,10 @@ bool SdlAudio::decode(const std::string& path, std::vector<uint8_t>& pcm, std::s
     return true;
   }
   if (startsWith(bytes, "RIFF")) {
-    SDL_AudioSpec wav{};
-    Uint8* data = nullptr;
-    Uint32 len = 0;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &data, &len)) return (why = SDL_GetError(), false);
-    pcm.assign(data, data + len);
-    SDL_FreeWAV(data);
-    if (!convert(pcm, wav.format, wav.channels, wav.freq, mixer_->deviceFormat))
+    SDL_AudioFormat format = 0;
+    int channels = 0, rate = 0;
+    if (!readWav(bytes, format, channels, rate, pcm, why)) return false;
+    if (!convert(pcm, format, channels, rate, mixer_->deviceFormat))
       return (why = SDL_GetError(), false);
     return true;
   }

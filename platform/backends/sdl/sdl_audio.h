@@ -9,6 +9,9 @@
 //  [x] 32 effect channels; an effect asked for while all 32 play is dropped
 //  [x] pause / resume / stop every effect at once
 //  [x] effects volume 0..1 (values above are capped at 1, below or NaN at 0); gain per effect
+//  [x] a mix with headroom (music and effects at 0.8 of their files' level) through a
+//      look-ahead limiter at -1 dBFS: overlaps are turned down smoothly, never clipped; what
+//      is heard comes 1.5 ms late
 //  [x] no audio device: one stderr line, then a silent engine that accepts every call
 //  [x] a missing or undecodable sound file: one stderr line per file, nothing played, no crash
 //  [ ] pitch and pan are not applied: the game asks for pan 1.0 on every effect, which taken
@@ -69,6 +72,9 @@ class SdlAudio : public AudioEngine {
   /// Tests: mixes the next `len` bytes of what is playing into `out` (silence first), as the
   /// device's callback does; the device's own stream moves on as well.
   void mixForTest(uint8_t* out, int len);
+  /// Tests and fuzzing: decodes the bytes of a sound file as a first play does (OGG Vorbis or
+  /// WAV, converted to the device's format). False, with the reason, when they are refused.
+  bool decodeBytes(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pcm, std::string& why);
   /// Bytes the device plays a second (0 without a device).
   int bytesPerSecond() const;
 

@@ -20,10 +20,24 @@ EM_JS(int, sweetswap_audio_open, (), {
   if (!AC) return 0;
   var a = { ctx: new AC(), sounds: {}, voices: {}, nextId: 1, unlocked: false };
   Module.sweetswapAudio = a;
+  // The mix bus, as on the desktop: music and effects at 0.8 of their files' level (headroom for
+  // a cascade's effects over the music), then a compressor set as a limiter (a hard knee at
+  // -1 dBFS, the steepest ratio, a fast attack and a slow release; the browser's own look-ahead
+  // of a few ms), so a loud overlap is turned down smoothly instead of clipped at the output.
+  a.limiter = a.ctx.createDynamicsCompressor();
+  a.limiter.threshold.value = -1;
+  a.limiter.knee.value = 0;
+  a.limiter.ratio.value = 20;
+  a.limiter.attack.value = 0.002;
+  a.limiter.release.value = 0.15;
+  a.limiter.connect(a.ctx.destination);
+  a.bus = a.ctx.createGain();
+  a.bus.gain.value = 0.8;
+  a.bus.connect(a.limiter);
   a.effects = a.ctx.createGain();
-  a.effects.connect(a.ctx.destination);
+  a.effects.connect(a.bus);
   a.music = a.ctx.createGain();
-  a.music.connect(a.ctx.destination);
+  a.music.connect(a.bus);
   // Browsers start the context suspended until a gesture of the player's.
   var unlock = function() {
     a.unlocked = true;
