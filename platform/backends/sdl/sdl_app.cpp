@@ -106,16 +106,28 @@ bool SdlApp::init(const SdlAppConfig& config) {
   SDL_SetMainReady();
   // The mouse is our finger already; SDL must not also turn it into touch events.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    logError(std::string("window: cannot start the video system: ") + SDL_GetError());
-    return false;
-  }
-  videoInit_ = true;
   // Without a display SDL quietly falls back to a driver that shows nothing; a player would be
   // left with a game running where nobody can see it. Only take such a driver when asked for.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-      !SDL_getenv("SDL_VIDEODRIVER")) {
+  // A display that is named but does not answer at once (a busy X server still closing this
+  // process's last connection) is asked again a few times before giving up.
+  auto showsNothing = [](const char* d) {
+    return d && (std::strcmp(d, "offscreen") == 0 || std::strcmp(d, "dummy") == 0) &&
+           !SDL_getenv("SDL_VIDEODRIVER");
+  };
+  const bool displayNamed = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
+  const char* driver = nullptr;
+  for (int attempt = 0;; ++attempt) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      logError(std::string("window: cannot start the video system: ") + SDL_GetError());
+      return false;
+    }
+    driver = SDL_GetCurrentVideoDriver();
+    if (!showsNothing(driver) || !displayNamed || attempt == 4) break;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_Delay(100);
+  }
+  videoInit_ = true;
+  if (showsNothing(driver)) {
     logError("window: no display found (SDL could only offer its '" + std::string(driver) +
              "' driver)");
     shutdown();
