@@ -16,6 +16,64 @@
 #include "engine/texture.h"
 
 namespace eng::sdl {
+namespace {
+// GL calls sent so far. Every GL function this file calls is counted through a macro of its
+// own name (a macro does not expand inside itself, so each still calls the real function), so
+// tests can see how many calls a frame costs (lastFrameGlCalls).
+uint64_t g_glCalls = 0;
+}  // namespace
+}  // namespace eng::sdl
+#define glActiveTexture(...) (++::eng::sdl::g_glCalls, glActiveTexture(__VA_ARGS__))
+#define glAttachShader(...) (++::eng::sdl::g_glCalls, glAttachShader(__VA_ARGS__))
+#define glBindAttribLocation(...) (++::eng::sdl::g_glCalls, glBindAttribLocation(__VA_ARGS__))
+#define glBindBuffer(...) (++::eng::sdl::g_glCalls, glBindBuffer(__VA_ARGS__))
+#define glBindTexture(...) (++::eng::sdl::g_glCalls, glBindTexture(__VA_ARGS__))
+#define glBlendFunc(...) (++::eng::sdl::g_glCalls, glBlendFunc(__VA_ARGS__))
+#define glBufferData(...) (++::eng::sdl::g_glCalls, glBufferData(__VA_ARGS__))
+#define glClear(...) (++::eng::sdl::g_glCalls, glClear(__VA_ARGS__))
+#define glClearColor(...) (++::eng::sdl::g_glCalls, glClearColor(__VA_ARGS__))
+#define glClearStencil(...) (++::eng::sdl::g_glCalls, glClearStencil(__VA_ARGS__))
+#define glColorMask(...) (++::eng::sdl::g_glCalls, glColorMask(__VA_ARGS__))
+#define glCompileShader(...) (++::eng::sdl::g_glCalls, glCompileShader(__VA_ARGS__))
+#define glCreateProgram(...) (++::eng::sdl::g_glCalls, glCreateProgram(__VA_ARGS__))
+#define glCreateShader(...) (++::eng::sdl::g_glCalls, glCreateShader(__VA_ARGS__))
+#define glDeleteBuffers(...) (++::eng::sdl::g_glCalls, glDeleteBuffers(__VA_ARGS__))
+#define glDeleteProgram(...) (++::eng::sdl::g_glCalls, glDeleteProgram(__VA_ARGS__))
+#define glDeleteShader(...) (++::eng::sdl::g_glCalls, glDeleteShader(__VA_ARGS__))
+#define glDeleteTextures(...) (++::eng::sdl::g_glCalls, glDeleteTextures(__VA_ARGS__))
+#define glDisable(...) (++::eng::sdl::g_glCalls, glDisable(__VA_ARGS__))
+#define glDisableVertexAttribArray(...) (++::eng::sdl::g_glCalls, glDisableVertexAttribArray(__VA_ARGS__))
+#define glDrawElements(...) (++::eng::sdl::g_glCalls, glDrawElements(__VA_ARGS__))
+#define glEnable(...) (++::eng::sdl::g_glCalls, glEnable(__VA_ARGS__))
+#define glEnableVertexAttribArray(...) (++::eng::sdl::g_glCalls, glEnableVertexAttribArray(__VA_ARGS__))
+#define glGenBuffers(...) (++::eng::sdl::g_glCalls, glGenBuffers(__VA_ARGS__))
+#define glGenTextures(...) (++::eng::sdl::g_glCalls, glGenTextures(__VA_ARGS__))
+#define glGetIntegerv(...) (++::eng::sdl::g_glCalls, glGetIntegerv(__VA_ARGS__))
+#define glGetProgramInfoLog(...) (++::eng::sdl::g_glCalls, glGetProgramInfoLog(__VA_ARGS__))
+#define glGetProgramiv(...) (++::eng::sdl::g_glCalls, glGetProgramiv(__VA_ARGS__))
+#define glGetShaderInfoLog(...) (++::eng::sdl::g_glCalls, glGetShaderInfoLog(__VA_ARGS__))
+#define glGetShaderiv(...) (++::eng::sdl::g_glCalls, glGetShaderiv(__VA_ARGS__))
+#define glGetString(...) (++::eng::sdl::g_glCalls, glGetString(__VA_ARGS__))
+#define glGetUniformLocation(...) (++::eng::sdl::g_glCalls, glGetUniformLocation(__VA_ARGS__))
+#define glLinkProgram(...) (++::eng::sdl::g_glCalls, glLinkProgram(__VA_ARGS__))
+#define glPixelStorei(...) (++::eng::sdl::g_glCalls, glPixelStorei(__VA_ARGS__))
+#define glScissor(...) (++::eng::sdl::g_glCalls, glScissor(__VA_ARGS__))
+#define glShaderSource(...) (++::eng::sdl::g_glCalls, glShaderSource(__VA_ARGS__))
+#define glStencilFunc(...) (++::eng::sdl::g_glCalls, glStencilFunc(__VA_ARGS__))
+#define glStencilMask(...) (++::eng::sdl::g_glCalls, glStencilMask(__VA_ARGS__))
+#define glStencilOp(...) (++::eng::sdl::g_glCalls, glStencilOp(__VA_ARGS__))
+#define glTexImage2D(...) (++::eng::sdl::g_glCalls, glTexImage2D(__VA_ARGS__))
+#define glTexParameteri(...) (++::eng::sdl::g_glCalls, glTexParameteri(__VA_ARGS__))
+#define glTexSubImage2D(...) (++::eng::sdl::g_glCalls, glTexSubImage2D(__VA_ARGS__))
+#define glUniform1f(...) (++::eng::sdl::g_glCalls, glUniform1f(__VA_ARGS__))
+#define glUniform1i(...) (++::eng::sdl::g_glCalls, glUniform1i(__VA_ARGS__))
+#define glUniform4f(...) (++::eng::sdl::g_glCalls, glUniform4f(__VA_ARGS__))
+#define glUniformMatrix4fv(...) (++::eng::sdl::g_glCalls, glUniformMatrix4fv(__VA_ARGS__))
+#define glUseProgram(...) (++::eng::sdl::g_glCalls, glUseProgram(__VA_ARGS__))
+#define glVertexAttribPointer(...) (++::eng::sdl::g_glCalls, glVertexAttribPointer(__VA_ARGS__))
+#define glViewport(...) (++::eng::sdl::g_glCalls, glViewport(__VA_ARGS__))
+
+namespace eng::sdl {
 
 namespace {
 
@@ -258,6 +316,7 @@ bool Gles2Renderer::init(const Options& options) {
   wideIndices_ = !options.forceShortIndices && (es3 || hasExtension("GL_OES_element_index_uint"));
   maxQuads_ = wideIndices_ ? kWideMaxQuads : kShortMaxQuads;
 
+  forgetGlState();
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
   glGenBuffers(1, &slotVbo_);
@@ -311,9 +370,14 @@ void Gles2Renderer::abandonContext() {
   batchUnits_ = 0;
   std::fill(std::begin(unitTex_), std::end(unitTex_), 0u);
   pending_.clear();
+  ops_.clear();
+  frameQuads_.clear();
+  frameSlots_.clear();
+  frameMixed_ = false;
   lastTex_ = nullptr;
   lastUpload_ = {};
   boundTex_ = usedProgram_ = 0;
+  forgetGlState();
   ready_ = false;
 }
 
@@ -347,7 +411,7 @@ void Gles2Renderer::ensureIndexCapacity(int quads) {
   int cap = std::max(indexCapacity_, 1);
   while (cap < quads) cap *= 2;
   cap = std::min(cap, maxQuads_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  bindElementBuffer(ibo_);
   // Two triangles per quad over bl, br, tl, tr: (bl, br, tl) and (tl, br, tr).
   auto fill = [cap](auto* idx) {
     for (int q = 0; q < cap; ++q) {
@@ -399,7 +463,7 @@ static void orthographic(float* m, float x, float y, float w, float h) {
 // quads as soon as one vertex needs it) leaves them to the rasterizer's scissor, which costs
 // nothing.
 // The same pixels come out: the projection grows with the viewport.
-void Gles2Renderer::showArea(Viewport pixels, float x, float y, float w, float h) {
+void Gles2Renderer::showArea(Viewport pixels, float x, float y, float w, float h, bool now) {
   auto margin = [this](int size, int most) {
     if (!guardBand_ || size <= 0) return 0;
     return std::clamp((most - size) / 2, 0, size);
@@ -407,22 +471,41 @@ void Gles2Renderer::showArea(Viewport pixels, float x, float y, float w, float h
   const int mx = margin(pixels.width, maxViewportW_), my = margin(pixels.height, maxViewportH_);
   const float kx = pixels.width > 0 ? w / float(pixels.width) : 1.0f;
   const float ky = pixels.height > 0 ? h / float(pixels.height) : 1.0f;
-  glViewport(pixels.x - mx, pixels.y - my, pixels.width + 2 * mx, pixels.height + 2 * my);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(pixels.x, pixels.y, pixels.width, pixels.height);
-  float m[16];
-  orthographic(m, x - float(mx) * kx, y - float(my) * ky, w + float(2 * mx) * kx,
+  Op op;
+  op.kind = Op::Area;
+  op.area.view = {pixels.x - mx, pixels.y - my, pixels.width + 2 * mx, pixels.height + 2 * my};
+  op.area.scissor = pixels;
+  orthographic(op.proj, x - float(mx) * kx, y - float(my) * ky, w + float(2 * mx) * kx,
                h + float(2 * my) * ky);
-  loadProjection(m);
   shownX0_ = x;
   shownY0_ = y;
   shownX1_ = x + w;
   shownY1_ = y + h;
+  if (now)
+    applyArea(op.area, op.proj);
+  else
+    ops_.push_back(op);
+}
+
+void Gles2Renderer::applyArea(const AreaRects& a, const float* proj) {
+  if (!(gl_.viewportKnown && gl_.viewport == a.view)) {
+    glViewport(a.view.x, a.view.y, a.view.width, a.view.height);
+    gl_.viewport = a.view;
+    gl_.viewportKnown = true;
+  }
+  setCap(GL_SCISSOR_TEST, gl_.scissorTest, true);
+  if (!(gl_.scissorKnown && gl_.scissor == a.scissor)) {
+    glScissor(a.scissor.x, a.scissor.y, a.scissor.width, a.scissor.height);
+    gl_.scissor = a.scissor;
+    gl_.scissorKnown = true;
+  }
+  loadProjection(proj);
 }
 
 // The projection is handed to a program only when a draw uses it (most frames use two or three
-// of the six programs).
+// of the six programs), and only when it changed since that program last had it.
 void Gles2Renderer::loadProjection(const float* m) {
+  if (std::equal(m, m + 16, loadedProj_)) return;
   std::copy(m, m + 16, loadedProj_);
   ++projGen_;
 }
@@ -445,7 +528,7 @@ bool Gles2Renderer::beginSurround() {
   // The same design units per pixel as inside the viewport, carried on to the drawable's edges.
   const float kx = vis.width / float(vp.width), ky = vis.height / float(vp.height);
   showArea({0, 0, drawW_, drawH_}, org.x - float(vp.x) * kx, org.y - float(vp.y) * ky,
-           float(drawW_) * kx, float(drawH_) * ky);
+           float(drawW_) * kx, float(drawH_) * ky, false);
   surround_ = true;
   return true;
 }
@@ -454,11 +537,23 @@ void Gles2Renderer::endSurround() {
   if (!surround_) return;
   flush();
   surround_ = false;
-  showArea(frameViewport_, visX0_, visY0_, visX1_ - visX0_, visY1_ - visY0_);
+  showArea(frameViewport_, visX0_, visY0_, visX1_ - visX0_, visY1_ - visY0_, false);
+}
+
+void Gles2Renderer::setClearColour(float r, float g, float b, float a) {
+  const float c[4] = {r, g, b, a};
+  if (gl_.clearColourKnown && std::equal(c, c + 4, gl_.clearColour)) return;
+  glClearColor(r, g, b, a);
+  std::copy(c, c + 4, gl_.clearColour);
+  gl_.clearColourKnown = true;
 }
 
 void Gles2Renderer::beginFrame(Color4F clear) {
   if (!ready_) return;
+  // A frame left without endFrame: what it queued is drawn, its open batch dropped.
+  runQueued();
+  resetBatch();
+  frameGlCallsStart_ = g_glCalls;
   Director* d = Director::get();
   Size frame = d->getFrameSize();
   Size vis = d->getVisibleSize();
@@ -469,44 +564,55 @@ void Gles2Renderer::beginFrame(Color4F clear) {
   if (vp.width <= 0 || vp.height <= 0)
     vp = {0, 0, int(std::lround(frame.width)), int(std::lround(frame.height))};
   frameViewport_ = vp;
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_STENCIL_TEST);
-  glEnable(GL_BLEND);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glStencilMask(0xFF);
+  if (!gl_.known) {
+    // A new context, or one another GL user touched (forgetGlState): everything this renderer
+    // relies on is set once, then kept track of.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    activeUnit_ = 0;
+    boundTex_ = usedProgram_ = 0;
+    std::fill(std::begin(unitTex_), std::end(unitTex_), 0u);
+    glBlend_ = {0, 0};
+    bindArrayBuffer(vbo_);
+    glEnableVertexAttribArray(kAttrPos);
+    glEnableVertexAttribArray(kAttrUv);
+    glEnableVertexAttribArray(kAttrColor);
+    const GLsizei stride = sizeof(QuadVertex);
+    glVertexAttribPointer(kAttrPos, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(QuadVertex, x)));
+    glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(QuadVertex, u)));
+    glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(QuadVertex, rgba)));
+    bindArrayBuffer(slotVbo_);
+    glVertexAttribPointer(kAttrSlot, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
+    glDisableVertexAttribArray(kAttrSlot);
+    gl_.slotArray = 0;
+    for (Program* p : {&plain_, &oneColour_, &alphaTest_, &mixed_[0], &mixed_[1], &mixed_[2],
+                       &mixed_[3]}) {
+      p->projGen = 0;
+      p->colourSet = false;
+      p->threshold = -1.0f;
+    }
+    gl_.known = true;
+  }
+  setCap(GL_STENCIL_TEST, gl_.stencilTest, false);
+  setCap(GL_BLEND, gl_.blend, true);
+  setColorMask(true);
   if (vp.x > 0 || vp.y > 0 || vp.x + vp.width < drawW_ || vp.y + vp.height < drawH_) {
     // Letterboxed: black bars, then everything (clears included) stays inside the viewport.
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    setCap(GL_SCISSOR_TEST, gl_.scissorTest, false);
+    setClearColour(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  showArea(vp, org.x, org.y, vis.width, vis.height);
-  glClearColor(clear.r, clear.g, clear.b, clear.a);
+  showArea(vp, org.x, org.y, vis.width, vis.height, true);
+  setClearColour(clear.r, clear.g, clear.b, clear.a);
   // Colour only: depth is never used, and each clip level clears its own stencil bit when it
   // begins (beginStencil), so what the last frame left there is never read. Not clearing them
   // saves a software rasterizer a pass over the depth-stencil buffer every frame.
   glClear(GL_COLOR_BUFFER_BIT);
 
-  // Another GL user (or a lost state) may have changed these between frames: set them again.
-  glActiveTexture(GL_TEXTURE0);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glEnableVertexAttribArray(kAttrPos);
-  glEnableVertexAttribArray(kAttrUv);
-  glEnableVertexAttribArray(kAttrColor);
-  const GLsizei stride = sizeof(QuadVertex);
-  glVertexAttribPointer(kAttrPos, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(QuadVertex, x)));
-  glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(QuadVertex, u)));
-  glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(offsetof(QuadVertex, rgba)));
-  glDisableVertexAttribArray(kAttrSlot);
-  glBlend_ = {0, 0};
-  boundTex_ = 0;
-  std::fill(std::begin(unitTex_), std::end(unitTex_), 0u);
-  activeUnit_ = 0;
   // Additive quads can join normal batches only over an opaque frame (see drawQuads).
   opaqueFrame_ = clear.a >= 1.0f;
   visX0_ = org.x;
@@ -516,11 +622,6 @@ void Gles2Renderer::beginFrame(Color4F clear) {
 
   stencil_.clear();
   drawingStencil_ = false;
-  pending_.clear();
-  slotRuns_.clear();
-  batchUnits_ = 0;
-  batchArea_ = 0.0f;
-  areaCounted_ = 0;
   calls_ = 0;
   quads_ = 0;
 }
@@ -888,15 +989,25 @@ void Gles2Renderer::drawQuads(Texture* texture, BlendFunc blend, const Quad* qua
   }
 }
 
+void Gles2Renderer::resetBatch() {
+  pending_.clear();
+  oneColourBatch_ = true;
+  slotRuns_.clear();
+  batchUnits_ = 0;
+  batchArea_ = 0.0f;
+  areaCounted_ = 0;
+}
+
+// Ends the batch: its quads join the frame's vertex data and its draw call is queued (see
+// runQueued). Nothing is sent to GL here, but a shader built for the first time.
 void Gles2Renderer::flush() {
   if (pending_.empty()) {
-    batchUnits_ = 0;
-    slotRuns_.clear();
-    batchArea_ = 0.0f;
-    areaCounted_ = 0;
+    resetBatch();
     return;
   }
   const int n = int(pending_.size());
+  // The frame's quads are drawn by offset into one index buffer: they must fit in it.
+  if (int(frameQuads_.size()) + n > maxQuads_) runQueued();
   float threshold = drawingStencil_ && !stencil_.empty() ? stencil_.back().threshold : 1.0f;
   Program* p = &plain_;
   if (threshold < 1.0f) {
@@ -914,98 +1025,211 @@ void Gles2Renderer::flush() {
     else
       unmixed = true;
   }
-  if (usedProgram_ != p->id) {
-    glUseProgram(p->id);
-    usedProgram_ = p->id;
-  }
-  if (p->projGen != projGen_) {
-    glUniformMatrix4fv(p->uProj, 1, GL_FALSE, loadedProj_);
-    p->projGen = projGen_;
-  }
-  if (p == &alphaTest_) glUniform1f(p->uThreshold, threshold);
-  if (p == &oneColour_) {
-    const uint8_t* c = reinterpret_cast<const uint8_t*>(&batchColour_);
-    glUniform4f(p->uColor, c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f);
-  }
-  // The batch's textures on units 0..k-1 (unit 0 bound last, so it stays the active one).
-  for (int u = unmixed ? -1 : batchUnits_ - 1; u >= 0; --u) {
-    if (unitTex_[u] == batchTex_[u]) continue;
-    if (activeUnit_ != u) {
-      glActiveTexture(GLenum(GL_TEXTURE0 + u));
-      activeUnit_ = u;
-    }
-    glBindTexture(GL_TEXTURE_2D, batchTex_[u]);
-    unitTex_[u] = batchTex_[u];
-  }
-  if (activeUnit_ != 0) {
-    glActiveTexture(GL_TEXTURE0);
-    activeUnit_ = 0;
-  }
-  boundTex_ = unitTex_[0];
-  if (glBlend_ != batchBlend_) {
-    glBlendFunc(batchBlend_.src, batchBlend_.dst);
-    glBlend_ = batchBlend_;
-  }
-  ensureIndexCapacity(n);
-  if (batchUnits_ > 1 && !unmixed) {
-    // The unit of every vertex, from the runs of quads that share one.
-    slots_.resize(size_t(n) * 4);
-    for (size_t r = 0; r < slotRuns_.size(); ++r) {
-      size_t from = slotRuns_[r].first;
-      size_t to = r + 1 < slotRuns_.size() ? slotRuns_[r + 1].first : size_t(n);
-      std::fill(slots_.begin() + long(from * 4), slots_.begin() + long(to * 4),
-                float(slotRuns_[r].unit));
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, slotVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(slots_.size() * sizeof(float)), slots_.data(),
-                 GL_STREAM_DRAW);
-    glEnableVertexAttribArray(kAttrSlot);
-    glVertexAttribPointer(kAttrSlot, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
-  }
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n) * sizeof(Quad), pending_.data(), GL_STREAM_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  const GLenum indexType = wideIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+  const uint32_t base = uint32_t(frameQuads_.size());
+  Op op;
+  op.kind = Op::Draw;
+  op.program = p;
+  op.blend = batchBlend_;
+  op.threshold = threshold;
+  op.colour = batchColour_;
   if (unmixed) {
-    const size_t indexBytes = wideIndices_ ? sizeof(uint32_t) : sizeof(uint16_t);
     for (size_t r = 0; r < slotRuns_.size(); ++r) {
-      size_t from = slotRuns_[r].first;
-      size_t to = r + 1 < slotRuns_.size() ? slotRuns_[r + 1].first : size_t(n);
-      glBindTexture(GL_TEXTURE_2D, batchTex_[slotRuns_[r].unit]);
-      glDrawElements(GL_TRIANGLES, GLsizei((to - from) * 6), indexType,
-                     reinterpret_cast<void*>(from * 6 * indexBytes));
+      const uint32_t from = slotRuns_[r].first;
+      const uint32_t to = r + 1 < slotRuns_.size() ? slotRuns_[r + 1].first : uint32_t(n);
+      op.units = 1;
+      op.tex[0] = batchTex_[slotRuns_[r].unit];
+      op.first = base + from;
+      op.count = to - from;
+      ops_.push_back(op);
       ++calls_;
     }
-    unitTex_[0] = boundTex_ = batchTex_[slotRuns_.back().unit];
   } else {
-    glDrawElements(GL_TRIANGLES, n * 6, indexType, nullptr);
+    op.units = batchUnits_;
+    std::copy(batchTex_, batchTex_ + batchUnits_, op.tex);
+    op.first = base;
+    op.count = uint32_t(n);
+    ops_.push_back(op);
     ++calls_;
   }
-  // An array left enabled would be checked against the next draws, which have no units.
-  if (batchUnits_ > 1 && !unmixed) glDisableVertexAttribArray(kAttrSlot);
-  pending_.clear();
-  oneColourBatch_ = true;
-  slotRuns_.clear();
-  batchUnits_ = 0;
-  batchArea_ = 0.0f;
-  areaCounted_ = 0;
+  if (batchUnits_ > 1 && !unmixed) {
+    // The unit of every vertex, from the runs of quads that share one (quads of unmixed
+    // batches before it read unit 0, which their shaders do not look at).
+    frameSlots_.resize(size_t(base) * 4, 0.0f);
+    for (size_t r = 0; r < slotRuns_.size(); ++r) {
+      const size_t from = slotRuns_[r].first;
+      const size_t to = r + 1 < slotRuns_.size() ? slotRuns_[r + 1].first : size_t(n);
+      frameSlots_.insert(frameSlots_.end(), (to - from) * 4, float(slotRuns_[r].unit));
+    }
+    frameMixed_ = true;
+  }
+  frameQuads_.insert(frameQuads_.end(), pending_.begin(), pending_.end());
+  resetBatch();
 }
 
-// Each nesting level owns one stencil bit. Content at depth d draws where the bits of levels
-// 1..d are all set: level bits are 1 inside a plain stencil's shape and 1 outside an inverted
-// one's, so an inner clip also stays inside every outer clip.
-void Gles2Renderer::applyContentStencil() {
-  int depth = std::min(int(stencil_.size()), kStencilLevels);
-  if (depth == 0) {
-    glDisable(GL_STENCIL_TEST);
-    return;
+// Sends the queued part of the frame to GL: every quad in one upload (and, when a call mixes
+// textures, every unit in a second one), then each step in order, with the state each needs
+// set only where it differs from what GL already has. A frame is sent once, at its end (or
+// earlier when its quads outgrow the index buffer or a texture it draws is let go).
+void Gles2Renderer::runQueued() {
+  const size_t total = frameQuads_.size();
+  if (total > 0) {
+    ensureIndexCapacity(int(total));
+    bindArrayBuffer(vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total * sizeof(Quad)), frameQuads_.data(),
+                 GL_STREAM_DRAW);
+    if (frameMixed_) {
+      frameSlots_.resize(total * 4, 0.0f);
+      bindArrayBuffer(slotVbo_);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(frameSlots_.size() * sizeof(float)),
+                   frameSlots_.data(), GL_STREAM_DRAW);
+    }
+    // The units array covers every vertex of this upload, or is off (an enabled array is
+    // checked against every draw).
+    if (gl_.slotArray != int(frameMixed_)) {
+      if (frameMixed_)
+        glEnableVertexAttribArray(kAttrSlot);
+      else
+        glDisableVertexAttribArray(kAttrSlot);
+      gl_.slotArray = int(frameMixed_);
+    }
+    bindElementBuffer(ibo_);
   }
-  GLuint levels = (1u << depth) - 1u;
-  glEnable(GL_STENCIL_TEST);
-  glStencilFunc(GL_EQUAL, GLint(levels), levels);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-  glStencilMask(0);
+  const GLenum indexType = wideIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+  const size_t indexBytes = wideIndices_ ? sizeof(uint32_t) : sizeof(uint16_t);
+  for (const Op& op : ops_) {
+    switch (op.kind) {
+      case Op::Draw: {
+        Program* p = op.program;
+        if (usedProgram_ != p->id) {
+          glUseProgram(p->id);
+          usedProgram_ = p->id;
+        }
+        if (p->projGen != projGen_) {
+          glUniformMatrix4fv(p->uProj, 1, GL_FALSE, loadedProj_);
+          p->projGen = projGen_;
+        }
+        if (p == &alphaTest_ && p->threshold != op.threshold) {
+          glUniform1f(p->uThreshold, op.threshold);
+          p->threshold = op.threshold;
+        }
+        if (p == &oneColour_ && (!p->colourSet || p->colour != op.colour)) {
+          const uint8_t* c = reinterpret_cast<const uint8_t*>(&op.colour);
+          glUniform4f(p->uColor, c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f);
+          p->colour = op.colour;
+          p->colourSet = true;
+        }
+        // The call's textures on units 0..k-1 (unit 0 bound last, so it stays the active one).
+        for (int u = op.units - 1; u >= 0; --u) {
+          if (unitTex_[u] == op.tex[u]) continue;
+          if (activeUnit_ != u) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + u));
+            activeUnit_ = u;
+          }
+          glBindTexture(GL_TEXTURE_2D, op.tex[u]);
+          unitTex_[u] = op.tex[u];
+        }
+        if (activeUnit_ != 0) {
+          glActiveTexture(GL_TEXTURE0);
+          activeUnit_ = 0;
+        }
+        boundTex_ = unitTex_[0];
+        if (glBlend_ != op.blend) {
+          glBlendFunc(op.blend.src, op.blend.dst);
+          glBlend_ = op.blend;
+        }
+        glDrawElements(GL_TRIANGLES, GLsizei(op.count * 6), indexType,
+                       reinterpret_cast<void*>(size_t(op.first) * 6 * indexBytes));
+        break;
+      }
+      case Op::Area:
+        applyArea(op.area, op.proj);
+        break;
+      case Op::Stencil: {
+        // Start this level's bit at "outside", then let the shape's texels flip it.
+        const GLuint bit = op.bits;
+        setCap(GL_STENCIL_TEST, gl_.stencilTest, true);
+        setStencilMask(bit);
+        if (gl_.clearStencil != (op.inverted ? 0xFF : 0)) {
+          gl_.clearStencil = op.inverted ? 0xFF : 0;
+          glClearStencil(gl_.clearStencil);
+        }
+        glClear(GL_STENCIL_BUFFER_BIT);
+        setStencilFunc(GL_NEVER, GLint(bit), bit);
+        setStencilFail(op.inverted ? GL_ZERO : GL_REPLACE);
+        setColorMask(false);
+        break;
+      }
+      case Op::Content:
+        setColorMask(true);
+        // Content at depth d draws where the bits of levels 1..d are all set.
+        if (op.bits == 0) {
+          setCap(GL_STENCIL_TEST, gl_.stencilTest, false);
+        } else {
+          setCap(GL_STENCIL_TEST, gl_.stencilTest, true);
+          setStencilFunc(GL_EQUAL, GLint(op.bits), op.bits);
+          setStencilFail(GL_KEEP);
+          setStencilMask(0);
+        }
+        break;
+    }
+  }
+  ops_.clear();
+  frameQuads_.clear();
+  frameSlots_.clear();
+  frameMixed_ = false;
 }
+
+// GL state setters that skip what GL already has (gl_ holds it; -1: not known).
+void Gles2Renderer::setCap(unsigned cap, int& known, bool on) {
+  if (known == int(on)) return;
+  if (on)
+    glEnable(cap);
+  else
+    glDisable(cap);
+  known = int(on);
+}
+
+void Gles2Renderer::setColorMask(bool on) {
+  if (gl_.colorMask == int(on)) return;
+  const GLboolean b = on ? GL_TRUE : GL_FALSE;
+  glColorMask(b, b, b, b);
+  gl_.colorMask = int(on);
+}
+
+void Gles2Renderer::setStencilMask(uint32_t mask) {
+  if (gl_.stencilMaskKnown && gl_.stencilMask == mask) return;
+  glStencilMask(mask);
+  gl_.stencilMask = mask;
+  gl_.stencilMaskKnown = true;
+}
+
+void Gles2Renderer::setStencilFunc(unsigned func, int ref, uint32_t mask) {
+  if (gl_.stencilFunc == int(func) && gl_.stencilRef == ref && gl_.stencilFuncMask == mask) return;
+  glStencilFunc(func, ref, mask);
+  gl_.stencilFunc = int(func);
+  gl_.stencilRef = ref;
+  gl_.stencilFuncMask = mask;
+}
+
+void Gles2Renderer::setStencilFail(unsigned fail) {
+  if (gl_.stencilFail == int(fail)) return;
+  glStencilOp(fail, GL_KEEP, GL_KEEP);
+  gl_.stencilFail = int(fail);
+}
+
+void Gles2Renderer::bindArrayBuffer(uint32_t name) {
+  if (gl_.arrayBuffer == int64_t(name)) return;
+  glBindBuffer(GL_ARRAY_BUFFER, name);
+  gl_.arrayBuffer = name;
+}
+
+void Gles2Renderer::bindElementBuffer(uint32_t name) {
+  if (gl_.elementBuffer == int64_t(name)) return;
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+  gl_.elementBuffer = name;
+}
+
+void Gles2Renderer::forgetGlState() { gl_ = {}; }
 
 void Gles2Renderer::beginStencil(bool inverted, float alphaThreshold) {
   if (!ready_) return;
@@ -1020,23 +1244,29 @@ void Gles2Renderer::beginStencil(bool inverted, float alphaThreshold) {
     }
     return;
   }
-  GLuint bit = 1u << (depth - 1);
-  glEnable(GL_STENCIL_TEST);
-  // Start this level's bit at "outside", then let the shape's texels flip it.
-  glStencilMask(bit);
-  glClearStencil(inverted ? 0xFF : 0);
-  glClear(GL_STENCIL_BUFFER_BIT);
-  glStencilFunc(GL_NEVER, GLint(bit), bit);
-  glStencilOp(inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  Op op;
+  op.kind = Op::Stencil;
+  op.inverted = inverted;
+  op.bits = 1u << (depth - 1);
+  ops_.push_back(op);
+}
+
+// Each nesting level owns one stencil bit. Content at depth d draws where the bits of levels
+// 1..d are all set: level bits are 1 inside a plain stencil's shape and 1 outside an inverted
+// one's, so an inner clip also stays inside every outer clip.
+void Gles2Renderer::queueContent() {
+  const int depth = std::min(int(stencil_.size()), kStencilLevels);
+  Op op;
+  op.kind = Op::Content;
+  op.bits = depth == 0 ? 0u : (1u << depth) - 1u;
+  ops_.push_back(op);
 }
 
 void Gles2Renderer::beginClippedContent() {
   if (!ready_) return;
   flush();
   drawingStencil_ = false;
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  applyContentStencil();
+  queueContent();
 }
 
 void Gles2Renderer::endStencil() {
@@ -1044,8 +1274,7 @@ void Gles2Renderer::endStencil() {
   flush();
   stencil_.pop_back();
   drawingStencil_ = false;
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  applyContentStencil();
+  queueContent();
 }
 
 void Gles2Renderer::endFrame() {
@@ -1055,11 +1284,12 @@ void Gles2Renderer::endFrame() {
     // An unbalanced clip: do not let it leak into the next frame.
     stencil_.clear();
     drawingStencil_ = false;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDisable(GL_STENCIL_TEST);
+    queueContent();
   }
+  runQueued();
   lastCalls_ = calls_;
   lastQuads_ = quads_;
+  lastGlCalls_ = g_glCalls - frameGlCallsStart_;
   calls_ = 0;
   quads_ = 0;
 }
@@ -1078,6 +1308,16 @@ void Gles2Renderer::releaseTexture(Texture* texture) {
   // A picture of one colour was drawn from the shared white texture: nothing of its own to free.
   if (up.solid) return;
   GLuint name = up.name;
+  // Queued draws may sample it (or its room on a page, which another picture may take next):
+  // they are drawn first.
+  if (ready_) {
+    for (int u = 0; u < batchUnits_; ++u)
+      if (batchTex_[u] == name) {
+        flush();
+        break;
+      }
+    if (!ops_.empty()) runQueued();
+  }
   if (up.page >= 0) {
     // Its room on the page is free again; the page itself goes with its last picture.
     Page& page = pages_[size_t(up.page)];
@@ -1085,14 +1325,7 @@ void Gles2Renderer::releaseTexture(Texture* texture) {
     if (page.packer.used() > page.fixed) return;
     page.name = 0;
   }
-  if (ready_) {
-    for (int u = 0; u < batchUnits_; ++u)
-      if (batchTex_[u] == name) {
-        flush();
-        break;
-      }
-    glDeleteTextures(1, &name);
-  }
+  if (ready_) glDeleteTextures(1, &name);
   if (boundTex_ == name) boundTex_ = 0;
   for (auto& t : unitTex_)
     if (t == name) t = 0;

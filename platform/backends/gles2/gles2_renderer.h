@@ -141,12 +141,55 @@ class Gles2Renderer : public Renderer {
   bool isPacked(const Texture* texture) const;
   /// Shared pages alive now.
   int pageCount() const;
+  /// GL calls the last frame sent, from beginFrame to endFrame (tests: the state the renderer
+  /// keeps track of is not sent again).
+  int lastFrameGlCalls() const { return int(lastGlCalls_); }
+  /// Someone else changed GL state behind the renderer's back: the next frame sets everything
+  /// it needs again instead of trusting what it last set.
+  void forgetGlState();
 
  private:
   struct Program {
     uint32_t id = 0;
     int uProj = -1, uTex = -1, uThreshold = -1, uColor = -1;
     uint64_t projGen = 0;  // the projection it holds (projGen_ when up to date)
+    uint32_t colour = 0;   // u_color as last set (when colourSet)
+    bool colourSet = false;
+    float threshold = -1.0f;  // u_threshold as last set
+  };
+  // The rectangles of one area drawn in (see showArea).
+  struct AreaRects {
+    Viewport view, scissor;
+  };
+  // One step of the frame as it will be sent to GL: a draw call over quads [first, first +
+  // count) of the frame's vertex data, a drawing area, the start of a stencil shape at a level
+  // (bits: its bit), or content drawn inside the clips (bits: the levels it must be inside).
+  struct Op {
+    enum Kind : uint8_t { Draw, Area, Stencil, Content } kind = Draw;
+    bool inverted = false;
+    int units = 0;
+    uint32_t bits = 0;
+    Program* program = nullptr;
+    BlendFunc blend;
+    float threshold = 1.0f;
+    uint32_t colour = 0;
+    uint32_t first = 0, count = 0;
+    uint32_t tex[16] = {};
+    AreaRects area;
+    float proj[16] = {};
+  };
+  // GL state as last set by this renderer (-1 or not known: set it at the next use).
+  struct GlState {
+    bool known = false;  // the fixed state (attribute arrays, depth, culling) is set
+    int scissorTest = -1, stencilTest = -1, blend = -1, colorMask = -1, slotArray = -1;
+    int stencilFunc = -1, stencilRef = 0, stencilFail = -1, clearStencil = -1;
+    uint32_t stencilFuncMask = 0, stencilMask = 0;
+    bool stencilMaskKnown = false;
+    int64_t arrayBuffer = -1, elementBuffer = -1;
+    Viewport viewport, scissor;
+    bool viewportKnown = false, scissorKnown = false;
+    float clearColour[4] = {};
+    bool clearColourKnown = false;
   };
   bool buildProgram(Program& p, const char* fragmentSource, const char* vertexSource = nullptr,
                     int units = 0);
@@ -183,10 +226,22 @@ class Gles2Renderer : public Renderer {
   bool placeOnPage(int w, int h, Room& out);
   Upload uploadIntoPage(const uint8_t* pixels, int w, int h, const Room& room);
   void flush();
-  void applyContentStencil();
+  void resetBatch();
+  void runQueued();
+  void queueContent();
+  void setCap(unsigned cap, int& known, bool on);
+  void setColorMask(bool on);
+  void setStencilMask(uint32_t mask);
+  void setStencilFunc(unsigned func, int ref, uint32_t mask);
+  void setStencilFail(unsigned fail);
+  void setClearColour(float r, float g, float b, float a);
+  void bindArrayBuffer(uint32_t name);
+  void bindElementBuffer(uint32_t name);
   void ensureIndexCapacity(int quads);
   void loadProjection(const float* m);
-  void showArea(Viewport pixels, float x, float y, float w, float h);
+  // now: set GL's viewport, scissor and projection at once (else queued as a step).
+  void showArea(Viewport pixels, float x, float y, float w, float h, bool now);
+  void applyArea(const AreaRects& a, const float* proj);
   bool onScreen(const Quad& q) const {
     const float x0 = std::min(std::min(q.bl.x, q.br.x), std::min(q.tl.x, q.tr.x));
     const float x1 = std::max(std::max(q.bl.x, q.br.x), std::max(q.tl.x, q.tr.x));
@@ -220,7 +275,6 @@ class Gles2Renderer : public Renderer {
     int unit;
   };
   std::vector<SlotRun> slotRuns_;
-  std::vector<float> slots_;  // per-vertex units of a mixed batch, as uploaded
   float batchArea_ = 0.0f;    // on-screen area of pending_[0, areaCounted_)
   size_t areaCounted_ = 0;
   float visX0_ = 0, visY0_ = 0, visX1_ = 768, visY1_ = 1136;  // the visible rectangle
@@ -251,7 +305,15 @@ class Gles2Renderer : public Renderer {
   int pageW_ = 0, pageH_ = 0;            // a shared page's size in pixels
   int maxPackedW_ = 0, maxPackedH_ = 0;  // the largest texture that is packed
 
+  // The frame so far: its steps, and the vertex data of its draw calls (with each vertex's
+  // texture unit when a call mixes textures), all sent at its end.
+  std::vector<Op> ops_;
+  std::vector<Quad> frameQuads_;
+  std::vector<float> frameSlots_;
+  bool frameMixed_ = false;
+  uint64_t frameGlCallsStart_ = 0, lastGlCalls_ = 0;
   // GL state as last set (to skip redundant calls).
+  GlState gl_;
   uint32_t boundTex_ = 0, usedProgram_ = 0;
   BlendFunc glBlend_{0, 0};
 
