@@ -22,6 +22,7 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/files.h"
+#include "engine/settings.h"
 #include "screens/Controller.h"
 
 namespace {
@@ -32,7 +33,7 @@ std::string gDump;
 // Writes what changed under /save to IndexedDB. The browser applies one sync as a single
 // transaction: the new save replaces the old one as a whole or not at all, so a tab closed in
 // the middle keeps the old progress. Called after every stepped frame; it only looks at the
-// few files in /save and syncs when one of them changed. After a refusal it tries again a
+// few files in /save and syncs when one of them changed (afterFrame below says how often). After a refusal it tries again a
 // little later (5 s), not on every frame, and the page tells the player (once).
 EM_JS(void, sweetswap_sync_saves, (), {
   var s = Module.sweetswapSaves;
@@ -195,7 +196,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   window.manualClock = manualClock;
-  window.afterFrame = [] { sweetswap_sync_saves(); };
+  // Looking at the save folder costs a walk of the file system in JavaScript: it is done after a
+  // frame in which the game wrote a settings file, and once a second in any case (a refused
+  // store is tried again, a file changed another way is still noticed).
+  window.afterFrame = [] {
+    static uint64_t seen = 0;
+    static int frames = 0;
+    const uint64_t changed = eng::Settings::filesChanged();
+    if (changed == seen && ++frames < 60) return;
+    seen = changed;
+    frames = 0;
+    sweetswap_sync_saves();
+  };
   window.onGraphicsFailed = [] {
     sweetswap_page_failed("The graphics were reset and could not be set up again. Reload the page.");
   };

@@ -148,6 +148,7 @@ bool Settings::moveAside(const std::string& problem) {
     }
   }
   if (!aside.empty() && ::rename(path_.c_str(), aside.c_str()) == 0) {
+    ++filesChanged_;
     logError("settings '" + path_ + "' is unreadable (" + problem + "); kept it as '" + aside +
              "' and started with defaults");
     return true;
@@ -339,6 +340,7 @@ bool Settings::write(int lockFd) {
     errno = e;
     return fail("replacing the old file");
   }
+  ++filesChanged_;
   dirty_.clear();
   // Make the rename itself durable.
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

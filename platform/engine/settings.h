@@ -18,6 +18,7 @@
 // with defaults and does not save.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -56,6 +57,9 @@ class Settings {
   /// How long a start or a save waits for another copy's lock, in milliseconds.
   static int lockWaitMs;
   const std::string& path() const { return path_; }
+  /// How many times a settings file was written or moved aside by this process (the browser
+  /// copies the save folder to its storage only after one changed).
+  static uint64_t filesChanged() { return filesChanged_; }
 
   /// Test hook: when set, flush stops after writing and syncing the temporary file (simulates a
   /// crash before the rename).
@@ -83,6 +87,7 @@ class Settings {
   int lock(std::string& why) const;
   std::string path_;
   std::map<std::string, std::variant<int, std::string>> values_;
+  static inline uint64_t filesChanged_ = 0;
 };
 
 }  // namespace eng

@@ -2,7 +2,11 @@
 // drawing the same number of moving textured quads from the game's own pictures, side by side
 // in one headless Chromium (software WebGL), at device-pixel ratios 1 and 3.
 //
-//   node tests/web/bench_pixi.mjs [--rounds N] [--seconds S]     (after scripts/web.sh --no-serve)
+//   node tests/web/bench_pixi.mjs [--rounds N] [--seconds S] [--compare DIR]
+//                                                               (after scripts/web.sh --no-serve)
+//
+// --compare DIR also times another build of the game (a copy of an earlier build-web, say) in
+// the same rounds, so a change is measured side by side with what it replaces.
 //
 // Each page's requestAnimationFrame callbacks are timed (performance.now() around each one):
 // that is the main thread's own work per frame, the game's step and draw calls or Pixi's scene
@@ -33,6 +37,12 @@ const arg = (name, dflt) => {
   return v;
 };
 const ROUNDS = arg('--rounds', 3);
+const compareAt = process.argv.indexOf('--compare');
+const other = compareAt > 0 ? path.resolve(process.argv[compareAt + 1] || '') : null;
+if (other && !fs.existsSync(path.join(other, 'sweetswap.wasm'))) {
+  console.error(`bench_pixi: no sweetswap.wasm in ${other}`);
+  process.exit(2);
+}
 const SECONDS = arg('--seconds', 3);
 if (!fs.existsSync(path.join(site, 'sweetswap.wasm'))) {
   console.error('bench_pixi: no build-web/sweetswap.wasm (run scripts/web.sh --no-serve first)');
@@ -106,7 +116,8 @@ function serve(quads) {
       return;
     }
     const [base, rel] = name.startsWith('/pixi/') ? [pixiDist, name.slice(6)]
-                                                  : [site, name === '/' ? 'index.html' : name.slice(1)];
+                      : other && name.startsWith('/other/') ? [other, name.slice(7)]
+                      : [site, name === '/' ? 'index.html' : name.slice(1)];
     const file = path.join(base, rel);
     if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
@@ -183,12 +194,17 @@ const pixiReady = async (page) => {
 
 console.log(`main-thread time per frame, ${ROUNDS} rounds of ${SECONDS} s, 390 x 844`);
 for (const dpr of [1, 3]) {
-  const game = [], pixi = [], rest = [];
+  const game = [], pixi = [], rest = [], earlier = [];
   for (let r = 0; r < ROUNDS; r++) {
     const g = await measure(`${base}/index.html?level=5&seed=1`, dpr, gameReady(false));
     const p = await measure(`${base}/pixi-bench.html`, dpr, pixiReady);
     // At rest: measured in the second or so between the board settling and the hint.
     const q = await measure(`${base}/index.html?level=5&seed=1`, dpr, gameReady(true), 1);
+    if (other) {
+      const o = await measure(`${base}/other/index.html?level=5&seed=1`, dpr, gameReady(false));
+      earlier.push(o.ms);
+      console.log(`  pixel ratio ${dpr}, round ${r + 1}: the other build ${o.ms.toFixed(3)} ms (${o.frames} frames)`);
+    }
     game.push(g.ms);
     pixi.push(p.ms);
     rest.push(q.ms);
@@ -197,7 +213,9 @@ for (const dpr of [1, 3]) {
                 `game at rest ${q.ms.toFixed(3)} ms (${q.frames} frames)`);
   }
   console.log(`pixel ratio ${dpr}: game ${median(game).toFixed(3)} ms, Pixi.js ${median(pixi).toFixed(3)} ms, ` +
-              `ratio ${(median(game) / median(pixi)).toFixed(2)}; game at rest ${median(rest).toFixed(3)} ms`);
+              `ratio ${(median(game) / median(pixi)).toFixed(2)}; game at rest ${median(rest).toFixed(3)} ms` +
+              (other ? `; the other build ${median(earlier).toFixed(3)} ms, ratio ` +
+                       `${(median(game) / median(earlier)).toFixed(2)}` : ''));
 }
 await browser.close();
 server.close();

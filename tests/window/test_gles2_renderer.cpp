@@ -260,6 +260,55 @@ TEST_F(WindowTest, SoftwareRasterizersDoNotMixTextures) {
   EXPECT_EQ(r.lastFrameDrawCalls(), 3);
 }
 
+// GL state is sent only where it changes: a frame like the last one costs little more than a
+// clear, one upload of all its quads and its draw calls, and state another GL user changed is
+// set again after forgetGlState.
+TEST_F(WindowTest, AFrameLikeTheLastSendsOnlyWhatChanged) {
+  app.shutdown();
+  eng::sdl::Gles2Renderer::Options alone;
+  alone.mixing = eng::sdl::Gles2Renderer::Options::Mixing::Never;
+  alone.packTextures = false;  // a texture switch between the calls
+  ASSERT_TRUE(openWindow(alone));
+  auto a = makeSheet(), b = makeSheet();
+  auto whiteA = frameOf(a, Rect(0, 0, 16, 16)), whiteB = frameOf(b, Rect(0, 0, 16, 16));
+  auto scene = Scene::create();
+  scene->addChild(LayerColor::create(Color4B{0, 0, 0, 255}), -10);
+  scene->addChild(spriteOf(whiteA, {100, 100}, 4, {255, 0, 0}));
+  scene->addChild(spriteOf(whiteB, {300, 100}, 4, {0, 0, 255}));
+  auto clip = ClippingNode::create(spriteOf(whiteA, {400, 600}, 10));
+  clip->addChild(spriteOf(whiteB, {400, 600}, 40, {0, 255, 0}));
+  scene->addChild(clip);
+  scene->addChild(spriteOf(whiteA, {600, 100}, 4, {255, 255, 0}));
+  runScene(scene);
+  auto check = [&](const std::vector<uint8_t>& px, const char* what) {
+    EXPECT_RGB(at(px, 100, 100), 255, 0, 0) << what;
+    EXPECT_RGB(at(px, 300, 100), 0, 0, 255) << what;
+    EXPECT_RGB(at(px, 400, 600), 0, 255, 0) << what;  // inside the clip
+    EXPECT_RGB(at(px, 400, 800), 0, 0, 0) << what;    // outside it
+    EXPECT_RGB(at(px, 600, 100), 255, 255, 0) << what;
+  };
+  eng::sdl::Gles2Renderer& r = app.renderer();
+  check(drawAndRead(), "first frame");
+  const int first = r.lastFrameGlCalls();
+  check(drawAndRead(), "second frame");
+  const int calls = r.lastFrameDrawCalls(), second = r.lastFrameGlCalls();
+  EXPECT_EQ(calls, 6);  // background, red, blue, the clip's shape, its content, yellow
+  EXPECT_LT(second, first);
+  // One clear and one upload; per draw call at most its program, its texture, its colour (each
+  // of these calls has a colour of its own) and the draw; the clip's own steps (stencil mask, clear,
+  // test, operation and colour mask; four back for the content; the test off after it).
+  EXPECT_LE(second, 2 + 4 * calls + 10) << "first frame " << first;
+
+  // Someone else's GL calls: the renderer is told, and sets what it needs again.
+  glDisable(GL_BLEND);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glUseProgram(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  r.forgetGlState();
+  check(drawAndRead(), "after another GL user");
+}
+
 TEST_F(WindowTest, ManySpritesFromOneTextureAreOneDrawCall) {
   auto sheet = makeSheet();
   auto white = frameOf(sheet, Rect(0, 0, 16, 16));
