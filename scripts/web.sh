@@ -69,6 +69,13 @@ find "$pack" -name '.*-stamp' -delete
 emcmake cmake -S platform/backends/web -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release \
   -DWEB_DEPS="$deps" -DWEB_PACK="$pack" -DWEB_OUT="$out" >/dev/null
 cmake --build "$out/cmake" -j"${WEB_JOBS:-8}"
+# The game's asset pack: sweetswap.data, and its loader with the list of its files,
+# sweetswap-data.js, a script of its own that the page loads before the game's .js glue (which
+# stays smaller that way). It starts fetching the pack at once, while the .wasm compiles. (The
+# packager's reminder that the game needs FORCE_FILESYSTEM is dropped: the game has it.)
+packager="$(dirname "$(readlink -f "$(command -v emcc)")")/tools/file_packager.py"
+(cd "$out" && /usr/bin/python3 "$packager" sweetswap.data --preload "$pack@/data" \
+   --js-output=sweetswap-data.js 2>&1 >/dev/null) | { grep -v FORCE_FILESYSTEM >&2 || true; }
 
 # Installable and offline: the web app manifest, the icons (drawn by the asset generator) and
 # the service worker, whose cache is named after a hash of everything it keeps, so a new build
@@ -77,12 +84,14 @@ cmake --build "$out/cmake" -j"${WEB_JOBS:-8}"
 mkdir -p "$out/icons"
 for n in 192 512; do cp "$out/icon-sizes/${n}x$n/apps/sweetswap.png" "$out/icons/sweetswap-$n.png"; done
 cp platform/backends/web/manifest.webmanifest "$out/"
-stamp=$(cd "$out" && cat index.html sweetswap.js sweetswap.wasm sweetswap.data manifest.webmanifest \
+stamp=$(cd "$out" && cat index.html sweetswap.js sweetswap.wasm sweetswap.data sweetswap-data.js \
+          manifest.webmanifest \
           icons/sweetswap-192.png icons/sweetswap-512.png "$root/platform/backends/web/sw.js" |
         sha256sum | cut -c1-16)
 sed "s/@STAMP@/$stamp/" platform/backends/web/sw.js > "$out/sw.js"
 
-for f in sweetswap.wasm sweetswap.js sweetswap.data sweetswap-editor.wasm sweetswap-editor.js; do
+for f in sweetswap.wasm sweetswap.js sweetswap-data.js sweetswap.data sweetswap-editor.wasm \
+         sweetswap-editor.js; do
   printf '%-22s %9d bytes, %9d gzipped\n' "$f" "$(stat -c %s "$out/$f")" "$(gzip -9c "$out/$f" | wc -c)"
 done
 

@@ -1,14 +1,15 @@
-// The game's service worker: keeps the page, the .js glue, the .wasm, the asset pack, the web
-// app manifest and the icons in one cache named after the build's stamp, so the game opens
-// offline once it has been opened online. scripts/web.sh writes the stamp (a hash of those
-// files) in place of @STAMP@: a new build is a new worker, which fills its own cache and then
-// drops the caches of older builds. Only these files are answered from the cache; every other
-// request (other pages beside the game, such as the level editor) goes to the network as if
-// there were no worker.
+// The game's service worker: keeps the page, the .js glue, the .wasm, the asset pack and its
+// loader, the web app manifest and the icons in one cache named after the build's stamp, so
+// the game opens offline once it has been opened online. scripts/web.sh writes the stamp (a
+// hash of those files) in place of @STAMP@: a new build is a new worker, which fills its own
+// cache and then drops the caches of older builds. Only these files are answered from the
+// cache; every other request (other pages beside the game, such as the level editor) goes to
+// the network as if there were no worker.
 'use strict';
 const CACHE = 'sweetswap-@STAMP@';
 const FILES = ['index.html', 'sweetswap.js', 'sweetswap.wasm', 'sweetswap.data',
-               'manifest.webmanifest', 'icons/sweetswap-192.png', 'icons/sweetswap-512.png'];
+               'sweetswap-data.js', 'manifest.webmanifest', 'icons/sweetswap-192.png',
+               'icons/sweetswap-512.png'];
 const scope = new URL('./', self.location).pathname;
 
 self.addEventListener('install', (event) => {
