@@ -1,5 +1,6 @@
 #include "frame_recorder.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "texture.h"
@@ -62,12 +63,29 @@ bool FrameRecorder::beginSurround() {
 
 void FrameRecorder::endSurround() { commands_.push_back(command(Op::EndSurround)); }
 
+namespace {
+// Whether two frames' quads hold the same bytes, compared eight bytes at a time: a frame's quads
+// are some 25 KB, and WebAssembly's C library compares memory a byte at a time.
+bool sameQuads(const std::vector<Quad>& a, const std::vector<Quad>& b) {
+  static_assert(sizeof(Quad) % sizeof(uint64_t) == 0);
+  if (a.size() != b.size()) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* q = reinterpret_cast<const unsigned char*>(b.data());
+  const size_t words = a.size() * sizeof(Quad) / sizeof(uint64_t);
+  for (size_t i = 0; i < words; ++i) {
+    uint64_t x, y;
+    std::memcpy(&x, p + i * sizeof x, sizeof x);
+    std::memcpy(&y, q + i * sizeof y, sizeof y);
+    if (x != y) return false;
+  }
+  return true;
+}
+}  // namespace
+
 void FrameRecorder::endFrame() {
   changed_ = !havePrevious_ || commands_ != lastCommands_ ||
              std::memcmp(&clear_, &lastClear_, sizeof clear_) != 0 ||
-             quads_.size() != lastQuads_.size() ||
-             (!quads_.empty() &&
-              std::memcmp(quads_.data(), lastQuads_.data(), quads_.size() * sizeof(Quad)) != 0);
+             !sameQuads(quads_, lastQuads_);
   havePrevious_ = true;
 }
 

@@ -1,7 +1,7 @@
 // The level editor page (editor.html): draws a level file on a grid with the game's own pictures,
 // checks it live with the designer tools' level check (compiled into sweetswap-editor.wasm),
-// plays it in the game (sweetswap.js, loaded on the first Play, into the same page) and
-// estimates it with the level bot in Web Workers (editor_worker.js).
+// plays it in the game (sweetswap-data.js and sweetswap.js, loaded on the first Play, into the
+// same page) and estimates it with the level bot in Web Workers (editor_worker.js).
 //
 // The level is kept as the file holds it: "a" 16 rows of 8 codes and "b" 8 rows of 8 stone
 // values, row 0 (the bottom row) first; the grid shows the top row first. See the README's
@@ -591,9 +591,15 @@
           onGameEnded: function() { backToEditor(); },
           onAbort: function() { $('gameStatus').textContent = 'The game stopped.'; }
         };
-        var s = document.createElement('script');
-        s.src = 'sweetswap.js';
-        document.body.appendChild(s);
+        // The asset pack's loader first (it fetches the pack), then the game's module.
+        var load = function(src, then) {
+          var s = document.createElement('script');
+          s.src = src;
+          if (then) s.onload = then;
+          s.onerror = function() { Module.onGameFailed('The game could not be loaded (' + src + ').'); };
+          document.body.appendChild(s);
+        };
+        load('sweetswap-data.js', function() { load('sweetswap.js'); });
       });
       opened = gameStarted;
     } else {
