@@ -91,7 +91,7 @@ bool readBoard(const Value& doc, int level, ParsedLevel& out, std::string& error
       const int v = row[c].GetInt();
       // Levels 1 to 4 take their starting colours from the file: only holes and the five
       // colours can be drawn.
-      if (level <= 4 && r < 8 && (v < 0 || v > 5)) {
+      if (level >= 1 && level <= 4 && r < 8 && (v < 0 || v > 5)) {
         error = "\"a\" row " + at(r) + " column " + at(c) + " is " + at(v) +
                 "; on levels 1 to 4 the board cells must be 0 to 5";
         return false;
