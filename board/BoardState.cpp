@@ -10,6 +10,7 @@
 #include "board/LevelReadFromJson.h"
 #include "board/Tiles.h"
 #include "board/Utility.h"
+#include "engine/check.h"
 #include "engine/random.h"
 
 namespace {
@@ -113,7 +114,9 @@ void BoardState::resetForLevel() {
 void BoardState::adoptCandy(eng::RefPtr<Candy> candy) {
   if (!candy) return;
   const int r = candy->row, c = candy->column;
-  if (board::inBoard(r, c)) candy_List[r][c] = candy.get();
+  // The screen makes one record per cell of the board, never one outside it.
+  SWEETSWAP_FAIL_IF(!board::inBoard(r, c), "a candy record outside the board");
+  candy_List[r][c] = candy.get();
   liveCandies_.push_back(std::move(candy));
 }
 
@@ -125,7 +128,7 @@ void BoardState::retireTiles() {
 }
 
 void BoardState::adoptTile(int row, int column, eng::RefPtr<Tiles> tile) {
-  if (!board::inBoard(row, column)) return;
+  SWEETSWAP_FAIL_IF(!board::inBoard(row, column), "a tile record outside the board");
   tile_Array[row][column] = tile.get();
   liveTiles_[row][column] = std::move(tile);
 }

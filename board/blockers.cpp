@@ -15,6 +15,7 @@
 #include "board/Utility.h"
 #include "board/special_fx.h"
 #include "engine/actions.h"
+#include "engine/check.h"
 #include "engine/sprite.h"
 #include "goals/GoalKinds.h"
 
@@ -133,7 +134,9 @@ void GameScene::applyBlockerHit(Candy* candy) {
     return;
   }
   Tiles* tile = tile_Array[r][c];
-  const int k = tile ? tile->code : 1;
+  // Every cell of the playing area has its tile record from the level's read on.
+  SWEETSWAP_FAIL_IF(!tile, "a cell of the playing area without its tile record");
+  const int k = tile->code;
   int& s = stones[r][c];
 
   if (k == -1) {
