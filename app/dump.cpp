@@ -22,6 +22,7 @@
 #include "host/host.h"
 #include "progress/LevelPage.h"
 #include "engine/widgets.h"
+#include "screens/BoardCursor.h"
 #include "screens/Controller.h"
 #include "screens/Loading.h"
 #include "screens/PausePanel.h"
@@ -246,6 +247,18 @@ std::string stateDump() {
   grid(w, "stones", 8, [&](int r, int c) { return game ? GameScene::stones[r][c] : 0; });
   grid(w, "sprites", 16, [&](int r, int c) { return candy(r, c) && candy(r, c)->sprite ? 1 : 0; });
   grid(w, "markers", 8, [&](int r, int c) { return candy(r, c) && candy(r, c)->marker ? 1 : 0; });
+  // Only once keys have shown it, so dumps of games played by touch are as they were.
+  if (const screens::BoardCursor* cursor = game ? screens::BoardCursor::current() : nullptr) {
+    w.Key("cursor");
+    w.StartObject();
+    w.Key("row");
+    w.Int(cursor->row());
+    w.Key("column");
+    w.Int(cursor->column());
+    w.Key("picked");
+    w.Bool(cursor->picked());
+    w.EndObject();
+  }
 
   endOfLevel(w, game);
 

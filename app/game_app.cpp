@@ -55,7 +55,7 @@ bool startGame(const Options& o) {
   if (!fs::is_directory(fs::path(o.dataDir) / "res", ec)) {
     std::fprintf(stderr,
                  "sweetswap: no asset pack in '%s' (build it with scripts/build.sh, or name it "
-                 "with --data DIR)\n",
+                 "with --data DIR or SWEETSWAP_DATA)\n",
                  o.dataDir.c_str());
     return false;
   }

@@ -12,6 +12,14 @@ namespace app {
 
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"Sweetswap: a match-three puzzle game.", "sweetswap"};
+  cli.footer(
+      "Keys in the window:\n"
+      "  F11, Alt+Enter        switch between a window and full screen (remembered)\n"
+      "  Escape, Backspace     back: from a level to the map; on the map, quit\n"
+      "  Up, Down, Page Up, Page Down, the mouse wheel   scroll the level map\n"
+      "  Arrow keys            on a level: move the cursor over the board\n"
+      "  Space, Enter          on a level: pick up the candy under the cursor (again: put it\n"
+      "                        down); an arrow then swaps it that way");
   cli.add_flag("--headless", o.headless,
                "Run with no window, no GPU and no sound device (tests, replays, bots)");
   cli.add_flag("--interactive", o.interactive,
@@ -21,7 +29,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                  "Input script to play (one command a line; '-' reads standard input)");
   uint32_t seed = 0;
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator (default: random)");
-  cli.add_option("--data", o.dataDir, "Asset root folder (default: the data folder beside the program)")
+  cli.add_option("--data", o.dataDir, "Asset root folder (default: $SWEETSWAP_DATA, else the data folder beside the program, else ../share/sweetswap from it)")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--overlay", o.overlayDir,
                  "Folder searched before the asset root for every file (DIR/Level/3.json replaces level 3)")

@@ -26,7 +26,25 @@ const Syntax kSyntax[] = {
     {"touch", 2, 0, false}, {"release", 0, 0, false}, {"drag", 4, 0, false},
     {"tap", 2, 0, false},   {"key", 0, 0, true},     {"dump", 0, 0, false},
     {"screenshot", 0, 0, true}, {"quit", 0, 0, false}, {"press", 0, 0, true},
+    {"wheel", 1, 0, false},
 };
+
+// The keys a script can press, by name.
+struct KeyName {
+  const char* name;
+  int code;
+};
+const KeyName kKeys[] = {
+    {"back", eng::kKeyBack},   {"enter", eng::kKeyEnter},       {"space", eng::kKeySpace},
+    {"left", eng::kKeyLeft},   {"right", eng::kKeyRight},       {"up", eng::kKeyUp},
+    {"down", eng::kKeyDown},   {"pageup", eng::kKeyPageUp},     {"pagedown", eng::kKeyPageDown},
+};
+
+int keyCodeNamed(const std::string& name) {
+  for (const KeyName& k : kKeys)
+    if (name == k.name) return k.code;
+  return eng::kKeyNone;
+}
 
 // A JSON string literal of `text` (quotes, backslashes and control characters escaped).
 std::string jsonString(const std::string& text) {
@@ -154,7 +172,11 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
       if (cmd.text != "left" && cmd.text != "right" && cmd.text != "up" && cmd.text != "down")
         return fail("swipe direction must be left, right, up or down");
     }
-    if (cmd.name == "key" && cmd.text != "back") return fail("the only key is 'back'");
+    if (cmd.name == "key" && keyCodeNamed(cmd.text) == eng::kKeyNone)
+      return fail("unknown key '" + cmd.text +
+                  "' (back, enter, space, left, right, up, down, pageup, pagedown)");
+    if (cmd.name == "wheel" && (cmd.numbers[0] < -1000 || cmd.numbers[0] > 1000))
+      return fail("wheel wants -1000 to 1000 notches");
     out.push_back(cmd);
   }
   return true;
@@ -237,8 +259,11 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
       frames(1);
       lift();
     } else if (cmd.name == "key") {
-      events->dispatchKey(eng::kKeyBack, true);
-      events->dispatchKey(eng::kKeyBack, false);
+      const int code = keyCodeNamed(cmd.text);
+      events->dispatchKey(code, true);
+      events->dispatchKey(code, false);
+    } else if (cmd.name == "wheel") {
+      events->dispatchScroll(float(n[0]));
     } else if (cmd.name == "dump") {
       hooks.dump();
     } else if (cmd.name == "screenshot") {

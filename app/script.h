@@ -10,7 +10,9 @@
 //   release                 lift a finger put down by touch
 //   drag X1 Y1 X2 Y2        finger down at 1, moves to 2 over 10 frames, lifts the frame after
 //   tap X Y                 finger down at (X, Y), lifted on the next frame
-//   key back                the back key (pressed and released)
+//   key NAME                a key pressed and released: back, enter, space, left, right, up,
+//                           down, pageup, pagedown
+//   wheel N                 the mouse wheel turned N notches (positive: up, away from you)
 //   dump                    print the state as one JSON line on standard output
 //   screenshot FILE         write the window's picture to FILE (window runs; headless warns)
 //   press NAME              tap the centre of the reachable button NAME (the dump's "buttons");

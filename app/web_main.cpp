@@ -32,10 +32,11 @@ std::string gDump;
 // Writes what changed under /save to IndexedDB. The browser applies one sync as a single
 // transaction: the new save replaces the old one as a whole or not at all, so a tab closed in
 // the middle keeps the old progress. Called after every stepped frame; it only looks at the
-// few files in /save and syncs when one of them changed.
+// few files in /save and syncs when one of them changed. After a refusal it tries again a
+// little later (5 s), not on every frame, and the page tells the player (once).
 EM_JS(void, sweetswap_sync_saves, (), {
   var s = Module.sweetswapSaves;
-  if (!s) return;
+  if (!s || Date.now() < s.retryAt) return;
   var sig = "";
   try {
     FS.readdir('/save').forEach(function(n) {
@@ -50,7 +51,12 @@ EM_JS(void, sweetswap_sync_saves, (), {
   s.busy = true;
   FS.syncfs(false, function(err) {
     s.busy = false;
-    if (err) { console.warn('sweetswap: the browser refused to store the progress: ' + err); s.sig = ""; }
+    if (err) {
+      console.warn('sweetswap: the browser refused to store the progress: ' + err);
+      s.sig = "";
+      s.retryAt = Date.now() + 5000;
+      Module.onSaveRefused && Module.onSaveRefused();
+    }
     if (s.again) { s.again = false; Module._sweetswap_sync_now(); }
   });
 });
@@ -190,6 +196,9 @@ int main(int argc, char** argv) {
   }
   window.manualClock = manualClock;
   window.afterFrame = [] { sweetswap_sync_saves(); };
+  window.onGraphicsFailed = [] {
+    sweetswap_page_failed("The graphics were reset and could not be set up again. Reload the page.");
+  };
   window.onEnd = [] {
     sweetswap_sync_saves();
     sweetswap_page_ended();

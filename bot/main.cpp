@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_root.h"
 #include "bot/play.h"
 #include "bot/report.h"
 #include "bot/shard.h"
@@ -34,13 +35,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string programDir(const char* argv0) {
-  std::error_code ec;
-  auto self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) self = fs::absolute(argv0, ec);
-  return self.parent_path().string();
-}
 
 // "1-192", "7", "1,5,10-20": the levels in order, each once. False on a malformed list or a
 // level outside 1-192.
@@ -321,7 +315,7 @@ int main(int argc, char** argv) {
   cli.add_option("--plot", plotFile, "Draw the win rates against the designed band into this PNG");
   cli.add_option("--overlay", overlayDir, "Folder of draft files tried first (DIR/Level/N.json)")
       ->check(CLI::ExistingDirectory);
-  cli.add_option("--data", dataDir, "Asset root folder (default: the data folder beside the program)")
+  cli.add_option("--data", dataDir, "Asset root folder (default: $SWEETSWAP_DATA, else the data folder beside the program, else ../share/sweetswap from it)")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--curve", curveFile,
                  "Designed difficulty curve (default: Level/curve.json of the overlay or data)");
@@ -377,7 +371,7 @@ int main(int argc, char** argv) {
   }
   bot::Policy policy;
   bot::policyFromName(policyName, policy);
-  if (dataDir.empty()) dataDir = programDir(argv[0]) + "/data";
+  dataDir = app::dataRoot(dataDir, argv[0]);
   if (!bot::setUpGame(dataDir, overlayDir, error)) {
     std::fprintf(stderr, "sweetswap-bot: %s\n", error.c_str());
     return 2;

@@ -11,6 +11,7 @@
 #include "engine/files.h"
 #include "engine/label.h"
 #include "engine/texture.h"
+#include "screens/BoardCursor.h"
 #include "screens/FirstAppearance.h"
 #include "screens/Navigation.h"
 #include "screens/PausePanel.h"
@@ -52,6 +53,10 @@ bool Controller::init() {
 
   auto keys = eng::KeyboardListener::create();
   keys->onKeyReleased = [this](int code, eng::Event* e) { onKeyReleased(code, e); };
+  // Keyboard play: the arrows, Space and Enter drive a cursor over the board.
+  keys->onKeyPressed = [this](int code, eng::Event* e) {
+    if (screens::BoardCursor::keyPressed(this, gameScene != nullptr, code)) e->stopPropagation();
+  };
   dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
   return true;
 }

@@ -94,7 +94,7 @@ Notice* Notice::show(const std::string& title, const std::vector<std::string>& l
   closeButton->addClickEventListener([raw](eng::Node*) { raw->close(); });
   notice->addChild(closeButton, 3);
 
-  // Every touch that misses the close button stops here; so does the back key, which closes.
+  // Every touch that misses the close button stops here; so do the keys (the back key closes).
   auto* events = eng::Director::get()->getEventDispatcher();
   auto touches = eng::TouchListener::create();
   touches->setSwallowTouches(true);
@@ -107,6 +107,10 @@ Notice* Notice::show(const std::string& title, const std::vector<std::string>& l
     if (code == eng::kKeyBack) raw->close();
   };
   events->addEventListenerWithSceneGraphPriority(keys, notice);
+  // The wheel too: the map must not scroll under the notice.
+  auto wheel = eng::MouseListener::create();
+  wheel->onScroll = [](float, eng::Event* e) { e->stopPropagation(); };
+  events->addEventListenerWithSceneGraphPriority(wheel, notice);
 
   scene->addChild(notice, kZOrder);
   return notice;

@@ -1,5 +1,6 @@
 // The level map page: scroll view, pictures, level buttons from the tiled map, the fixed buttons
 // and the drop-down, starting a level, the back key.
+#include <algorithm>
 #include <cstdio>
 
 #include "board/CandyChain.h"
@@ -28,6 +29,33 @@ std::string levelText(int level) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", level);
   return text;
+}
+
+// Scrolling without a finger: a wheel notch or an arrow key moves the map this far (design
+// points), a page key most of a screen, so the levels the player was looking at stay in sight.
+constexpr float kWheelStep = 120.0f, kKeyStep = 120.0f, kPageShare = 0.85f;
+
+// Moves the map `points` towards its top (the later levels; negative: towards level 1), at
+// once, stopping at either end.
+void scrollMapBy(float points) {
+  eng::ScrollView* view = LevelPage::scrollView;
+  if (!view || points == 0.0f) return;
+  const float range = view->getInnerContainerSize().height - view->getContentSize().height;
+  if (!(range > 0.0f)) return;
+  const float percent = view->getScrolledPercentVertical() - points / range * 100.0f;
+  view->jumpToPercentVertical(std::clamp(percent, 0.0f, 100.0f));
+}
+
+void scrollMapByKey(int code) {
+  const eng::ScrollView* view = LevelPage::scrollView;
+  const float page = view ? view->getContentSize().height * kPageShare : 0.0f;
+  switch (code) {
+    case eng::kKeyUp: scrollMapBy(kKeyStep); break;
+    case eng::kKeyDown: scrollMapBy(-kKeyStep); break;
+    case eng::kKeyPageUp: scrollMapBy(page); break;
+    case eng::kKeyPageDown: scrollMapBy(-page); break;
+    default: break;
+  }
 }
 
 }  // namespace
@@ -149,7 +177,11 @@ bool LevelPage::init() {
 
   auto keys = eng::KeyboardListener::create();
   keys->onKeyReleased = [this](int code, eng::Event* e) { onKeyReleased(code, e); };
+  keys->onKeyPressed = [](int code, eng::Event*) { scrollMapByKey(code); };
   director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+  auto wheel = eng::MouseListener::create();
+  wheel->onScroll = [](float lines, eng::Event*) { scrollMapBy(lines * kWheelStep); };
+  director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
 
   return true;
 }

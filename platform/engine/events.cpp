@@ -16,6 +16,7 @@ namespace eng {
 
 RefPtr<TouchListener> TouchListener::create() { return makeRef<TouchListener>(); }
 RefPtr<KeyboardListener> KeyboardListener::create() { return makeRef<KeyboardListener>(); }
+RefPtr<MouseListener> MouseListener::create() { return makeRef<MouseListener>(); }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
   if (!listener || !node) return;
@@ -187,6 +188,20 @@ void EventDispatcher::dispatchKey(int keyCode, bool pressed) {
     auto fn = pressed ? l->onKeyPressed : l->onKeyReleased;
     if (!fn) continue;
     fn(keyCode, &ev);
+    if (ev.isStopped()) break;
+  }
+  --dispatching_;
+  purge();
+}
+
+void EventDispatcher::dispatchScroll(float lines) {
+  if (!enabled_ || lines == 0.0f) return;
+  ++dispatching_;
+  Event ev;
+  for (auto& l : sortedListeners<MouseListener>()) {
+    if (!isLive(l) || !l->onScroll) continue;
+    auto fn = l->onScroll;  // the handler may replace itself
+    fn(lines, &ev);
     if (ev.isStopped()) break;
   }
   --dispatching_;

@@ -40,10 +40,18 @@ class Event {
   bool stopped_ = false;
 };
 
-/// Key codes the game uses. Desktop: Escape, Backspace and the platform back key send kBack.
+/// Key codes the game uses. Desktop: Escape, Backspace and the platform back key send kBack;
+/// Return and the keypad's Enter send kKeyEnter. Keys the window itself handles (F11 and
+/// Alt+Enter switch full screen) never reach the game.
 enum KeyCode : int {
   kKeyNone = 0,
   kKeyBack = 6,
+  kKeyPageUp = 22,
+  kKeyPageDown = 25,
+  kKeyLeft = 26,
+  kKeyRight = 27,
+  kKeyUp = 28,
+  kKeyDown = 29,
   kKeyEnter = 35,
   kKeySpace = 59,
 };
@@ -91,6 +99,14 @@ class KeyboardListener : public EventListener {
   std::function<void(int keyCode, Event*)> onKeyReleased;
 };
 
+/// The mouse wheel (or a touchpad's two-finger scroll): `lines` up (positive) or down
+/// (negative), in wheel notches; fractions come from smooth-scrolling devices.
+class MouseListener : public EventListener {
+ public:
+  static RefPtr<MouseListener> create();
+  std::function<void(float lines, Event*)> onScroll;
+};
+
 /// The one dispatcher, owned by the Director.
 class EventDispatcher {
  public:
@@ -111,6 +127,9 @@ class EventDispatcher {
   void dispatchTouchEnded(int id, Vec2 p);
   void dispatchTouchCancelled(int id, Vec2 p);
   void dispatchKey(int keyCode, bool pressed);
+  void dispatchScroll(float lines);
+  /// True while a touch is down (began and not yet ended or cancelled).
+  bool isTouchActive() const { return touchActive_; }
 
   /// Number of listeners registered (for tests).
   size_t listenerCount() const { return listeners_.size(); }

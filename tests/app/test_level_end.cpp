@@ -104,6 +104,30 @@ TEST(EndToEnd, AWinWithMovesLeftThroughToHome) {
   EXPECT_EQ(best.substr(0, 5 + std::to_string(score).size()), "0,0," + std::to_string(score) + ",");
 }
 
+// The same win played with the keys alone (the cursor, Space, an arrow) is the same game: every
+// dump but the cursor's own field equals the swiped game's, and keys on the win panel do nothing.
+TEST(EndToEnd, TheSameWinWithTheKeysAlone) {
+  Played swiped = play("win_to_home.txt", 3, scratch("swiped") / "settings.json");
+  Played keyed = play("win_by_keys.txt", 3, scratch("keyed") / "settings.json");
+  ASSERT_EQ(swiped.status, 0) << swiped.err;
+  ASSERT_EQ(keyed.status, 0) << keyed.err;
+  ASSERT_EQ(swiped.dumps.size(), 3u);
+  ASSERT_EQ(keyed.dumps.size(), 4u) << keyed.err;
+  const auto& cursor = keyed.dumps[1]["cursor"];
+  EXPECT_EQ(cursor["row"].GetInt(), 0);
+  EXPECT_EQ(cursor["column"].GetInt(), 3);
+  EXPECT_FALSE(cursor["picked"].GetBool());
+  EXPECT_TRUE(keyed.dumps[2]["cursor"] == cursor) << "keys after the win moved the cursor";
+  EXPECT_STREQ(keyed.dumps[2]["panel"].GetString(), "win");
+  for (auto& d : keyed.dumps)
+    if (d.HasMember("cursor")) d.RemoveMember("cursor");
+  const rapidjson::Document* match[3] = {&keyed.dumps[0], &keyed.dumps[1], &keyed.dumps[3]};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(swiped.dumps[i].HasMember("cursor")) << "a game without keys has no cursor";
+    EXPECT_TRUE(swiped.dumps[i] == *match[i]) << "dump " << i;
+  }
+}
+
 TEST(EndToEnd, ALossThroughTheOfferAndTheLossPanel) {
   const fs::path settings = scratch("loss") / "settings.json";
   Played r = play("loss_through_offer.txt", 4, settings);

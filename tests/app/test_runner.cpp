@@ -16,6 +16,7 @@
 
 #include "app/buttons.h"
 #include "app/script.h"
+#include "app/window_size.h"
 #include "backends/headless/headless.h"
 #include "engine/director.h"
 #include "engine/events.h"
@@ -103,7 +104,8 @@ TEST(ScriptParser, ErrorsNameTheLine) {
       {"swipe 8 0 up\n", "line 1: swipe wants a row and a column"},
       {"swipe 1 1 sideways\n", "line 1: swipe direction"},
       {"\n\ntap 1 2 3\n", "line 3: unexpected '3'"},
-      {"key home\n", "line 1: the only key is 'back'"},
+      {"key home\n", "line 1: unknown key 'home'"},
+      {"wheel 2000\n", "line 1: wheel wants"},
       {"screenshot\n", "line 1: screenshot needs a file name"},
       {"settle 0\n", "line 1: settle wants a positive"},
       {"press  \n", "line 1: press needs a button name"},
@@ -467,6 +469,47 @@ TEST(Window, StartSizeIsGivenOrRemembered) {
   EXPECT_THAT(damaged.err, HasSubstr("window.txt"));
   EXPECT_EQ(shotSize(), "432x640");
   EXPECT_EQ(readRemembered(), "432x640") << "the next run writes a good one";
+#endif
+}
+
+// Without --settings the window file is the user's state ($XDG_STATE_HOME/sweetswap/): one an
+// earlier version left beside the save is moved there once and read, full screen included; the
+// run ends by writing it back, still full screen, with the size to come back to.
+TEST(Window, WindowFileMovesToTheStateFolderAndKeepsFullScreen) {
+#ifndef SWEETSWAP_HAVE_SDL
+  GTEST_SKIP() << "this build has no window support";
+#else
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+  fs::path dir = scratch() / "window-state";
+  fs::remove_all(dir);
+  const fs::path old = dir / "data/sweetswap/window.txt", moved = dir / "state/sweetswap/window.txt";
+  const fs::path shot = dir / "shot.png";
+  fs::create_directories(old.parent_path());
+  std::ofstream(old) << "500x720\nfullscreen\n";
+  Result r = run("--seed 5 --data " + std::string(SWEETSWAP_DATA_ROOT) + " --script -",
+                 "wait 2\nscreenshot " + shot.string() + "\nquit\n",  // time for the X server
+                 "XDG_DATA_HOME=" + (dir / "data").string() + " XDG_STATE_HOME=" +
+                     (dir / "state").string() + " ");
+  if (r.status != 0 && r.err.find("no display") != std::string::npos)
+    GTEST_SKIP() << "the window could not open: " << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(old)) << "the old file is moved, not copied";
+  std::ifstream in(moved);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "500x720\nfullscreen\n");
+  std::ifstream png(shot, std::ios::binary);
+  unsigned char b[24] = {};
+  png.read(reinterpret_cast<char*>(b), 24);
+  auto be = [&](int i) { return (b[i] << 24) | (b[i + 1] << 16) | (b[i + 2] << 8) | b[i + 3]; };
+  EXPECT_GT(be(16), 500) << "a full-screen window is the screen's size";
+  EXPECT_GT(be(20), 720);
+
+  // A file already in the state folder wins: the old one is left alone.
+  std::ofstream(old) << "300x400\n";
+  EXPECT_TRUE(app::moveOldWindowFile(old.string(), moved.string()));
+  EXPECT_TRUE(fs::exists(old));
+  EXPECT_EQ(app::loadWindowSize(moved.string())->width, 500);
 #endif
 }
 

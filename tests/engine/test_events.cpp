@@ -227,3 +227,31 @@ TEST(Events, KeysGoFrontMostFirstUntilStopped) {
   f.events->dispatchKey(kKeyBack, true);
   EXPECT_EQ(log, (Log{"front 6", "stopper 6"}));
 }
+
+// The wheel goes to mouse listeners only, front-most first until one stops it; nothing while
+// dispatch is off, and a zero scroll is no event.
+TEST(Events, WheelGoesFrontMostFirstToMouseListeners) {
+  Fixture f;
+  auto back = f.child(f.scene, 0);
+  auto front = f.child(f.scene, 1);
+  std::vector<std::string> log;
+  auto listen = [&](Node* n, const std::string& name, bool stop) {
+    auto m = MouseListener::create();
+    m->onScroll = [&log, name, stop](float lines, Event* e) {
+      log.push_back(name + " " + std::to_string(int(lines * 2)));
+      if (stop) e->stopPropagation();
+    };
+    f.events->addEventListenerWithSceneGraphPriority(m, n);
+  };
+  listen(back, "back", false);
+  listen(front, "front", true);
+  auto k = KeyboardListener::create();
+  k->onKeyPressed = [&log](int, Event*) { log.push_back("key"); };
+  f.events->addEventListenerWithSceneGraphPriority(k, front);
+
+  f.events->dispatchScroll(-1.5f);
+  f.events->dispatchScroll(0.0f);
+  f.events->setEnabled(false);
+  f.events->dispatchScroll(1.0f);
+  EXPECT_EQ(log, (Log{"front -3"}));
+}

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <pugixml.hpp>
 
 #include "board/BoardState.h"
@@ -454,12 +455,16 @@ TEST(NoticeText, LongPathsBreakBetweenFoldersAndWordsBetweenWords) {
   for (const Case& c : cases) EXPECT_EQ(screens::wrapText(c.text, c.width), c.lines) << c.text;
 }
 
-TEST_F(LevelMap, ANoticeKeepsTouchesAndTheBackKeyFromTheMapUntilClosed) {
+TEST_F(LevelMap, ANoticeKeepsTouchesKeysAndTheWheelFromTheMapUntilClosed) {
   LevelPage* page = openMap();
   ASSERT_NE(page, nullptr);
   screens::Notice* notice = screens::Notice::show("Your privacy", screens::privacyLines("/x/s.json"));
   ASSERT_NE(notice, nullptr);
   tap(page->levelButtons[0]);
+  const float y = LevelPage::scrollView->getInnerContainer()->getPositionY();
+  eng::Director::get()->getEventDispatcher()->dispatchScroll(3.0f);
+  eng::Director::get()->getEventDispatcher()->dispatchKey(eng::kKeyPageUp, true);
+  EXPECT_EQ(LevelPage::scrollView->getInnerContainer()->getPositionY(), y) << "no scrolling under it";
   backKey();
   frames(2);
   EXPECT_EQ(runningLayer<LevelPage>(), page);
@@ -523,4 +528,42 @@ TEST_F(LevelMap, TheLoadingScreenAndTheMapDressTheWindowSides) {
     EXPECT_EQ(left[0], "res/bgs/portrait/12left.jpg");
     EXPECT_EQ(right[0], "res/bgs/portrait/12right.jpg");
   }
+}
+
+// The map scrolls without a finger: the wheel and the up and down arrows a notch (120 points)
+// at a time, the page keys most of a screen; up shows the later levels; each end stops it.
+TEST_F(LevelMap, TheWheelArrowsAndPageKeysScrollTheMapToItsEnds) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  auto* events = eng::Director::get()->getEventDispatcher();
+  eng::Node* inner = LevelPage::scrollView->getInnerContainer();
+  const float viewHeight = LevelPage::scrollView->getContentSize().height;
+  auto y = [&] { return inner->getPositionY(); };
+  auto key = [&](int code) {
+    events->dispatchKey(code, true);
+    events->dispatchKey(code, false);
+  };
+  ASSERT_FLOAT_EQ(y(), 0.0f) << "level 1 opens at the bottom end";
+  key(eng::kKeyDown);
+  EXPECT_FLOAT_EQ(y(), 0.0f) << "down stops at the bottom";
+  struct Step {
+    std::function<void()> act;
+    float moved;  // how far the content moved down (the view up the map)
+    const char* what;
+  } steps[] = {
+      {[&] { events->dispatchScroll(1.0f); }, 120.0f, "a wheel notch up"},
+      {[&] { events->dispatchScroll(-0.5f); }, -60.0f, "half a notch down"},
+      {[&] { key(eng::kKeyUp); }, 120.0f, "the up arrow"},
+      {[&] { key(eng::kKeyDown); }, -120.0f, "the down arrow"},
+      {[&] { key(eng::kKeyPageUp); }, viewHeight * 0.85f, "page up"},
+      {[&] { key(eng::kKeyPageDown); }, -viewHeight * 0.85f, "page down"},
+  };
+  for (const Step& s : steps) {
+    const float before = y();
+    s.act();
+    EXPECT_NEAR(before - y(), s.moved, 0.5f) << s.what;
+  }
+  for (int i = 0; i < 200; ++i) key(eng::kKeyPageUp);
+  EXPECT_FLOAT_EQ(LevelPage::scrollView->getScrolledPercentVertical(), 0.0f) << "the top end";
+  EXPECT_TRUE(onScreen(centreOf(page->levelButtons[191]))) << "the last level in sight";
 }

@@ -3,6 +3,7 @@
 particle systems, sounds and the level map.
 
     /usr/bin/python3 tools/assetgen/assetgen.py --out build/data
+    /usr/bin/python3 tools/assetgen/assetgen.py --icons build/icons
     /usr/bin/python3 tools/assetgen/assetgen.py --contact-sheet sheet.png [--map-preview map.png]
 
 The output is byte-identical on every run; a file is only rewritten when its bytes change.
@@ -224,10 +225,21 @@ def main(argv=None):
     ap.add_argument("--contact-sheet", metavar="PNG", help="draw every picture with its name")
     ap.add_argument("--map-preview", metavar="PNG",
                     help="draw the 13 map pictures stacked with the level buttons on them")
+    ap.add_argument("--icons", metavar="DIR",
+                    help="draw only the application icon, in the hicolor sizes, into DIR")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     args = ap.parse_args(argv)
+    if args.icons:
+        import icon
+        try:
+            icon.write_icons(args.icons)
+        except OSError as e:
+            print("assetgen: cannot write the icons: %s" % e, file=sys.stderr)
+            return 1
+        if not (args.out or args.contact_sheet or args.map_preview):
+            return 0
     if not (args.out or args.contact_sheet or args.map_preview):
-        ap.error("nothing to do: give --out, --contact-sheet or --map-preview")
+        ap.error("nothing to do: give --out, --icons, --contact-sheet or --map-preview")
     if args.jobs < 1:
         ap.error("--jobs must be at least 1")
     start = time.time()
