@@ -214,6 +214,10 @@ bool board::parseLevelText(const std::string& text, int level, LevelFile& parsed
          readStones(doc, parsed, fault);
 }
 
+std::string LevelReadFromJson::fileName(int number) {
+  return "Level/" + std::to_string(number) + ".json";
+}
+
 bool LevelReadFromJson::read_Json(const std::string& fileName) {
   auto refuse = [&](const std::string& fault) {
     lastError = fileName + ": " + fault;
