@@ -89,23 +89,8 @@ void BoardState::beginAttempt() {
 
 void BoardState::resetForLevel() {
   BoardState fresh;
-  // What a level file carries over (see the header) and the attempt bookkeeping.
-  for (int r = 0; r < board::kRows; ++r)
-    for (int c = 0; c < board::kColumns; ++c) {
-      fresh.tile_Array[r][c] = tile_Array[r][c];
-      fresh.liveTiles_[r][c] = std::move(liveTiles_[r][c]);
-      fresh.level_Array[r][c] = level_Array[r][c];
-    }
-  for (int r = 0; r < board::kPlayRows; ++r)
-    for (int c = 0; c < board::kPlayColumns; ++c) fresh.stones[r][c] = stones[r][c];
-  for (int k = 0; k < goal::kKindCount; ++k) fresh.target_Values[k] = target_Values[k];
-  fresh.target = target;
-  fresh.drawing_Gap = drawing_Gap;
-  fresh.moves = moves;
-  fresh.lastError = std::move(lastError);
-  fresh.attemptSeed = attemptSeed;
-  fresh.attemptNumber = attemptNumber;
-  fresh.retiredTiles_ = std::move(retiredTiles_);
+  // What a level file carries over and the attempt bookkeeping (see the header), whole.
+  static_cast<BoardCarriedOver&>(fresh) = std::move(static_cast<BoardCarriedOver&>(*this));
   // This attempt's candies are retired; the ones retired before are freed here.
   fresh.retiredCandies_ = std::move(liveCandies_);
   *this = std::move(fresh);
