@@ -48,7 +48,7 @@ void GameScene::swap(int rowStep, int columnStep) {
   const int r2 = r + rowStep, c2 = c + columnStep;
   if (!Utility::check_valid_RowColumn_Swap(r2, c2)) return;
   if (stones[r][c] >= 1 || stones[r2][c2] >= 1) return;
-  if (board::isCover(tileAtColumn(r, c)) || board::isCover(tileAtColumn(r2, c2))) return;
+  if (board::stopsSwaps(tileAtColumn(r, c)) || board::stopsSwaps(tileAtColumn(r2, c2))) return;
 
   // The attempt passed the board checks.
   swapToRow = r;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "board/BoardCodes.h"
+#include "board/blocker_kinds.h"
 #include "board/Candy.h"
 #include "engine/random.h"
 #include "board/GameScene.h"
@@ -64,22 +65,18 @@ struct Model {
     hit[r][c] = true;
     if (!s.sprite[r][c]) return;
     int& code = s.code[r][c];
-    if (code == board::kTileIce) {
-      code = board::kTilePlain;
-      ++progress[goal::kIce];
-    } else if (code == board::kTileChain) {
-      code = board::kTilePlain;
+    // The game's own blocker table decides what a hit does (board/blocker_kinds.h).
+    const board::BlockerKind* kind = board::blockerKindOf(code);
+    if (kind && (kind->takesHitBeforeStone || s.stone[r][c] < 1)) {
+      code = kind->codeAfterHit(code);
+      if (code == board::kTilePlain && kind->goal) ++progress[kind->goal];
+      if (!kind->covers) clearCandy(r, c);
     } else if (s.stone[r][c] >= 1) {
       if (--s.stone[r][c] == 0) {
         ++progress[goal::kStone];
         s.kind[r][c] = board::kEmpty;
         s.sprite[r][c] = false;
       }
-    } else if (code <= board::kTileLayeredCover) {
-      ++code;
-    } else if (code > board::kTilePlain) {
-      if (--code == board::kTilePlain) ++progress[goal::kFloor];
-      clearCandy(r, c);
     } else if (code == board::kTilePlain) {
       clearCandy(r, c);
     }
@@ -202,7 +199,7 @@ struct Model {
         std::vector<int> cells;
         for (; r < 16; ++r) {
           if (!board::isActiveTile(s.code[r][c])) continue;
-          const bool fixed = s.kind[r][c] == board::kStone || board::isCover(s.code[r][c]);
+          const bool fixed = s.kind[r][c] == board::kStone || board::stopsFalls(s.code[r][c]);
           if (fixed) {
             ++r;
             break;
@@ -270,7 +267,8 @@ SwapKind judge(const Snapshot& s, int r, int c, int r2, int c2) {
   if (!inPlayArea(r, c) || !inPlayArea(r2, c2)) return SwapKind::Refused;
   if (!s.sprite[r][c] || !s.sprite[r2][c2]) return SwapKind::Refused;
   if (s.stone[r][c] >= 1 || s.stone[r2][c2] >= 1) return SwapKind::Refused;
-  if (board::isCover(s.code[r][c]) || board::isCover(s.code[r2][c2])) return SwapKind::Refused;
+  if (board::stopsSwaps(s.code[r][c]) || board::stopsSwaps(s.code[r2][c2]))
+    return SwapKind::Refused;
   const int a = s.kind[r][c], b = s.kind[r2][c2];
   if (a == board::kColourBombKind)
     return isCollectable(b) ? SwapKind::Refused : SwapKind::ColourBomb;

@@ -95,7 +95,7 @@ SwapKind judgeSwap(int row, int col, Dir dir) {
   Candy* b = GameScene::candy_List[r2][c2];
   if (!a->sprite || !b->sprite) return SwapKind::Refused;
   if (GameScene::stones[row][col] >= 1 || GameScene::stones[r2][c2] >= 1) return SwapKind::Refused;
-  if (board::isCover(tileCode(row, col)) || board::isCover(tileCode(r2, c2)))
+  if (board::stopsSwaps(tileCode(row, col)) || board::stopsSwaps(tileCode(r2, c2)))
     return SwapKind::Refused;
   using board::isCollectable;
   if (a->kind == board::kColourBombKind)
