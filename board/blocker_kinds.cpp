@@ -8,17 +8,20 @@
 namespace board {
 namespace {
 
-// clang-format off
+// Each entry: name, its codes, step, last layer, goal; then sound, hit animation, picture
+// prefix, covers, stops swaps, stops falls, takes the hit before a stone.
 const BlockerKind kBuiltIn[] = {
-  // name          codes               step lastLayer goal         sound                     hit animation picture covers swaps  falls  beforeStone
-  {"ice",          -1,      -1,        0,   -1,       goal::kIce,   "sound/icebreak.ogg",   "icebreak", "ice",  true,  true,  true,  true},
-  {"chain",        -2,      -2,        0,   -2,       0,            "sound/chainbreak.ogg", nullptr,    "ice",  true,  true,  true,  true},
-  // A thick cover loses a layer a hit; at -2 it is a chain.
-  {"thick cover",  INT_MIN, -3,        1,   INT_MIN,  0,            nullptr,                nullptr,    "ice",  true,  true,  true,  false},
-  // A floor loses a layer a hit, under candies that are cleared as usual.
-  {"floor layer",  2,       INT_MAX,   -1,  2,        goal::kFloor, nullptr,                nullptr,    "ice_", false, false, false, false},
+    {"ice", -1, -1, 0, -1, goal::kIce,
+     "sound/icebreak.ogg", "icebreak", "ice", true, true, true, true},
+    {"chain", -2, -2, 0, -2, 0,
+     "sound/chainbreak.ogg", nullptr, "ice", true, true, true, true},
+    // A thick cover loses a layer a hit; at -2 it is a chain.
+    {"thick cover", INT_MIN, -3, 1, INT_MIN, 0,
+     nullptr, nullptr, "ice", true, true, true, false},
+    // A floor loses a layer a hit, under candies that are cleared as usual.
+    {"floor layer", 2, INT_MAX, -1, 2, goal::kFloor,
+     nullptr, nullptr, "ice_", false, false, false, false},
 };
-// clang-format on
 
 std::vector<BlockerKind>& added() {
   static std::vector<BlockerKind> kinds;

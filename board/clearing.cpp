@@ -116,14 +116,14 @@ void GameScene::_resetCandyProprty(Candy* candy) {
   const int row = candy->row, column = candy->column;
 
   if (candy->marker) {
-    setTargetCandylabel(13, row, column);
+    setTargetCandylabel(goal::kMarkedCandy, row, column);
     candy->marker = nullptr;  // the picture goes with the candy's sprite
   }
   switch (candy->specialType) {
-    case 1: setTargetCandylabel(9, row, column); break;
-    case 2: setTargetCandylabel(10, row, column); break;
-    case 3: setTargetCandylabel(11, row, column); break;
-    case 4: setTargetCandylabel(12, row, column); break;
+    case 1: setTargetCandylabel(goal::kRowSpecial, row, column); break;
+    case 2: setTargetCandylabel(goal::kColumnSpecial, row, column); break;
+    case 3: setTargetCandylabel(goal::kAreaBomb, row, column); break;
+    case 4: setTargetCandylabel(goal::kColourBomb, row, column); break;
     default: break;
   }
 

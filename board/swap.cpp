@@ -136,9 +136,10 @@ void GameScene::colorBombSwapAction() {
   const int t = to->specialType, f = from->specialType;
   auto pairOf = [&](int x, int y) { return (t == x && f == y) || (t == y && f == x); };
 
-  if (t == 4 && f == 4) setTargetCandylabel(22, swapToRow, swapToCol);
-  else if (pairOf(4, 3)) setTargetCandylabel(21, swapToRow, swapToCol);
-  else if (pairOf(4, 1) || pairOf(4, 2)) setTargetCandylabel(19, swapToRow, swapToCol);
+  if (t == 4 && f == 4) setTargetCandylabel(goal::kSwapBombBomb, swapToRow, swapToCol);
+  else if (pairOf(4, 3)) setTargetCandylabel(goal::kSwapAreaBomb, swapToRow, swapToCol);
+  else if (pairOf(4, 1) || pairOf(4, 2))
+    setTargetCandylabel(goal::kSwapBombLine, swapToRow, swapToCol);
 
   if (to->kind == board::kColourBombKind) {
     matchColour = from->kind;
@@ -150,7 +151,7 @@ void GameScene::colorBombSwapAction() {
 }
 
 void GameScene::lineSpecialPairAction() {
-  setTargetCandylabel(17, swapToRow, swapToCol);
+  setTargetCandylabel(goal::kSwapLineLine, swapToRow, swapToCol);
   _handleSpecialCandy(1, swapToRow, swapToCol);
   _handleSpecialCandy(2, swapFromRow, swapFromCol);
   Utility::fill_Matrix = true;
@@ -160,7 +161,7 @@ void GameScene::areaBombPairAction() {
   const int t = candy_List[swapToRow][swapToCol]->specialType;
   const int f = candy_List[swapFromRow][swapFromCol]->specialType;
   if (t == 3 && f == 3) {
-    setTargetCandylabel(20, swapToRow, swapToCol);
+    setTargetCandylabel(goal::kSwapAreaArea, swapToRow, swapToCol);
     _TLEliminatorAnimation(swapToRow, swapToCol, 3, 2);
     _TLEliminatorAnimation(swapFromRow, swapFromCol, 3, 2);
     Utility::fill_Matrix = true;
@@ -168,7 +169,7 @@ void GameScene::areaBombPairAction() {
   }
   if (t == 3 || f == 3) {
     const int other = t == 3 ? f : t;
-    if (other == 1 || other == 2) setTargetCandylabel(18, swapToRow, swapToCol);
+    if (other == 1 || other == 2) setTargetCandylabel(goal::kSwapAreaLine, swapToRow, swapToCol);
   }
   _TLLineGatherAction(swapToRow, swapToCol);
 }
