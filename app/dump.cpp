@@ -104,8 +104,18 @@ void endOfLevel(Writer& w, GameScene* game) {
     popupsOn(game->panels ? game->panels->panelLayer.get() : nullptr, popups);
   }
   calls(w, "popups", popups);
+  // A first-appearance card or the pause panel waits for the player like the end-of-level
+  // panels do, so it is named here too: whoever drives the game by the dump sees a panel
+  // with buttons to press rather than a board that takes no swipe.
+  const char* panel = game ? game->panelShown.c_str() : "none";
+  if (game && std::string(panel) == "none") {
+    eng::Scene* scene = eng::Director::get()->getRunningScene();
+    PausePanel* pause = PausePanel::current();
+    if (scene && scene->getChildByName("firstAppearance")) panel = "card";
+    else if (pause && pause->isPaused()) panel = "pause";
+  }
   w.Key("panel");
-  w.String(game ? game->panelShown.c_str() : "none");
+  w.String(panel);
   w.Key("panelReady");
   w.Bool(game && game->panelReady);
   w.Key("finalBonus");

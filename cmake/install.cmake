@@ -1,4 +1,4 @@
-# Installing: `cmake --install build [--prefix P]` puts the three programs in bin/, the asset
+# Installing: `cmake --install build [--prefix P]` puts the programs in bin/, the asset
 # pack in share/sweetswap/ (found by the installed programs from their own place), the icon in
 # the hicolor theme, the desktop entry, the AppStream entry and the man page. `cpack -G DEB`
 # in the build folder packs the same files as a Debian package.
@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 # The installed programs look for the pack this far from their own folder.
 file(RELATIVE_PATH SWEETSWAP_INSTALLED_DATA /${CMAKE_INSTALL_BINDIR}
      /${CMAKE_INSTALL_DATADIR}/sweetswap)
-foreach(program sweetswap sweetswap-bot)
+foreach(program sweetswap sweetswap-headless sweetswap-bot)
   if(TARGET ${program})
     target_compile_definitions(${program} PRIVATE
                                SWEETSWAP_INSTALLED_DATA="${SWEETSWAP_INSTALLED_DATA}")
@@ -39,7 +39,7 @@ add_custom_command(
 add_custom_target(desktop_files ALL
                   DEPENDS ${ICON_ROOT}/.icons-stamp ${CMAKE_BINARY_DIR}/dist/sweetswap.6.gz)
 
-foreach(program sweetswap sweetswap-bot sweetswap-assets)
+foreach(program sweetswap sweetswap-headless sweetswap-bot sweetswap-assets)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

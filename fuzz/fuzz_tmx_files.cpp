@@ -1,8 +1,8 @@
 // Tiled maps with the files they name: the input is split at the first two "\n--\n" lines into
 // a map ("maps/map.tmx"), a template ("maps/obj.tx") and a tileset ("maps/tiles.tsx"), so the
-// map, its templates and its tilesets are all outside input. A refused map says so in one line;
-// an accepted one answers every question the game asks with numbers; nothing outside the
-// scratch folder is read (a name leaving it is refused).
+// map, its templates and its tilesets are all outside input (and may name anything, in or out
+// of the scratch folder). A refused map says so in one line; an accepted one answers every
+// question the game asks with numbers.
 #include <cmath>
 #include <string>
 

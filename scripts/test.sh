@@ -20,7 +20,8 @@ fi
 if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   CC=clang CXX=clang++ BUILD_DIR=build-sanitize BUILD_TYPE=Debug bash scripts/build.sh \
     -DSWEETSWAP_SANITIZE=ON -DSWEETSWAP_BENCH=OFF -DSWEETSWAP_SDL=OFF -DSWEETSWAP_WERROR=ON
-  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" --timeout 900
+  ASAN_OPTIONS=detect_leaks=0 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt \
+    ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" --timeout 900
 fi
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"

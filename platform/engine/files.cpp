@@ -338,7 +338,10 @@ bool FileUtils::isInsideSearchPaths(const std::string& path) const {
 }
 
 std::string FileUtils::fullPathForReference(const std::string& referrer, const std::string& name,
-                                            bool lookUp, std::string& why) const {
+                                            bool lookUp, std::string& why, bool* refused) const {
+  bool refusedHere = false;
+  if (!refused) refused = &refusedHere;
+  *refused = true;
   const std::string quoted = "'" + (name.size() > 80 ? name.substr(0, 80) + "..." : name) + "'";
   if (name.empty()) {
     why = "no file named";
@@ -360,19 +363,26 @@ std::string FileUtils::fullPathForReference(const std::string& referrer, const s
            (own == "/" || beside[own.size()] == '/');
   };
   const bool besideInside = isInsideSearchPaths(beside) || insideOwnFolder();
-  if (besideInside && isRegularFile(beside)) return beside;
+  if (besideInside && isRegularFile(beside)) {
+    *refused = false;
+    return beside;
+  }
   if (lookUp) {
     // Looked up like a name of the game's own, as long as it does not climb out of the folder
     // it is looked up in.
     const std::string rel = normalizePath(name);
     if (rel != ".." && rel.compare(0, 3, "../") != 0) {
       std::string found = fullPathForFilename(rel);
-      if (!found.empty()) return found;
+      if (!found.empty()) {
+        *refused = false;
+        return found;
+      }
     } else if (!besideInside) {
       why = quoted + " leads out of the game's folders";
       return "";
     }
   }
+  *refused = !besideInside;
   why = besideInside ? quoted + " not found" : quoted + " leads out of the game's folders";
   return "";
 }

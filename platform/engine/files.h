@@ -51,8 +51,9 @@ class FileUtils {
   /// that is simply not there gives "" and "'NAME' not found". A referrer the program opened by
   /// a full path outside those folders may also name files in its own folder and below. Symbolic
   /// links are followed (the folders are the game's; the names written in its files are not).
+  /// `refused` (when given) tells a name refused for where it leads from one that is missing.
   std::string fullPathForReference(const std::string& referrer, const std::string& name,
-                                   bool lookUp, std::string& why) const;
+                                   bool lookUp, std::string& why, bool* refused = nullptr) const;
   /// True when `path` (a full path), with "." and ".." worked out, lies inside the overlay, the
   /// data root or an absolute search path.
   bool isInsideSearchPaths(const std::string& path) const;

@@ -83,13 +83,15 @@ SpriteFrameCache* SpriteFrameCache::get() {
 
 namespace {
 
-// Finds the page image of a sheet: next to the sheet first, then through the search paths.
+// Finds the page image of a sheet: next to the sheet first, then through the search paths, and
+// only inside the game's folders (a name leading out of them is refused, and said once).
 std::string findPage(const std::string& sheetFull, const std::string& name) {
-  FileUtils* fu = FileUtils::get();
-  std::string beside = plist::joinPath(plist::dirName(sheetFull), name);
-  if (!fu->fullPathForFilename(beside).empty()) return beside;
-  if (!fu->fullPathForFilename(name).empty()) return name;
-  return "";
+  std::string why;
+  bool refused = false;
+  std::string path = FileUtils::get()->fullPathForReference(sheetFull, name, true, why, &refused);
+  if (refused)
+    logError("sprite sheet '" + sheetFull + "': texture " + why);
+  return path;
 }
 
 struct FrameData {
@@ -377,8 +379,19 @@ bool AnimationCache::addAnimationsWithFile(const std::string& plistFile) {
   // Format 2 files may name the sheets their frames come from.
   if (const plist::Value* props = root.get("properties"))
     if (const plist::Value* sheets = props->get("spritesheets"))
-      for (const plist::Value& s : sheets->array)
-        if (s.isString()) SpriteFrameCache::get()->addSpriteFramesWithFile(s.text);
+      for (const plist::Value& s : sheets->array) {
+        if (!s.isString()) continue;
+        // Beside the file first, then as the game finds names; never out of the game's folders.
+        std::string why;
+        bool refused = false;
+        std::string sheet = FileUtils::get()->fullPathForReference(full, s.text, true, why, &refused);
+        if (!sheet.empty())
+          SpriteFrameCache::get()->addSpriteFramesWithFile(sheet);
+        else if (refused)
+          logError("animations '" + full + "': sheet " + why);
+        else
+          SpriteFrameCache::get()->addSpriteFramesWithFile(s.text);  // says it is missing
+      }
 
   SpriteFrameCache* frames = SpriteFrameCache::get();
   for (const auto& [name, a] : anims->dict) {

@@ -113,6 +113,7 @@ TEST(Pause, TheGameStandsStillAndRestartIsAFreshAttempt) {
 
   const auto& paused = r.dumps[1];
   EXPECT_TRUE(paused["paused"].GetBool());
+  EXPECT_STREQ(paused["panel"].GetString(), "pause");
   EXPECT_EQ(paused["timeScale"].GetDouble(), 0.0);
   EXPECT_EQ(paused["moves"].GetInt(), start["moves"].GetInt() - 1);
   EXPECT_EQ(buttonNames(paused), (Names{"resume", "restart", "map", "music", "sound"}));
@@ -179,7 +180,9 @@ TEST(FirstAppearance, TheFirstChainLevelShowsItsCardOnce) {
   EXPECT_TRUE(shows(card, "Chains hold a candy in place:\nmake a line through it\nto break the chain"));
   EXPECT_EQ(buttonNames(card), Names{"ok"}) << "the card alone answers";
   EXPECT_EQ(card["timeScale"].GetDouble(), 0.0) << "the introduction waits for the card";
+  EXPECT_STREQ(card["panel"].GetString(), "card") << "a driver of the dump sees a panel to answer";
   EXPECT_EQ(buttonNames(first[1]), Names{"pause"});
+  EXPECT_STREQ(first[1]["panel"].GetString(), "none");
   // The restarted level shows no card; nor does the next run on the same save.
   const auto& again = first[2];
   EXPECT_EQ(again["level"].GetInt(), 7);

@@ -223,3 +223,32 @@ TEST_F(PackTest, MapGidsOutsideTheirFieldAreRefused) {
   ASSERT_TRUE(top);
   EXPECT_EQ(top->getObjectGroup("g")->objects.at(0).gid, 0x0FFFFFFFu);
 }
+
+// A sheet's page and an animation file's sheets are names inside asset files too.
+TEST_F(PackTest, SheetPagesAndAnimationSheetsOutsideThePackAreRefused) {
+  auto sheet = [](const std::string& page) {
+    return "<plist><dict><key>frames</key><dict><key>a.png</key><dict><key>frame</key>"
+           "<string>{{0,0},{4,4}}</string><key>offset</key><string>{0,0}</string>"
+           "<key>rotated</key><false/><key>sourceSize</key><string>{4,4}</string></dict></dict>"
+           "<key>metadata</key><dict><key>format</key><integer>2</integer>"
+           "<key>textureFileName</key><string>" + page + "</string></dict></dict></plist>";
+  };
+  dir.png("outside.png", 8, 8);
+  dir.png("pack/s/sheet.png", 8, 8);  // the sheet's own name, used when its page is refused
+  inPack("s/sheet.plist", sheet("../../outside.png"));
+  LogCapture log;
+  EXPECT_TRUE(SpriteFrameCache::get()->addSpriteFramesWithFile("s/sheet.plist"));
+  EXPECT_TRUE(log.oneErrorWith({"sheet.plist", "texture", "leads out"}));
+  SpriteFrame* f = SpriteFrameCache::get()->getSpriteFrameByName("a.png");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->getTexture()->getPath(), root + "/s/sheet.png");
+
+  dir.write("outside.plist", sheet("outside.png"));
+  inPack("s/anims.plist",
+         "<plist><dict><key>animations</key><dict/><key>properties</key><dict>"
+         "<key>spritesheets</key><array><string>" + dir.file("outside.plist") +
+         "</string></array></dict></dict></plist>");
+  LogCapture log2;
+  AnimationCache::get()->addAnimationsWithFile("s/anims.plist");
+  EXPECT_TRUE(log2.oneErrorWith({"anims.plist", "sheet", "absolute"}));
+}

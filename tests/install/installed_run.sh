@@ -11,7 +11,7 @@ fail() { echo "installed run: $*" >&2; exit 1; }
 
 DESTDIR=$root/dest cmake --install "$build" --prefix /usr >/dev/null
 usr=$root/dest/usr
-for f in bin/sweetswap bin/sweetswap-bot bin/sweetswap-assets \
+for f in bin/sweetswap bin/sweetswap-headless bin/sweetswap-bot bin/sweetswap-assets \
          share/sweetswap/res share/sweetswap/Level/1.json \
          share/applications/org.sweetswap.Sweetswap.desktop \
          share/metainfo/org.sweetswap.Sweetswap.metainfo.xml share/man/man6/sweetswap.6.gz \
@@ -31,6 +31,8 @@ cd "$root"
 unset SWEETSWAP_DATA
 out=$("$usr/bin/sweetswap" --headless --level 1 --seed 7 --settings "$root/save.json")
 grep -q '"level":1,' <<<"$out" || fail "level 1 did not open: $out"
+headless=$("$usr/bin/sweetswap-headless" --level 1 --seed 7 --settings "$root/save.json")
+[ "$headless" = "$out" ] || fail "the installed sweetswap-headless plays otherwise than sweetswap --headless"
 map=$("$usr/bin/sweetswap" --headless --seed 7 --settings "$root/save.json")
 grep -q '"level 1"' <<<"$map" || fail "the level map shows no level buttons: $map"
 "$usr/bin/sweetswap-bot" --levels 1 --runs 2 --seed 1 >/dev/null 2>"$root/bot.log" ||

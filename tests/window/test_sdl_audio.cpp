@@ -308,7 +308,8 @@ TEST_F(AudioTest, WavChunksAreCheckedAgainstTheFile) {
       {"float.wav", wavFile({{"fmt ", fmtBody(3, 2, 44100, 32)}, {"data", tone}}), ""},
       {"short.wav", wavFile({{"fmt ", fmtBody(1, 1, 8000, 8)}, {"data", tone, 401}}), "declares 401 bytes"},
       {"late.wav", wavFile({{"data", tone}, {"fmt ", fmtBody(1, 1, 8000, 8)}}), "before its format"},
-      {"24bit.wav", wavFile({{"fmt ", fmtBody(1, 2, 8000, 24)}, {"data", tone}}), "24 bits"},
+      {"24bit.wav", wavFile({{"fmt ", fmtBody(1, 2, 8000, 24)}, {"data", tone}}), ""},
+      {"adpcm.wav", wavFile({{"fmt ", fmtBody(2, 1, 8000, 4)}, {"data", tone}}), "(2, 4 bits)"},
       {"nodata.wav", wavFile({{"fmt ", fmtBody(1, 1, 8000, 16)}}), "no data chunk"},
       {"align.wav", [&] {
          auto f = fmtBody(1, 2, 8000, 16);

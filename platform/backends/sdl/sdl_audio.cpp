@@ -49,7 +49,7 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out) {
 
 // The samples of a RIFF WAVE file in memory, found by walking its chunks here rather than by
 // SDL_LoadWAV_RW, which allocates whatever size a header declares before it looks at the file.
-// Every chunk must lie within the file; PCM of 8, 16 or 32 bits and 32-bit float are read
+// Every chunk must lie within the file; PCM of 8, 16, 24 or 32 bits and 32-bit float are read
 // (WAVE_FORMAT_EXTENSIBLE too), mono to 8 channels, 1 kHz to 384 kHz.
 bool readWav(const std::vector<uint8_t>& b, SDL_AudioFormat& format, int& channels, int& rate,
              std::vector<uint8_t>& pcm, std::string& why) {
@@ -58,7 +58,7 @@ bool readWav(const std::vector<uint8_t>& b, SDL_AudioFormat& format, int& channe
   if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
       std::memcmp(b.data() + 8, "WAVE", 4) != 0)
     return (why = "not a RIFF WAVE file", false);
-  bool haveFormat = false;
+  bool haveFormat = false, wide24 = false;
   unsigned blockAlign = 0;
   for (size_t at = 12; at + 8 <= b.size();) {
     const uint32_t size = u32(at + 4);
@@ -78,9 +78,11 @@ bool readWav(const std::vector<uint8_t>& b, SDL_AudioFormat& format, int& channe
       if (tag == 0xFFFE && size >= 40) tag = u16(body + 24);  // the sub-format's tag
       format = tag == 1 && bits == 8    ? AUDIO_U8
                : tag == 1 && bits == 16 ? AUDIO_S16LSB
+               : tag == 1 && bits == 24 ? AUDIO_S32LSB  // widened below
                : tag == 1 && bits == 32 ? AUDIO_S32LSB
                : tag == 3 && bits == 32 ? AUDIO_F32LSB
                                         : 0;
+      wide24 = bits == 24;
       if (format == 0)
         return (why = "unsupported sample format (" + std::to_string(tag) + ", " +
                       std::to_string(bits) + " bits)",
@@ -93,7 +95,19 @@ bool readWav(const std::vector<uint8_t>& b, SDL_AudioFormat& format, int& channe
       if (!haveFormat) return (why = "its data comes before its format", false);
       if (size > kMaxEffectBytes) return (why = "too long to play", false);
       const size_t whole = size - size % blockAlign;
-      pcm.assign(b.begin() + long(body), b.begin() + long(body + whole));
+      if (!wide24) {
+        pcm.assign(b.begin() + long(body), b.begin() + long(body + whole));
+        return true;
+      }
+      // SDL has no 24-bit format: each sample becomes the top three bytes of a 32-bit one.
+      if (whole / 3 * 4 > kMaxEffectBytes) return (why = "too long to play", false);
+      pcm.resize(whole / 3 * 4);
+      for (size_t i = 0, o = 0; i + 2 < whole; i += 3, o += 4) {
+        pcm[o] = 0;
+        pcm[o + 1] = b[body + i];
+        pcm[o + 2] = b[body + i + 1];
+        pcm[o + 3] = b[body + i + 2];
+      }
       return true;
     }
     at = body + size + (size & 1);  // chunks are padded to an even size
