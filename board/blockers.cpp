@@ -10,10 +10,10 @@
 #include <string>
 
 #include "board/Candy.h"
-#include "board/blocker_kinds.h"
 #include "board/GameScene.h"
 #include "board/Tiles.h"
 #include "board/Utility.h"
+#include "board/blocker_kinds.h"
 #include "board/special_fx.h"
 #include "engine/actions.h"
 #include "engine/check.h"

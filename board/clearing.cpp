@@ -12,12 +12,12 @@
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Utility.h"
+#include "board/sound_hook.h"
 #include "effects/MySprite.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
-#include "progress/LevelPage.h"
 
 
 namespace {
@@ -158,7 +158,7 @@ void GameScene::blast(int row, int column, int kind) {
   gamePlayLayer->addChild(points, board::kZPoints);
   points->runAction(sequence({spawn({fadeOut(0.8f), moveBy(0.8f, {0.0f, 150.0f})}), removeSelf()}));
 
-  LevelPage::playSoundEffect("sound/match2.wav");
+  board::playSound("sound/match2.wav");
 
   // An area bomb going off: three growing, turning flashes and a short shake of the board.
   Candy* candy = candy_List[row][column];

@@ -8,10 +8,10 @@
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Utility.h"
+#include "board/sound_hook.h"
 #include "effects/MySprite.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
-#include "progress/LevelPage.h"
 
 
 namespace {
@@ -81,7 +81,7 @@ void GameScene::swap(int rowStep, int columnStep) {
         movesNbomb();
         CommonActions::animateSprite(a, b);
       } else {
-        LevelPage::playSoundEffect("sound/no_match.ogg");
+        board::playSound("sound/no_match.ogg");
         CommonActions::reverseAnimate(a, b);
       }
       return;
