@@ -24,7 +24,6 @@
 #include "engine/actions.h"
 #include "board/BoardCodes.h"
 #include "board/HintCandy.h"
-#include "goals/SpecialTargetSprite.h"
 
 class Candy;
 class Tiles;
