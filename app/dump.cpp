@@ -25,6 +25,7 @@
 #include "screens/BoardCursor.h"
 #include "screens/Controller.h"
 #include "screens/Loading.h"
+#include "screens/Notice.h"
 #include "screens/PausePanel.h"
 
 namespace app {
@@ -66,7 +67,8 @@ void calls(Writer& w, const char* key, const std::vector<std::string>& list) {
 
 // The pictures that come and go over the board: praise, banners, popups.
 const char* const kPopups[] = {"good.png",       "perfect.png", "excellent.png", "movebonus.png",
-                               "nomorematch.png", "nice.png",    "whoops.png"};
+                               "nomorematch.png", "nice.png",    "whoops.png",
+                               "delicious.png",   "sugarrush.png"};
 
 void popupsOn(eng::Node* layer, std::vector<std::string>& out) {
   if (!layer) return;
@@ -126,6 +128,51 @@ void endOfLevel(Writer& w, GameScene* game) {
   w.Int(game ? game->cascadePoints : 0);
 }
 
+// True while something of the screen lies over the board and takes every touch: the pause
+// panel, a first-appearance card, a notice.
+bool boardCovered() {
+  eng::Scene* scene = eng::Director::get()->getRunningScene();
+  PausePanel* pause = PausePanel::current();
+  return (pause && pause->isPaused()) || (scene && scene->getChildByName("firstAppearance")) ||
+         screens::Notice::current();
+}
+
+// What an outside player needs beside the full arrays: the swaps the game would take now, what
+// became of the latest swipe, the outcome, and the visible 8 x 8 part of the board.
+void playerView(Writer& w, GameScene* game) {
+  w.Key("swaps");
+  w.StartArray();
+  const bool reachable = game && !boardCovered();
+  for (const GameScene::Swap& s : reachable ? game->acceptedSwaps() : std::vector<GameScene::Swap>{}) {
+    w.StartArray();
+    w.Int(s.row);
+    w.Int(s.column);
+    w.String(s.up ? "up" : "right");
+    w.EndArray();
+  }
+  w.EndArray();
+  using Swipe = BoardState::Swipe;
+  const Swipe last = game ? BoardState::current().lastSwipe : Swipe::None;
+  w.Key("lastSwipe");
+  w.String(last == Swipe::Accepted ? "accepted" : last == Swipe::Refused ? "refused" : "none");
+  w.Key("outcome");
+  w.String(!game                    ? "playing"
+           : game->levelComplete()  ? "won"
+           : game->panelShown == "loss" ? "lost"
+                                        : "playing");
+  auto candy = [&](int r, int c) -> Candy* { return game ? GameScene::candy_List[r][c] : nullptr; };
+  w.Key("board");
+  w.StartObject();
+  grid(w, "kinds", 8, [&](int r, int c) { return candy(r, c) ? candy(r, c)->kind : 0; });
+  grid(w, "specials", 8,
+       [&](int r, int c) { return candy(r, c) ? candy(r, c)->specialType : 0; });
+  grid(w, "codes", 8, [&](int r, int c) {
+    Tiles* t = game ? GameScene::tile_Array[r][c] : nullptr;
+    return t ? t->code : 0;
+  });
+  w.EndObject();
+}
+
 // The visible texts of the screen, in drawing order: every label shown (it and all its
 // parents visible) whose centre is on screen, with that centre in design units.
 void visibleLabels(eng::Node* node, const eng::Rect& screen, Writer& w) {
@@ -164,9 +211,31 @@ bool sceneSettled() {
     if (LevelPage::scrollView && LevelPage::scrollView->isScrolling()) return false;
     for (eng::Node* button : {page->soundButton, page->rateButton, page->musicButton})
       if (button && button->getNumberOfRunningActions() > 0) return false;
-    return true;
+    return !page->markerMoving();
   }
   return false;
+}
+
+bool swapsOnOffer() {
+  Controller* layer = runningGameLayer();
+  GameScene* game = layer ? layer->gameScene : nullptr;
+  return !game || !game->acceptedSwaps().empty();
+}
+
+bool awaitOver() {
+  Controller* layer = runningGameLayer();
+  GameScene* game = layer ? layer->gameScene : nullptr;
+  auto* director = eng::Director::get();
+  // A first-appearance card waits for its "ok" (the game stands still until then).
+  eng::Scene* scene = director->getRunningScene();
+  if (layer && scene && scene->getChildByName("firstAppearance") && !director->isInTransition() &&
+      director->getEventDispatcher()->isEnabled())
+    return true;
+  if (!game) return false;
+  if (game->levelComplete() || game->panelShown == "loss" || game->panelShown == "offer")
+    return true;
+  return game->guideArrowA && !director->isInTransition() &&
+         director->getEventDispatcher()->isEnabled() && !Utility::fill_Matrix;
 }
 
 std::string stateDump() {
@@ -194,6 +263,10 @@ std::string stateDump() {
     w.Double(LevelPage::scrollView ? LevelPage::scrollView->getScrolledPercentVertical() : 0.0);
     w.Key("menuOpen");
     w.Bool(runningLayer<LevelPage>()->menuOpen);
+    w.Key("starTotal");
+    w.Int(LevelPage::starTotal());
+    w.Key("marker");
+    w.Int(runningLayer<LevelPage>()->markerLevel);
     w.EndObject();
   }
   w.Key("visible");
@@ -269,6 +342,8 @@ std::string stateDump() {
     w.Bool(cursor->picked());
     w.EndObject();
   }
+
+  playerView(w, game);
 
   endOfLevel(w, game);
 

@@ -58,6 +58,12 @@ void printDump() {
   std::fflush(stdout);
 }
 
+bool playHook(int level, const double* seed, std::string& error) {
+  std::optional<uint32_t> s;
+  if (seed) s = uint32_t(*seed);
+  return app::playLevel(level, s, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +91,9 @@ int main(int argc, char** argv) {
     hooks.dump = printDump;
     hooks.settled = app::sceneSettled;
     hooks.quitting = [] { return eng::Director::get()->isEnding(); };
+    hooks.play = playHook;
+    hooks.decided = app::awaitOver;
+    hooks.hasSwaps = app::swapsOnOffer;
     if (options.interactive) {
       int ended = app::runInteractive(std::cin, hooks, [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
@@ -157,6 +166,9 @@ int main(int argc, char** argv) {
     hooks.dump = printDump;
     hooks.settled = app::sceneSettled;
     hooks.quitting = [&] { return window.quitRequested() || eng::Director::get()->isEnding(); };
+    hooks.play = playHook;
+    hooks.decided = app::awaitOver;
+    hooks.hasSwaps = app::swapsOnOffer;
     hooks.screenshot = [&](const std::string& file) {
       window.drawFrame();
       bool ok = window.saveScreenshot(file);

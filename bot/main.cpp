@@ -205,8 +205,8 @@ int writeOutputs(const bot::RunSet& set, const std::vector<bot::RunResult>& resu
     }
   }
   if (!plotFile.empty()) {
-    const std::string title = "SWEETSWAP " + set.policy + " BOT  " + std::to_string(perLevel) +
-                              " RUNS PER LEVEL";
+    const std::string title = "Sweetswap: " + set.policy + " bot, " + std::to_string(perLevel) +
+                              " runs per level";
     if (!bot::writePlot(plotFile, stats, title)) {
       std::fprintf(stderr, "sweetswap-bot: cannot write the plot '%s'\n", plotFile.c_str());
       status = 2;
@@ -289,10 +289,51 @@ int mergeMain(int argc, char** argv) {
   return status;
 }
 
+// sweetswap-bot plot REPORT PNG: the plot of a report written before (docs/level-curve.png
+// from docs/level-report.json), without playing anything.
+int plotMain(int argc, char** argv) {
+  CLI::App cli{"sweetswap-bot plot: draws the plot of a JSON report written by --report.",
+               "sweetswap-bot plot"};
+  std::string reportFile, plotFile;
+  cli.add_option("report", reportFile, "The JSON report (--report of a run or of merge)")->required();
+  cli.add_option("png", plotFile, "The PNG to write")->required();
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::printf("%s", cli.help().c_str());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "sweetswap-bot plot: %s (see --help)\n", e.what());
+    return 2;
+  }
+  constexpr size_t kMaxReportBytes = size_t(64) << 20;
+  std::string text, error, policy;
+  std::vector<bot::LevelStats> stats;
+  int perLevel = 0;
+  if (!readSmallFile(reportFile, kMaxReportBytes, text, error) ||
+      !bot::parseReport(text, stats, policy, perLevel, error)) {
+    if (error.rfind(reportFile, 0) != 0) error = reportFile + ": " + error;
+    std::fprintf(stderr, "sweetswap-bot plot: %s\n", error.c_str());
+    return 2;
+  }
+  const std::string title = "Sweetswap: " + (policy.empty() ? std::string("the") : policy) +
+                            " bot, " + std::to_string(perLevel) + " runs per level";
+  if (!bot::writePlot(plotFile, stats, title)) {
+    std::fprintf(stderr, "sweetswap-bot plot: cannot write the plot '%s'\n", plotFile.c_str());
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
+
+#ifndef SWEETSWAP_VERSION
+#define SWEETSWAP_VERSION "unknown"
+#endif
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "merge") return mergeMain(argc - 1, argv + 1);
+  if (argc >= 2 && std::string(argv[1]) == "plot") return plotMain(argc - 1, argv + 1);
   CLI::App cli{"sweetswap-bot: plays levels many times and reports how hard they are.",
                "sweetswap-bot"};
   std::string levelSpec = "1-192", policyName = "greedy", reportFile, plotFile, overlayDir,
@@ -327,10 +368,20 @@ int main(int argc, char** argv) {
   cli.add_option("--shards", shardCount,
                  "Number of shards of a Kubernetes Indexed Job (with JOB_COMPLETION_INDEX)")
       ->check(CLI::Range(1, 100000));
+  cli.set_version_flag("--version", std::string("sweetswap-bot ") + SWEETSWAP_VERSION);
   cli.footer("\nsweetswap-bot merge SHARD.json... --report ALL.json [--plot PNG] joins shard files "
-             "into the report a single run would have written.");
+             "into the report a single run would have written; sweetswap-bot plot REPORT.json PNG draws "
+             "the plot of a report.\n"
+             "Exit statuses: 0 every level was played; 2 a bad option or value, an unknown level, a "
+             "level file that cannot be played (in a batch the other levels are still played), or a "
+             "report or plot that cannot be written.\n"
+             "The bot keeps its own progress store in memory (under /dev/shm when there is one) and "
+             "never touches the player's save.");
   try {
     cli.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    std::printf("%s\n", e.what());
+    return 0;
   } catch (const CLI::CallForHelp&) {
     std::printf("%s", cli.help().c_str());
     return 0;

@@ -86,11 +86,14 @@ void GameScene::check_level_completed_or_not() {
   }
 
   if (m > 0) {
-    // Praise for the cascade since the last check: 7-8, 9-14 and 15 or more cleared candies.
+    // Praise for the cascade since the last check: 7-8, 9-14, 15-20, 21-29 and 30 or more
+    // cleared candies, each a bigger word.
     const int p = cascadePoints;
     if (p >= 475 && p <= 623) praisePopup(effectsLayer, "good.png", 1.5f, -84.0f);
     else if (p >= 625 && p <= 999) praisePopup(effectsLayer, "perfect.png", 1.0f, -84.0f);
-    else if (p >= 1000) praisePopup(effectsLayer, "excellent.png", 1.0f, -84.0f);
+    else if (p >= 1000 && p < 1470) praisePopup(effectsLayer, "excellent.png", 1.0f, -84.0f);
+    else if (p >= 1470 && p < 2100) praisePopup(effectsLayer, "delicious.png", 1.0f, -84.0f);
+    else if (p >= 2100) praisePopup(effectsLayer, "sugarrush.png", 1.0f, -84.0f);
     cascadePoints = 0;
     if (hintCheck) {
       hints();

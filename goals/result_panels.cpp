@@ -208,10 +208,11 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
   }
 
   if (game->saveFailed) {
-    auto warning = eng::Label::createWithBMFont(kScoreFont, "Progress could not be saved",
+    auto warning = eng::Label::createWithBMFont("res/assests/body.fnt",
+                                                "Progress could not be saved",
                                                 eng::TextAlign::Center);
-    warning->setScale(0.45f);
-    warning->setColor(eng::Color3B{255, 90, 90});
+    warning->setScale(0.72f);
+    warning->setColor(eng::Color3B{255, 120, 120});
     warning->setPosition(ps.width * 0.5f, ps.height * 0.225f);
     panel->addChild(warning, 4);
   }

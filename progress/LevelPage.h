@@ -108,6 +108,10 @@ class LevelPage : public eng::Layer {
   /// `lockedImage`, each with its number.
   void object_draw(const std::string& groupName, const std::string& unlockedImage,
                    const std::string& lockedImage, eng::TMXTiledMap* map);
+  /// Fills the scene's surround (a wide window's bars) with the meadow beside the path.
+  void dressMapSides(eng::Scene* scene);
+  /// The world headers across the path and the marker (gliding after a win; see markerShownAt).
+  void placeWorldsAndMarker();
   /// Starts `level` when it is unlocked: opens its game screen (no transition), then asks the
   /// host to have a rewarded video ready. A locked level does nothing.
   void bttntouch(int level);
@@ -120,6 +124,19 @@ class LevelPage : public eng::Layer {
   /// The scroll percentage that shows the button placed at height `y` of the map
   /// kFirstViewHeight above the bottom of a view `viewHeight` tall (clamped to the ends).
   static float firstViewPercent(int y, float viewHeight);
+  /// The scroll percentage of the first view, showing level `level`: the height above the bottom
+  /// starts at kFirstViewHeight and moves in steps until no level button's centre lies under a
+  /// fixed button (settings, privacy, the star total); the first clear height wins.
+  float firstViewFor(int level) const;
+  /// The stars collected on every level (0-3 each).
+  static int starTotal();
+  /// The world (0 first) that level `level` belongs to, and each world's name.
+  static int worldOf(int level) { return (level - 1) / kWorldLevels; }
+  static const char* worldName(int world);
+  /// The level the marker stands on; while it glides, the level it left. 0 without a map.
+  int markerLevel = 0;
+  /// The marker glides from the level it left to the newest unlocked one.
+  bool markerMoving() const;
   /// Drawing: first hides the pictures and level buttons outside the view (where it is as this
   /// frame is drawn), so a frame draws only what shows.
   void visit(eng::Renderer& renderer, const eng::Affine& parentToWorld) override;
@@ -143,6 +160,16 @@ class LevelPage : public eng::Layer {
   std::vector<eng::Node*> pictures;
   /// Hide what lies outside the view when drawing (off only to measure what it saves).
   bool hideOutsideView = true;
+  /// The marker, the star total and the world headers across the path (one per world).
+  eng::Node* marker = nullptr;
+  eng::Node* starTotalPlate = nullptr;
+  std::vector<eng::Node*> worldHeaders;
+  /// The meadow beside the path in a wide window's bars (in the scene's surround), and its pieces.
+  eng::Node* mapSides = nullptr;
+  std::vector<eng::Node*> sides;
+  /// The newest unlocked level the last built map showed (0 before the first): a map built with
+  /// a higher one lets the marker glide there from it.
+  static int markerShownAt;
 
   static constexpr float kInnerWidth = 768.0f, kInnerHeight = 14729.0f;
   static constexpr int kPictureCount = 13;
@@ -154,4 +181,9 @@ class LevelPage : public eng::Layer {
   static constexpr float kMenuStep = 100.0f, kMenuStepSeconds = 0.2f;
   /// Height of the view above its bottom edge where the newest level opens.
   static constexpr float kFirstViewHeight = 180.0f;
+  /// Levels per world; the map's worlds and their headers.
+  static constexpr int kWorldLevels = 20;
+  static constexpr int kWorldCount = (kLevelCount + kWorldLevels - 1) / kWorldLevels;
+  /// The marker's glide (seconds) and the unlocked button's pop when it arrives.
+  static constexpr float kMarkerGlideSeconds = 0.9f, kUnlockPopSeconds = 0.35f;
 };

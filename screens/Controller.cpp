@@ -83,10 +83,10 @@ static void showUnplayableLevel(Controller* layer, const std::string& why) {
                            ->fullPathForFilename(LevelReadFromJson::fileName(Controller::levelNo))
                            .empty();
   auto detail = eng::Label::createWithBMFont(
-      "res/assests/score.fnt", missing ? "Its level file is missing." : "Its level file is damaged.",
+      "res/assests/body.fnt", missing ? "Its level file is missing." : "Its level file is damaged.",
       eng::TextAlign::Center);
   detail->setPosition(origin.x + size.width * 0.5f, origin.y + size.height * 0.48f);
-  detail->setScale(0.45f);
+  detail->setScale(0.7f);
   layer->addChild(detail, 51);
   layer->runAction(eng::act::sequence(
       {eng::act::delay(3.0f), eng::act::call([] { screens::goToLevelMap(0.5f); })}));

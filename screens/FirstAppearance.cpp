@@ -1,5 +1,6 @@
 // First-appearance cards (see the header).
 #include "screens/FirstAppearance.h"
+#include "screens/WindowSides.h"
 
 #include <algorithm>
 #include <memory>
@@ -142,6 +143,7 @@ void showNext(std::shared_ptr<Queue> q) {
   });
   shade->addChild(ok, 1);
   scene->addChild(shade, kCardZ);
+  screens::shadeWindowSides(shade);
   d->getEventDispatcher()->setEnabled(true);
 }
 

@@ -1,5 +1,6 @@
 // The pause button, the pause panel and its question, and the tap that skips the end show.
 #include "screens/PausePanel.h"
+#include "screens/WindowSides.h"
 
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
@@ -178,6 +179,7 @@ void PausePanel::pauseGame() {
       });
     }
   addChild(shade, 1);
+  screens::shadeWindowSides(static_cast<eng::LayerColor*>(shade.get()));
   panel = shade;
 }
 
@@ -224,6 +226,7 @@ void PausePanel::askToLeave() {
   shade->addChild(yes, 1);
   shade->addChild(no, 1);
   addChild(shade, 2);
+  screens::shadeWindowSides(static_cast<eng::LayerColor*>(shade.get()));
   question = shade;
 }
 

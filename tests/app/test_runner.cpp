@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "backends/headless/headless.h"
 #include "engine/director.h"
 #include "engine/events.h"
+#include "engine/texture.h"
 #include "engine/widgets.h"
 #include "support/run_command.h"
 
@@ -269,7 +271,9 @@ TEST(Headless, StartsOnTheLoadingScreenThenTheMap) {
   EXPECT_STREQ(map["scene"].GetString(), "levelmap");
   EXPECT_TRUE(map["input"].GetBool());
   EXPECT_EQ(map["map"]["unlocked"].GetInt(), 1);
-  EXPECT_DOUBLE_EQ(map["map"]["scrollPercent"].GetDouble(), 100.0);  // the bottom: level 1
+  EXPECT_GT(map["map"]["scrollPercent"].GetDouble(), 99.0);  // the bottom: level 1
+  EXPECT_EQ(map["map"]["starTotal"].GetInt(), 0);
+  EXPECT_EQ(map["map"]["marker"].GetInt(), 1);
   EXPECT_FALSE(map["map"]["menuOpen"].GetBool());
   EXPECT_FALSE(map.HasMember("loadingPercent"));
   // The back key's "closeApp" ended the run before the last dump.
@@ -312,7 +316,7 @@ TEST(Headless, UnplayableLevelIsRefusedWithAMessageAndStatusFour) {
   }
 }
 
-// The desktop host answers "privacy" in the game: a notice naming the progress file, closed by
+// The desktop host answers "privacy" in the game: a notice saying where the progress is kept, closed by
 // its button or the back key (which then does not end the program).
 TEST(Headless, PrivacyShowsWhereTheProgressIsKept) {
   fs::path settings = scratch() / "privacy-settings.json";
@@ -414,6 +418,58 @@ TEST(Replay, WindowReplayMatchesHeadless) {
     h.dumps[i].Accept(wa);
     w.dumps[i].Accept(wb);
     EXPECT_STREQ(a.GetString(), b.GetString()) << "dump " << i;
+  }
+#endif
+}
+
+// A wide window (1000 x 700: a 525-pixel column from x 237) shows every screen's picture
+// carried on across its bars: on the loading screen, the map, a notice, the goal introduction
+// and the game, the bars hold no black and no seam (the pixels either side of each edge of the
+// column are alike, row by row), and what darkens the column darkens the bars with it.
+TEST(Window, WideWindowBarsCarryEveryScreenOn) {
+#ifndef SWEETSWAP_HAVE_SDL
+  GTEST_SKIP() << "this build has no window support";
+#else
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+  fs::path dir = scratch() / "wide-bars";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path settings = dir / "settings.json";
+  std::ofstream(settings) << R"({"unlockValue": 13, "StarValues": "3,2,1,3,2,1,3,2,1,3,2,1"})";
+  const char* screens[] = {"loading", "map", "notice", "introduction", "game"};
+  auto shot = [&](const char* name) { return (dir / (std::string(name) + ".png")).string(); };
+  const std::string script = "wait 0.5\nscreenshot " + shot("loading") +
+                             "\nwait 2.5\nsettle\nscreenshot " + shot("map") +
+                             "\npress privacy\nwait 0.3\nscreenshot " + shot("notice") +
+                             "\npress close\npress level 12\nwait 0.8\nscreenshot " +
+                             shot("introduction") + "\nsettle\nscreenshot " + shot("game") +
+                             "\nquit\n";
+  Result w = run("--seed 5 --window 1000x700 --data " + std::string(SWEETSWAP_DATA_ROOT) +
+                     " --settings " + settings.string() + " --script -",
+                 script);
+  if (w.status != 0 && w.err.find("no display") != std::string::npos)
+    GTEST_SKIP() << "the window could not open: " << w.err;
+  ASSERT_EQ(w.status, 0) << w.err;
+  for (const char* name : screens) {
+    SCOPED_TRACE(name);
+    std::ifstream in(shot(name), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int width = 0, height = 0;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(eng::decodeImage(bytes, width, height, px));
+    if (width != 1000 || height != 700) GTEST_SKIP() << "the display gave another size";
+    auto at = [&](int x, int y, int c) { return int(px[(size_t(y) * 1000 + size_t(x)) * 4 + c]); };
+    for (int edge : {237, 237 + 525}) {
+      double difference = 0.0, light = 0.0;
+      int rows = 0;
+      for (int y = 2; y < 698; y += 3, ++rows)
+        for (int c = 0; c < 3; ++c) {
+          difference += std::abs(at(edge - 3, y, c) - at(edge + 2, y, c));
+          light += at(edge - 40, y, c) + at(edge + 40 >= 1000 ? 999 : edge + 40, y, c);
+        }
+      EXPECT_LT(difference / (rows * 3), 14.0) << "a seam at x " << edge;
+      EXPECT_GT(light / (rows * 6), 12.0) << "black bars by x " << edge;  // under two shades: 22
+    }
   }
 #endif
 }

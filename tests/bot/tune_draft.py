@@ -27,13 +27,17 @@ try:
     assert tuned["move"] < 80, tuned["move"]
     assert {k: v for k, v in tuned.items() if k != "move"} == \
         {k: v for k, v in level.items() if k != "move"}, "the draft changed beyond its moves"
-    report = os.path.join(tmp, "report.json")
-    subprocess.run([bot, "--overlay", tmp, "--levels", "30", "--runs", "40", "--jobs", "4",
-                    "--seed", "7", "--quick-end", "--report", report], check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(report) as f:
-        row = json.load(f)["levels"][0]
-    assert row["band"][0] <= row["winRate"] <= row["band"][1], row
+    # The band holds for the mean of the two policies the levels are tuned against.
+    rows = []
+    for policy in ("greedy", "specials"):
+        report = os.path.join(tmp, "report-%s.json" % policy)
+        subprocess.run([bot, "--overlay", tmp, "--levels", "30", "--runs", "40", "--jobs", "4",
+                        "--seed", "7", "--quick-end", "--policy", policy, "--report", report],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(report) as f:
+            rows.append(json.load(f)["levels"][0])
+    rate = (rows[0]["winRate"] + rows[1]["winRate"]) / 2
+    assert rows[0]["band"][0] <= rate <= rows[0]["band"][1], rows
     # A level without a draft is an error, not a silent pass.
     missing = subprocess.run([sys.executable, os.path.join(source, "tools", "leveldesign",
                               "tune_levels.py"), "--bot", bot, "--overlay", tmp, "--levels", "31"],

@@ -70,7 +70,8 @@ class EndOfLevel : public GameFixture {
     for (eng::Node* layer : {static_cast<eng::Node*>(game()->effectsLayer.get()),
                              static_cast<eng::Node*>(game()->panels->panelLayer.get())})
       for (const auto& child : layer->getChildren())
-        for (const char* popup : {"good.png", "perfect.png", "excellent.png", "movebonus.png",
+        for (const char* popup : {"good.png", "perfect.png", "excellent.png", "delicious.png",
+                                  "sugarrush.png", "movebonus.png",
                                   "nomorematch.png", "nice.png", "whoops.png"})
           if (child->getName() == popup) names.push_back(popup);
     return names;
@@ -108,7 +109,8 @@ TEST_F(EndOfLevel, PraiseBandsForTheCascadeSinceTheLastCheck) {
     int cleared;
     const char* praise;  // "" for none
   } cases[] = {{6, ""}, {7, "good.png"}, {8, "good.png"}, {9, "perfect.png"},
-               {14, "perfect.png"}, {15, "excellent.png"}};
+               {14, "perfect.png"}, {15, "excellent.png"}, {20, "excellent.png"},
+               {21, "delicious.png"}, {29, "delicious.png"}, {30, "sugarrush.png"}};
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.cleared);
     TearDown();

@@ -124,6 +124,19 @@ def job_map(i):
     return {"files": {"res/Sprites/%d.jpg" % i: common.jpg_bytes(mapgen.make_picture(i), 90)}}
 
 
+def job_map_sides(first, last):
+    """The meadow beside the path of pictures first..last in one picture: a row per picture, the
+    highest at the top (so rows that touch on the map touch here too), each row its left piece
+    then its right one."""
+    rows = [mapgen.make_sides(i) for i in range(last, first - 1, -1)]
+    w, h = rows[0][0].width, rows[0][0].height
+    sides = Image.new("RGB", (2 * w, h * len(rows)))
+    for r, (left, right) in enumerate(rows):
+        sides.paste(left, (0, r * h))
+        sides.paste(right, (w, r * h))
+    return {"files": {"res/Sprites/sides%d-%d.jpg" % (first, last): common.jpg_bytes(sides, 90)}}
+
+
 def job_tmx():
     return {"files": {"res/Sprites/untitled.tmx": mapgen.make_tmx()}}
 
@@ -150,6 +163,7 @@ def _run_job(job):
 
 
 JOBS = ([("job_music", ()), ("job_effects", ())] + [("job_map", (i,)) for i in range(1, 14)]
+        + [("job_map_sides", (1, 7)), ("job_map_sides", (8, 13))]
         + [("job_board_frames", ()), ("job_candies", ()), ("job_panel_frames", ()),
            ("job_panel_files", ()), ("job_board_files", ()), ("job_fonts", ()),
            ("job_particles", ()), ("job_tmx", ()), ("job_hud_frames", ()),

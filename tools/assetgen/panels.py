@@ -8,6 +8,7 @@ import math
 import random
 
 import cairo
+from PIL import Image
 
 from common import (CREAM, DARK, GOLD, GOLD_DARK, PINK, PLUM, WHITE, darken, glossy_fill, hexrgb,
                     highlight, lighten, lollipop, outlined_text, plain_text, render, rounded_rect,
@@ -335,10 +336,11 @@ def level_button(ctx, w, h, locked):
 
 
 def star_badge(ctx, w, h, n):
-    """Stars earned on a level, on an arc across the top of the 180 px level button."""
+    """Stars earned on a level, in a small smile inside the lower half of the 180 px level
+    button (the game centres the number above them)."""
     cx = w / 2
-    for i, (dx, dy, tilt) in enumerate(((-52, 40, -0.3), (0, 22, 0.0), (52, 40, 0.3))):
-        size = 44 if i == 1 else 38
+    for i, (dx, dy, tilt) in enumerate(((-40, 124, -0.3), (0, 134, 0.0), (40, 124, 0.3))):
+        size = 38 if i == 1 else 34
         ctx.save()
         ctx.translate(cx + dx, dy)
         ctx.rotate(tilt)
@@ -358,6 +360,75 @@ def star_badge(ctx, w, h, n):
         ctx.set_line_width(3.5)
         ctx.stroke()
         ctx.restore()
+
+
+def map_marker(ctx, w, h):
+    """The map's marker on the newest unlocked level: a pin with a wrapped sweet, its point at
+    the bottom centre of the picture."""
+    cx, r = w / 2, w / 2 - 6
+    cy = r + 4
+    ctx.save()
+    ctx.translate(0, 3)
+    ctx.move_to(cx, h - 3)
+    ctx.curve_to(cx - r * 0.5, cy + r * 0.9, cx - r, cy + r * 0.4, cx - r, cy)
+    ctx.arc(cx, cy, r, math.pi, 0)
+    ctx.curve_to(cx + r, cy + r * 0.4, cx + r * 0.5, cy + r * 0.9, cx, h - 3)
+    ctx.restore()
+    ctx.set_source_rgba(0, 0, 0, 0.3)
+    ctx.fill()
+    ctx.move_to(cx, h - 3)
+    ctx.curve_to(cx - r * 0.5, cy + r * 0.9, cx - r, cy + r * 0.4, cx - r, cy)
+    ctx.arc(cx, cy, r, math.pi, 0)
+    ctx.curve_to(cx + r, cy + r * 0.4, cx + r * 0.5, cy + r * 0.9, cx, h - 3)
+    ctx.close_path()
+    ctx.set_source(vgradient(ctx, 0, h, [(0, hexrgb("#ffe36b")), (1, hexrgb("#ff9a1f"))]))
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*PLUM)
+    ctx.set_line_width(4)
+    ctx.stroke()
+    # The sweet: a round candy with twisted wrapper ends.
+    for sgn in (-1, 1):
+        ctx.move_to(cx + sgn * r * 0.38, cy)
+        ctx.line_to(cx + sgn * r * 0.78, cy - r * 0.26)
+        ctx.line_to(cx + sgn * r * 0.78, cy + r * 0.26)
+        ctx.close_path()
+        ctx.set_source_rgb(*hexrgb("#ff5fa8"))
+        ctx.fill_preserve()
+        ctx.set_source_rgb(*PLUM)
+        ctx.set_line_width(2.5)
+        ctx.stroke()
+    ctx.arc(cx, cy, r * 0.42, 0, 2 * math.pi)
+    glossy_fill(ctx, cx, cy, r * 0.42, hexrgb("#ff5fa8"), light=0.5, dark=0.3)
+    ctx.set_source_rgb(*PLUM)
+    ctx.set_line_width(2.5)
+    ctx.stroke()
+    highlight(ctx, cx - r * 0.3, cy - r * 0.5, r * 0.3, r * 0.13, alpha=0.6)
+
+
+def star_total_plate(ctx, w, h):
+    """The map's star total: a plum pill with a gold star on its left; the game writes the
+    number on the right part."""
+    rounded_rect(ctx, 4, 6, w - 8, h - 10, (h - 10) / 2)
+    ctx.set_source_rgba(0, 0, 0, 0.3)
+    ctx.fill()
+    rounded_rect(ctx, 4, 3, w - 8, h - 10, (h - 10) / 2)
+    ctx.set_source(vgradient(ctx, 3, h - 7, [(0, hexrgb("#7a3f9a")), (1, hexrgb("#4a1c5e"))]))
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*CREAM)
+    ctx.set_line_width(3)
+    ctx.stroke()
+    sr = (h - 10) * 0.48
+    star(ctx, 4 + (h - 10) / 2, 3 + (h - 10) / 2, sr, sr * 0.5, round_r=3)
+    ctx.set_source(vgradient(ctx, 0, h, [(0, lighten(GOLD, 0.5)), (1, GOLD)]))
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*PLUM)
+    ctx.set_line_width(3)
+    ctx.stroke()
+
+
+def world_header(ctx, w, h):
+    """The banner across the path where a world of 20 levels begins (the game writes its name)."""
+    ribbon(ctx, w, h)
 
 
 # --- larger pictures --------------------------------------------------------------------------
@@ -404,10 +475,8 @@ def ribbon(ctx, w, h):
 
 
 def target_panel(ctx, w, h):
+    # The game writes the level number, the goals with their counts and the moves on it.
     panel(ctx, 0, 0, w, h, r=36)
-    outlined_text(ctx, "GOALS", w / 2, 56, 48, fill=lighten(GOLD, 0.3), fill2=GOLD_DARK,
-                  outline=PLUM)
-    plain_text(ctx, "Complete these to win the level", w / 2, 112, 24, PLUM)
 
 
 def offer_panel(ctx, w, h):
@@ -547,14 +616,21 @@ def hills(ctx, w, h, y, color, amp, seed):
     ctx.fill()
 
 
+LOADING_SIDE = 1024  # each side piece of the loading screen; beyond it the game mirrors it
+
+
 def loading_background(ctx, w, h):
+    """The loading screen with its side pieces: w = 2 x LOADING_SIDE + 768, one picture so the
+    sky, the hills and the row of lollipops carry on into a wide window's bars."""
     rng = random.Random(7)
+    mid0 = (w - 768) / 2
     sky(ctx, w, h, rng, top=hexrgb("#ff9fd0"), bot=hexrgb("#ffe4a8"))
     hills(ctx, w, h, h * 0.78, hexrgb("#ffb0da"), 60, 11)
     hills(ctx, w, h, h * 0.86, hexrgb("#ff7fbf"), 50, 12)
-    for i in range(6):
-        lollipop(ctx, 70 + i * 125, h * (0.7 + 0.04 * (i % 2)), 28 + 5 * (i % 3),
-                 [hexrgb("#ff5fa8"), hexrgb("#5fc8ff"), hexrgb("#ffd23f")][i % 3], WHITE)
+    colours = [hexrgb("#ff5fa8"), hexrgb("#5fc8ff"), hexrgb("#ffd23f")]
+    for i in range(-8, 14):
+        lollipop(ctx, mid0 + 70 + i * 125, h * (0.7 + 0.04 * (i % 2)), 28 + 5 * (i % 3),
+                 colours[i % 3], WHITE)
 
 
 def title_logo(ctx, w, h):
@@ -581,6 +657,11 @@ def frames():
     out["good"] = render(260, 90, banner, "Good!", 64, hexrgb("#8fe8ff"), hexrgb("#1e7fe0"))
     out["perfect"] = render(420, 110, banner, "Perfect!", 76, hexrgb("#ffb0f0"), hexrgb("#c02fb5"))
     out["excellent"] = render(460, 110, banner, "Excellent!", 76, GOLD, hexrgb("#ff6a00"))
+    out["map_marker"] = render(72, 92, map_marker)
+    out["map_startotal"] = render(190, 70, star_total_plate)
+    out["map_worldheader"] = render(460, 110, world_header)
+    out["delicious"] = render(480, 110, banner, "Delicious!", 76, hexrgb("#9dff8a"), hexrgb("#1fae3f"))
+    out["sugarrush"] = render(500, 110, banner, "Sugar Rush!", 76, hexrgb("#ffd0f7"), hexrgb("#ff3fa8"))
     out["whoops"] = render(420, 140, banner, "Whoops!", 80, hexrgb("#ffb3a8"), hexrgb("#e0303a"),
                            "Out of moves")
     out["win_panel"] = render(560, 720, win_panel)
@@ -628,5 +709,12 @@ def files():
     out["res/Sprites/lockedbtn.png"] = render(180, 180, level_button, True)
     for n in range(4):
         out["res/Sprites/star%d.png" % n] = render(180, 180, star_badge, n)
-    jpgs = {"res/loading_page.jpg": render(768, 1136, loading_background)}
+
+    wide = render(2 * LOADING_SIDE + 768, 1136, loading_background)
+    # The side pieces in one picture: the left one, then the right one.
+    sides = Image.new("RGB", (2 * LOADING_SIDE, 1136))
+    sides.paste(wide.crop((0, 0, LOADING_SIDE, 1136)), (0, 0))
+    sides.paste(wide.crop((LOADING_SIDE + 768, 0, 2 * LOADING_SIDE + 768, 1136)), (LOADING_SIDE, 0))
+    jpgs = {"res/loading_page.jpg": wide.crop((LOADING_SIDE, 0, LOADING_SIDE + 768, 1136)),
+            "res/loading_sides.jpg": sides}
     return out, jpgs

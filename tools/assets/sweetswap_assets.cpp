@@ -7,6 +7,8 @@
 //                                           file gives {"error": "..."} and status 2; for a
 //                                           level, the cells falling candy cannot fill
 //                                           ("--sealed-meant": cut off on purpose)
+//   sweetswap-assets sync-map MAP           rewrites the level buttons' "x"/"y" properties in
+//                                           the Tiled map MAP from the objects' positions
 //   sweetswap-assets check DIR [--overlay O] a table of everything the game names that DIR (with
 //                                           the overlay O over it, as the game's --overlay) is
 //                                           missing, refuses, or holds in a suspicious form;
@@ -38,6 +40,7 @@
 #include "engine/texture.h"
 #include "engine/tmx.h"
 #include "screens/asset_manifest.h"
+#include "tools/assets/map_sync.h"
 
 namespace fs = std::filesystem;
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
@@ -483,6 +486,17 @@ int check(const std::string& dir, const std::string& overlay) {
     for (int i = 1; i <= m.mapLevels; ++i)
       if (!g->getObject(std::to_string(i)))
         rows.push_back({"missing", "map", t, "no level button object '" + std::to_string(i) + "'"});
+    // A button moved in Tiled but not synced: the game still puts it where its properties say.
+    const std::vector<uint8_t> bytes = fu->getDataFromFile(t);
+    const std::vector<bool> own =
+        assets::objectsWithOwnXY(std::string(bytes.begin(), bytes.end()), m.mapObjectGroup);
+    for (const assets::MapDisagreement& d : assets::mapDisagreements(*g, own))
+      rows.push_back({"suspicious", "map", t,
+                      "object '" + d.name + "' is centred at (" + std::to_string(d.centreX) + ", " +
+                          std::to_string(d.centreY) + ") but its \"x\"/\"y\" properties say (" +
+                          (d.propertyX.empty() ? "none" : d.propertyX) + ", " +
+                          (d.propertyY.empty() ? "none" : d.propertyY) +
+                          "): run sweetswap-assets sync-map on the map"});
   }
   // Levels: the file format (the schema beside the levels), what the game refuses, the cells
   // falling candy cannot fill and what cannot be won, all from the one level check.
@@ -527,11 +541,21 @@ int check(const std::string& dir, const std::string& overlay) {
   return missing + refused + unfillable + unwinnable > 0 ? 1 : 0;
 }
 
+#ifndef SWEETSWAP_VERSION
+#define SWEETSWAP_VERSION "unknown"
+#endif
+
 int usage(const char* why) {
   if (why) std::fprintf(stderr, "sweetswap-assets: %s\n", why);
   std::fprintf(why ? stderr : stdout,
                "usage: sweetswap-assets inspect FILE [--sealed-meant]\n"
-               "       sweetswap-assets check DIR [--overlay DIR]\n");
+               "       sweetswap-assets check DIR [--overlay DIR]\n"
+               "       sweetswap-assets sync-map MAP\n"
+               "       sweetswap-assets --version\n");
+  if (!why)
+    std::printf("exit statuses: 0 done (check: nothing the game needs is missing, refused or "
+                "unfillable); 1 check found something missing, refused or unfillable; 2 a bad "
+                "command line, or a file that cannot be read\n");
   return why ? 2 : 0;
 }
 
@@ -542,10 +566,18 @@ int main(int argc, char** argv) {
   eng::setLogSink(captureSink);
   if (args.empty()) return usage("no command");
   if (args[0] == "--help" || args[0] == "-h") return usage(nullptr);
+  if (args[0] == "--version" && args.size() == 1) {
+    std::printf("sweetswap-assets %s\n", SWEETSWAP_VERSION);
+    return 0;
+  }
   if (args[0] == "inspect") {
     if (args.size() == 3 && args[2] == "--sealed-meant") sealedMeant = true;
     else if (args.size() != 2) return usage("inspect takes one file and, optionally, --sealed-meant");
     return inspect(args[1]);
+  }
+  if (args[0] == "sync-map") {
+    if (args.size() != 2) return usage("sync-map takes one map file");
+    return assets::syncMap(args[1], screens::assetManifest().mapObjectGroup);
   }
   if (args[0] == "check") {
     if (args.size() == 2) return check(args[1], "");
