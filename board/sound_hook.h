@@ -1,6 +1,6 @@
 // How the board plays a sound effect. The sound switch belongs to the player's progress
 // (LevelPage::soundVolume), which the board must not see: the progress layer installs the player
-// that honours it (progress/LevelPage.cpp), and the board only calls board::playSound.
+// that honours it (progress/progress.cpp), and the board only calls board::playSound.
 #pragma once
 
 #ifdef SWEETSWAP_EFFECTS_CODE
