@@ -67,13 +67,17 @@ class Episodes(unittest.TestCase):
                 if terminated or truncated:
                     break
             self.assertFalse(terminated and truncated)
+            # Only an episode with the short step cap can be cut off (a short one may also end
+            # by itself first, on a level that is won or lost in a few moves).
+            if truncated:
+                self.assertEqual(self.env.max_steps, 8, "episode %d truncated" % episode)
             ends[info["outcome"] if terminated else "truncated"] += 1
             self.assertGreaterEqual(total, obs["score"])  # the score, and the goal bonus
             if terminated and info["outcome"] == "lost":
                 self.assertTrue(obs["moves"] == 0 or info["dump"]["panel"] == "loss")
             self.assertLessEqual(start_moves - obs["moves"], self.env.max_steps)
         self.assertGreater(ends["won"] + ends["lost"], 0)
-        self.assertEqual(ends["truncated"], 5)
+        self.assertGreater(ends["truncated"], 0)
         if os.environ.get("SWEETSWAP_ENV_VERBOSE"):
             print(ends, file=sys.stderr)
 
