@@ -29,7 +29,7 @@ namespace {
 constexpr int kRows = 16;
 constexpr int kColumns = 8;
 constexpr int kStoneRows = 8;
-constexpr int kGoalKinds = 22;
+constexpr int kGoalKinds = goal::kKindCount;
 constexpr int kMaxStoneValue = 30;
 // No real level comes near these; a file past them is a mistake or an attack, refused whole.
 constexpr size_t kMaxLevelFileBytes = size_t(4) << 20;
@@ -119,7 +119,8 @@ bool readGoals(const Value& doc, ParsedLevel& out, std::string& error) {
     return false;
   }
   if (g.Size() > static_cast<unsigned>(kGoalKinds)) {
-    error = "\"target_2\" has " + at(g.Size()) + " values; there are 22 goal kinds";
+    error = "\"target_2\" has " + at(g.Size()) + " values; there are " + at(kGoalKinds) +
+            " goal kinds";
     return false;
   }
   for (unsigned i = 0; i < g.Size(); ++i) {
@@ -212,6 +213,10 @@ bool board::parseLevelText(const std::string& text, int level, LevelFile& parsed
          readInt(doc, "move", parsed.move, fault, 0, kMaxMoves) &&
          readBoard(doc, level, parsed, fault) && readGoals(doc, parsed, fault) &&
          readStones(doc, parsed, fault);
+}
+
+std::string LevelReadFromJson::fileName(int number) {
+  return "Level/" + std::to_string(number) + ".json";
 }
 
 bool LevelReadFromJson::read_Json(const std::string& fileName) {
