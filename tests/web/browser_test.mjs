@@ -283,12 +283,12 @@ async function savedNames(page) {
 // What a phone downloads: the budgets of the .wasm and the .js glue, and every size gzipped.
 {
   const sizes = {};
-  for (const f of ['sweetswap.wasm', 'sweetswap.js', 'sweetswap.data', 'index.html']) {
+  for (const f of ['sweetswap.wasm', 'sweetswap.js', 'sweetswap-data.js', 'sweetswap.data', 'index.html']) {
     const bytes = fs.readFileSync(path.join(site, f));
     sizes[f] = { bytes: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
   }
   console.log(`sizes: ${JSON.stringify(sizes)}`);
-  check(sizes['sweetswap.wasm'].bytes <= 1.5 * 1024 * 1024, `the .wasm is at most 1.5 MB (${sizes['sweetswap.wasm'].bytes})`);
+  check(sizes['sweetswap.wasm'].bytes <= 800 * 1000, `the .wasm is at most 800 KB (${sizes['sweetswap.wasm'].bytes})`);
   check(sizes['sweetswap.js'].bytes <= 150 * 1024, `the .js glue is at most 150 KB (${sizes['sweetswap.js'].bytes})`);
 }
 const server = await serve();
