@@ -232,6 +232,9 @@ try {
   await until(page, 'the progress bar', () => !document.getElementById('progress').hidden, 10000);
   await page.click('#cancel');
   check(await cancelled === 'cancelled' && await page.isHidden('#progress'), 'Cancel stops an estimate');
+  // The workers Cancel replaced (started at once, while the designer looks) give the same row.
+  const est3 = await page.evaluate(() => window.sweetswapEditor.estimate({ runs: 30, seed: 11, policy: 'specials' }));
+  check(est3.row === est2.row, 'an estimate after Cancel gives the same row again');
 
   // --- the exported file on the desktop -------------------------------------------------------
   const run = spawnSync(desktop, ['--headless', '--overlay', overlay, '--level', String(LEVEL), '--seed', '3',
