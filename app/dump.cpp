@@ -15,14 +15,18 @@
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/label.h"
 #include "engine/renderer.h"
 #include "goals/GamePlayPanels.h"
 #include "goals/SpecialTargetSprite.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
 #include "engine/widgets.h"
+#include "screens/BoardCursor.h"
 #include "screens/Controller.h"
 #include "screens/Loading.h"
+#include "screens/Notice.h"
+#include "screens/PausePanel.h"
 
 namespace app {
 
@@ -63,7 +67,8 @@ void calls(Writer& w, const char* key, const std::vector<std::string>& list) {
 
 // The pictures that come and go over the board: praise, banners, popups.
 const char* const kPopups[] = {"good.png",       "perfect.png", "excellent.png", "movebonus.png",
-                               "nomorematch.png", "nice.png",    "whoops.png"};
+                               "nomorematch.png", "nice.png",    "whoops.png",
+                               "delicious.png",   "sugarrush.png"};
 
 void popupsOn(eng::Node* layer, std::vector<std::string>& out) {
   if (!layer) return;
@@ -101,8 +106,18 @@ void endOfLevel(Writer& w, GameScene* game) {
     popupsOn(game->panels ? game->panels->panelLayer.get() : nullptr, popups);
   }
   calls(w, "popups", popups);
+  // A first-appearance card or the pause panel waits for the player like the end-of-level
+  // panels do, so it is named here too: whoever drives the game by the dump sees a panel
+  // with buttons to press rather than a board that takes no swipe.
+  const char* panel = game ? game->panelShown.c_str() : "none";
+  if (game && std::string(panel) == "none") {
+    eng::Scene* scene = eng::Director::get()->getRunningScene();
+    PausePanel* pause = PausePanel::current();
+    if (scene && scene->getChildByName("firstAppearance")) panel = "card";
+    else if (pause && pause->isPaused()) panel = "pause";
+  }
   w.Key("panel");
-  w.String(game ? game->panelShown.c_str() : "none");
+  w.String(panel);
   w.Key("panelReady");
   w.Bool(game && game->panelReady);
   w.Key("finalBonus");
@@ -111,6 +126,72 @@ void endOfLevel(Writer& w, GameScene* game) {
   w.Bool(game && game->resultShown);
   w.Key("cascadePoints");
   w.Int(game ? game->cascadePoints : 0);
+}
+
+// True while something of the screen lies over the board and takes every touch: the pause
+// panel, a first-appearance card, a notice.
+bool boardCovered() {
+  eng::Scene* scene = eng::Director::get()->getRunningScene();
+  PausePanel* pause = PausePanel::current();
+  return (pause && pause->isPaused()) || (scene && scene->getChildByName("firstAppearance")) ||
+         screens::Notice::current();
+}
+
+// What an outside player needs beside the full arrays: the swaps the game would take now, what
+// became of the latest swipe, the outcome, and the visible 8 x 8 part of the board.
+void playerView(Writer& w, GameScene* game) {
+  w.Key("swaps");
+  w.StartArray();
+  const bool reachable = game && !boardCovered();
+  for (const GameScene::Swap& s : reachable ? game->acceptedSwaps() : std::vector<GameScene::Swap>{}) {
+    w.StartArray();
+    w.Int(s.row);
+    w.Int(s.column);
+    w.String(s.up ? "up" : "right");
+    w.EndArray();
+  }
+  w.EndArray();
+  using Swipe = BoardState::Swipe;
+  const Swipe last = game ? BoardState::current().lastSwipe : Swipe::None;
+  w.Key("lastSwipe");
+  w.String(last == Swipe::Accepted ? "accepted" : last == Swipe::Refused ? "refused" : "none");
+  w.Key("outcome");
+  w.String(!game                    ? "playing"
+           : game->levelComplete()  ? "won"
+           : game->panelShown == "loss" ? "lost"
+                                        : "playing");
+  auto candy = [&](int r, int c) -> Candy* { return game ? GameScene::candy_List[r][c] : nullptr; };
+  w.Key("board");
+  w.StartObject();
+  grid(w, "kinds", 8, [&](int r, int c) { return candy(r, c) ? candy(r, c)->kind : 0; });
+  grid(w, "specials", 8,
+       [&](int r, int c) { return candy(r, c) ? candy(r, c)->specialType : 0; });
+  grid(w, "codes", 8, [&](int r, int c) {
+    Tiles* t = game ? GameScene::tile_Array[r][c] : nullptr;
+    return t ? t->code : 0;
+  });
+  w.EndObject();
+}
+
+// The visible texts of the screen, in drawing order: every label shown (it and all its
+// parents visible) whose centre is on screen, with that centre in design units.
+void visibleLabels(eng::Node* node, const eng::Rect& screen, Writer& w) {
+  if (!node->isVisible()) return;
+  if (auto* label = dynamic_cast<eng::Label*>(node); label && !label->getString().empty()) {
+    const eng::Size size = label->getContentSize();
+    const eng::Vec2 centre = label->convertToWorldSpace({size.width / 2, size.height / 2});
+    if (screen.containsPoint(centre)) {
+      w.StartObject();
+      w.Key("text");
+      w.String(label->getString().c_str());
+      w.Key("x");
+      w.Double(centre.x);
+      w.Key("y");
+      w.Double(centre.y);
+      w.EndObject();
+    }
+  }
+  for (const auto& child : node->getChildren()) visibleLabels(child.get(), screen, w);
 }
 
 }  // namespace
@@ -128,11 +209,33 @@ bool sceneSettled() {
   if (runningLayer<Controller>()) return GameScene::isBoardSettled();
   if (LevelPage* page = runningLayer<LevelPage>()) {
     if (LevelPage::scrollView && LevelPage::scrollView->isScrolling()) return false;
-    for (eng::Node* button : {page->soundButton, page->rateButton})
+    for (eng::Node* button : {page->soundButton, page->rateButton, page->musicButton})
       if (button && button->getNumberOfRunningActions() > 0) return false;
-    return true;
+    return !page->markerMoving();
   }
   return false;
+}
+
+bool swapsOnOffer() {
+  Controller* layer = runningGameLayer();
+  GameScene* game = layer ? layer->gameScene : nullptr;
+  return !game || !game->acceptedSwaps().empty();
+}
+
+bool awaitOver() {
+  Controller* layer = runningGameLayer();
+  GameScene* game = layer ? layer->gameScene : nullptr;
+  auto* director = eng::Director::get();
+  // A first-appearance card waits for its "ok" (the game stands still until then).
+  eng::Scene* scene = director->getRunningScene();
+  if (layer && scene && scene->getChildByName("firstAppearance") && !director->isInTransition() &&
+      director->getEventDispatcher()->isEnabled())
+    return true;
+  if (!game) return false;
+  if (game->levelComplete() || game->panelShown == "loss" || game->panelShown == "offer")
+    return true;
+  return game->guideArrowA && !director->isInTransition() &&
+         director->getEventDispatcher()->isEnabled() && !Utility::fill_Matrix;
 }
 
 std::string stateDump() {
@@ -160,6 +263,10 @@ std::string stateDump() {
     w.Double(LevelPage::scrollView ? LevelPage::scrollView->getScrolledPercentVertical() : 0.0);
     w.Key("menuOpen");
     w.Bool(runningLayer<LevelPage>()->menuOpen);
+    w.Key("starTotal");
+    w.Int(LevelPage::starTotal());
+    w.Key("marker");
+    w.Int(runningLayer<LevelPage>()->markerLevel);
     w.EndObject();
   }
   w.Key("visible");
@@ -223,6 +330,20 @@ std::string stateDump() {
   grid(w, "stones", 8, [&](int r, int c) { return game ? GameScene::stones[r][c] : 0; });
   grid(w, "sprites", 16, [&](int r, int c) { return candy(r, c) && candy(r, c)->sprite ? 1 : 0; });
   grid(w, "markers", 8, [&](int r, int c) { return candy(r, c) && candy(r, c)->marker ? 1 : 0; });
+  // Only once keys have shown it, so dumps of games played by touch are as they were.
+  if (const screens::BoardCursor* cursor = game ? screens::BoardCursor::current() : nullptr) {
+    w.Key("cursor");
+    w.StartObject();
+    w.Key("row");
+    w.Int(cursor->row());
+    w.Key("column");
+    w.Int(cursor->column());
+    w.Key("picked");
+    w.Bool(cursor->picked());
+    w.EndObject();
+  }
+
+  playerView(w, game);
 
   endOfLevel(w, game);
 
@@ -233,6 +354,15 @@ std::string stateDump() {
   w.Int(LevelPage::unlockLevelNumber);
   w.Key("sound");
   w.Bool(LevelPage::soundVolume);
+  w.Key("music");
+  w.Bool(LevelPage::musicOn);
+  // The game screen's pause and speed: 0 while paused, 8 while a skipped show runs, else 1.
+  PausePanel* pause = layer ? PausePanel::current() : nullptr;
+  w.Key("paused");
+  w.Bool(pause && pause->isPaused());
+  eng::Scene* scene = director->getRunningScene();
+  w.Key("timeScale");
+  w.Double(double(scene ? scene->getTimeScale() : 1.0f) * (layer ? layer->getTimeScale() : 1.0f));
   auto* hostLog = host::recorder();
   calls(w, "host", hostLog ? hostLog->takeCalls() : std::vector<std::string>{});
   auto* audioLog = eng::Audio::recorder();
@@ -249,6 +379,13 @@ std::string stateDump() {
     w.Double(b.centre.y);
     w.EndObject();
   }
+  w.EndArray();
+  w.Key("labels");
+  w.StartArray();
+  if (scene)
+    visibleLabels(scene, eng::Rect(director->getVisibleOrigin().x, director->getVisibleOrigin().y,
+                                   director->getVisibleSize().width, director->getVisibleSize().height),
+                  w);
   w.EndArray();
   // What the last drawn frame cost the renderer (no renderer, as in headless runs: 0).
   const eng::Renderer* renderer = eng::Director::get()->getRenderer();

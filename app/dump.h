@@ -17,4 +17,12 @@ std::string sceneName();
 /// screen (it always moves on to the map).
 bool sceneSettled();
 
+/// What `await` stops at besides a settled screen, on the game screen: the outcome is decided
+/// (the dump's "outcome" is "won" or "lost"), the extra-moves offer or a first-appearance card
+/// waits for an answer, or the first-play guide of levels 1-4 (which keeps the board animating)
+/// waits for the first move.
+bool awaitOver();
+/// False on a game screen where no swap would be accepted now; true elsewhere.
+bool swapsOnOffer();
+
 }  // namespace app

@@ -25,7 +25,7 @@ namespace {
 
 // The host of a desktop or headless run: records every call, answers the rewarded-video
 // question from --rewarded-video, ends the program on "closeApp" and shows "privacy" (what the
-// game keeps, and where) and "rateMe" (a thank-you: there is no store) as notices in the game.
+// game keeps, and that it stays on this computer) and "rateMe" (a thank-you: there is no store) as notices in the game.
 std::unique_ptr<host::RecordingHost> makeHost(const Options& o) {
   auto h = std::make_unique<host::RecordingHost>();
   if (o.rewardedVideo == "missing") h->methods.erase("WatchRewardVideo");
@@ -34,7 +34,8 @@ std::unique_ptr<host::RecordingHost> makeHost(const Options& o) {
     if (method == "closeApp") eng::Director::get()->end();
     // No browser, no store: the desktop answers in the game itself.
     if (method == "privacy")
-      screens::Notice::show("Your privacy", screens::privacyLines(eng::Settings::get()->path()));
+      screens::Notice::show("Your privacy",
+                            screens::privacyLines(!eng::Settings::get()->path().empty()));
     if (method == "rateMe")
       screens::Notice::show("Thank you!", {"Glad you enjoy Sweetswap!", "",
                                            "The desktop game has no store", "page to rate it on:",
@@ -55,7 +56,7 @@ bool startGame(const Options& o) {
   if (!fs::is_directory(fs::path(o.dataDir) / "res", ec)) {
     std::fprintf(stderr,
                  "sweetswap: no asset pack in '%s' (build it with scripts/build.sh, or name it "
-                 "with --data DIR)\n",
+                 "with --data DIR or SWEETSWAP_DATA)\n",
                  o.dataDir.c_str());
     return false;
   }
@@ -67,8 +68,12 @@ bool startGame(const Options& o) {
   screens::configureEngine();
 
   eng::seedRandom(o.seed ? *o.seed : std::random_device{}());
-  eng::Settings::open(o.settingsFile.empty() ? eng::Settings::defaultPath() : o.settingsFile);
+  // A headless run (a test, a bot, an agent) never touches the player's own save unless it is
+  // named: its progress lives in memory for the run. A window run keeps the save as it is.
+  if (o.settingsFile.empty() && o.headless) eng::Settings::openInMemory();
+  else eng::Settings::open(o.settingsFile.empty() ? eng::Settings::defaultPath() : o.settingsFile);
   host::setHost(makeHost(o));
+  Controller::firstAppearanceCards = true;
 
   if (o.level == 0) {
     // A normal start: the loading screen loads the sheets, then opens the level map.
@@ -94,6 +99,20 @@ bool startGame(const Options& o) {
 }
 
 bool startLevelRefused() { return g_startLevelRefused; }
+
+bool playLevel(int level, std::optional<uint32_t> seed, std::string& error) {
+  // What startGame does for --level, on a running game: the seed first (the attempt takes it),
+  // the sheets (the loading screen may not have loaded them yet), the progress as saved.
+  if (seed) eng::seedRandom(*seed);
+  screens::loadGameSheets();
+  LevelPage::loadProgress();
+  Controller::levelNo = level;
+  LevelReadFromJson::lastError.clear();
+  eng::RefPtr<eng::Scene> scene = Controller::createScene();
+  error = LevelReadFromJson::lastError;
+  eng::Director::get()->replaceScene(scene);
+  return error.empty();
+}
 
 void stopGame() { eng::Director::reset(); }
 

@@ -2,7 +2,10 @@
 // screen. Shared by the desktop and the headless runs (and the app tests).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/options.h"
 #include "engine/audio.h"
@@ -17,6 +20,11 @@ bool startGame(const Options& options);
 bool startLevelRefused();
 /// The exit status of a run whose --level could not be opened.
 inline constexpr int kExitLevelRefused = 4;
+/// A new attempt of `level` from whatever screen runs now, as `--level level --seed seed` would
+/// start it (no seed: the session's next attempt seed, as a retry takes). The screen changes on
+/// the next frame. False, with `error` set, when the level file cannot be played (the game
+/// screen then shows its message and goes back to the map, as for a level pressed on the map).
+bool playLevel(int level, std::optional<uint32_t> seed, std::string& error);
 /// Saves what needs saving and tears the screens down.
 void stopGame();
 /// Window runs: SDL audio (recording what it plays for the dump) and the desktop host.

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/data_root.h"
 #include "app/dump.h"
 #include "app/game_app.h"
 #include "app/options.h"
@@ -27,13 +28,6 @@
 #endif
 
 namespace {
-
-std::string programDir(const char* argv0) {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) self = std::filesystem::absolute(argv0, ec);
-  return self.parent_path().string();
-}
 
 bool loadScript(const std::string& name, std::vector<app::ScriptCommand>& commands) {
   std::string error;
@@ -64,6 +58,12 @@ void printDump() {
   std::fflush(stdout);
 }
 
+bool playHook(int level, const double* seed, std::string& error) {
+  std::optional<uint32_t> s;
+  if (seed) s = uint32_t(*seed);
+  return app::playLevel(level, s, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
 #endif
   app::Options options;
   if (auto code = app::parseOptions(argc, argv, options)) return *code;
-  if (options.dataDir.empty()) options.dataDir = programDir(argv[0]) + "/data";
+  options.dataDir = app::dataRoot(options.dataDir, argv[0]);
 
   std::vector<app::ScriptCommand> commands;
   if (!options.script.empty() && !loadScript(options.script, commands)) return app::kExitBadScript;
@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
     hooks.dump = printDump;
     hooks.settled = app::sceneSettled;
     hooks.quitting = [] { return eng::Director::get()->isEnding(); };
+    hooks.play = playHook;
+    hooks.decided = app::awaitOver;
+    hooks.hasSwaps = app::swapsOnOffer;
     if (options.interactive) {
       int ended = app::runInteractive(std::cin, hooks, [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
@@ -124,20 +127,32 @@ int main(int argc, char** argv) {
   eng::Director::reset();
   eng::sdl::SdlApp window;
   eng::sdl::SdlAppConfig config;
-  const std::string windowFile = app::windowFileFor(
-      options.settingsFile.empty() ? eng::Settings::defaultPath() : options.settingsFile);
-  if (options.windowWidth > 0) {
-    config.width = options.windowWidth;
-    config.height = options.windowHeight;
-  } else if (auto remembered = app::loadWindowSize(windowFile)) {
+  // The window file is the user's state; one left beside the save by an earlier version moves.
+  std::string windowFile, readWindowFrom;
+  if (options.settingsFile.empty()) {
+    windowFile = readWindowFrom = app::stateWindowFile();
+    const std::string old = app::windowFileFor(eng::Settings::defaultPath());
+    if (!app::moveOldWindowFile(old, windowFile)) readWindowFrom = old;
+  } else {
+    windowFile = readWindowFrom = app::windowFileFor(options.settingsFile);
+  }
+  if (auto remembered = app::loadWindowSize(readWindowFrom)) {
     config.width = remembered->width;
     config.height = remembered->height;
+    config.fullscreen = remembered->fullscreen;
   }
-  // The size the window ends with is the next start's (in screen units, as --window takes it).
+  if (options.windowWidth > 0) {  // --window asks for a window of that size
+    config.width = options.windowWidth;
+    config.height = options.windowHeight;
+    config.fullscreen = false;
+  }
+  // The size the window ends with is the next start's (in screen units, as --window takes it);
+  // a full-screen window keeps the size it had before, to come back to.
   auto rememberSize = [&] {
-    if (window.windowWidth() > 0 && window.windowHeight() > 0)
-      app::saveWindowSize(windowFile, {std::max(window.windowWidth(), app::kMinWindowSide),
-                                       std::max(window.windowHeight(), app::kMinWindowSide)});
+    if (window.windowedWidth() > 0 && window.windowedHeight() > 0)
+      app::saveWindowSize(windowFile, {std::max(window.windowedWidth(), app::kMinWindowSide),
+                                       std::max(window.windowedHeight(), app::kMinWindowSide),
+                                       window.isFullscreen()});
   };
   if (!window.init(config)) {
     std::fputs(noDisplay, stderr);
@@ -151,6 +166,9 @@ int main(int argc, char** argv) {
     hooks.dump = printDump;
     hooks.settled = app::sceneSettled;
     hooks.quitting = [&] { return window.quitRequested() || eng::Director::get()->isEnding(); };
+    hooks.play = playHook;
+    hooks.decided = app::awaitOver;
+    hooks.hasSwaps = app::swapsOnOffer;
     hooks.screenshot = [&](const std::string& file) {
       window.drawFrame();
       bool ok = window.saveScreenshot(file);

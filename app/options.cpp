@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/window_size.h"
+#include "engine/settings.h"
 
 #include <CLI/CLI.hpp>
 
@@ -8,10 +9,29 @@
 #include <filesystem>
 #include <regex>
 
+#ifndef SWEETSWAP_VERSION
+#define SWEETSWAP_VERSION "unknown"
+#endif
+
 namespace app {
 
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"Sweetswap: a match-three puzzle game.", "sweetswap"};
+  cli.footer(
+      "Keys in the window (the mouse is the finger: press a candy and swipe it):\n"
+      "  F11, Alt+Enter        switch between a window and full screen (remembered)\n"
+      "  Escape, Backspace     back: from a level to the map; on the map, quit\n"
+      "  Up, Down, Page Up, Page Down, the mouse wheel   scroll the level map\n"
+      "  Arrow keys            on a level: move the cursor over the board\n"
+      "  Space, Enter          on a level: pick up the candy under the cursor (again: put it\n"
+      "                        down); an arrow then swaps it that way\n"
+      "Exit statuses: 0 played; 1 could not start (no asset pack, no display for the window); "
+      "2 a bad option or value, or a script that cannot be read or parsed; 3 a script's press "
+      "named a button that is not on screen; 4 the level of --level (or of a script's play) "
+      "could not be opened.\n"
+      "Saved progress: " + eng::Settings::defaultPath() +
+      " (--settings FILE names another; a --headless run without it keeps the progress in "
+      "memory only and writes no file).");
   cli.add_flag("--headless", o.headless,
                "Run with no window, no GPU and no sound device (tests, replays, bots)");
   cli.add_flag("--interactive", o.interactive,
@@ -21,7 +41,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                  "Input script to play (one command a line; '-' reads standard input)");
   uint32_t seed = 0;
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator (default: random)");
-  cli.add_option("--data", o.dataDir, "Asset root folder (default: the data folder beside the program)")
+  cli.add_option("--data", o.dataDir, "Asset root folder (default: $SWEETSWAP_DATA, else the data folder beside the program, else ../share/sweetswap from it)")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--overlay", o.overlayDir,
                  "Folder searched before the asset root for every file (DIR/Level/3.json replaces level 3)")
@@ -38,8 +58,13 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                  "Window size WxH to start with (default: the size the last window run ended "
                  "with, else 432x640)");
 
+  cli.set_version_flag("--version", std::string("sweetswap ") + SWEETSWAP_VERSION);
+
   try {
     cli.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    std::printf("%s\n", e.what());
+    return 0;
   } catch (const CLI::CallForHelp&) {
     std::printf("%s", cli.help().c_str());
     return 0;

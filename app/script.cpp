@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/buttons.h"
+#include "board/BoardState.h"
 #include "board/Utility.h"
 #include "engine/director.h"
 #include "engine/events.h"
@@ -26,7 +27,25 @@ const Syntax kSyntax[] = {
     {"touch", 2, 0, false}, {"release", 0, 0, false}, {"drag", 4, 0, false},
     {"tap", 2, 0, false},   {"key", 0, 0, true},     {"dump", 0, 0, false},
     {"screenshot", 0, 0, true}, {"quit", 0, 0, false}, {"press", 0, 0, true},
+    {"wheel", 1, 0, false}, {"play", 2, 1, false},  {"await", 1, 1, false},
 };
+
+// The keys a script can press, by name.
+struct KeyName {
+  const char* name;
+  int code;
+};
+const KeyName kKeys[] = {
+    {"back", eng::kKeyBack},   {"enter", eng::kKeyEnter},       {"space", eng::kKeySpace},
+    {"left", eng::kKeyLeft},   {"right", eng::kKeyRight},       {"up", eng::kKeyUp},
+    {"down", eng::kKeyDown},   {"pageup", eng::kKeyPageUp},     {"pagedown", eng::kKeyPageDown},
+};
+
+int keyCodeNamed(const std::string& name) {
+  for (const KeyName& k : kKeys)
+    if (name == k.name) return k.code;
+  return eng::kKeyNone;
+}
 
 // A JSON string literal of `text` (quotes, backslashes and control characters escaped).
 std::string jsonString(const std::string& text) {
@@ -130,7 +149,8 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
     for (int n = 0; n < syntax->numbers; ++n, ++i) {
       if (i >= w.size()) {
         if (n >= syntax->numbers - syntax->optional) break;
-        return fail(cmd.name + " needs " + std::to_string(syntax->numbers) + " numbers");
+        return fail(cmd.name + " needs " + (syntax->optional ? "at least " : "") +
+                    std::to_string(syntax->numbers - syntax->optional) + " numbers");
       }
       double v = 0;
       if (!parseNumber(w[i], v)) return fail(quoted(w[i]) + " is not a number");
@@ -144,7 +164,7 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
 
     if (cmd.name == "wait" && (cmd.numbers[0] < 0 || cmd.numbers[0] > 86400))
       return fail("wait wants 0 to 86400 seconds");
-    if (cmd.name == "settle" && !cmd.numbers.empty() &&
+    if ((cmd.name == "settle" || cmd.name == "await") && !cmd.numbers.empty() &&
         (cmd.numbers[0] <= 0 || cmd.numbers[0] > 86400))
       return fail("settle wants a positive number of seconds");
     if (cmd.name == "swipe") {
@@ -154,7 +174,19 @@ bool parseScript(std::istream& in, std::vector<ScriptCommand>& out, std::string&
       if (cmd.text != "left" && cmd.text != "right" && cmd.text != "up" && cmd.text != "down")
         return fail("swipe direction must be left, right, up or down");
     }
-    if (cmd.name == "key" && cmd.text != "back") return fail("the only key is 'back'");
+    if (cmd.name == "key" && keyCodeNamed(cmd.text) == eng::kKeyNone)
+      return fail("unknown key '" + cmd.text +
+                  "' (back, enter, space, left, right, up, down, pageup, pagedown)");
+    if (cmd.name == "wheel" && (cmd.numbers[0] < -1000 || cmd.numbers[0] > 1000))
+      return fail("wheel wants -1000 to 1000 notches");
+    if (cmd.name == "play") {
+      const double level = cmd.numbers[0];
+      if (level != std::floor(level) || level < 1 || level > 192)
+        return fail("play wants a level from 1 to 192");
+      if (cmd.numbers.size() > 1 && (cmd.numbers[1] != std::floor(cmd.numbers[1]) ||
+                                     cmd.numbers[1] < 0 || cmd.numbers[1] > 4294967295.0))
+        return fail("play wants a seed from 0 to 4294967295");
+    }
     out.push_back(cmd);
   }
   return true;
@@ -168,6 +200,8 @@ struct Finger {
   eng::Vec2 at;
 };
 Finger g_finger;
+// Why the last `play` was refused (the interactive answer names it).
+std::string g_playError;
 }  // namespace
 
 bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& hooks,
@@ -182,6 +216,8 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
     if (fingerDown) events->dispatchTouchEnded(0, finger);
     fingerDown = false;
   };
+  // A swipe the game never takes up (input off, nothing under the finger) was refused.
+  auto swipeStarts = [] { BoardState::current().lastSwipe = BoardState::Swipe::Refused; };
   auto press = [&](eng::Vec2 p) {
     lift();
     finger = p;
@@ -198,14 +234,20 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
     const auto& n = cmd.numbers;
     if (cmd.name == "wait") {
       frames(int(std::lround(n[0] * 60.0)));
-    } else if (cmd.name == "settle") {
+    } else if (cmd.name == "settle" || cmd.name == "await") {
+      // await also ends as soon as the player has something else to answer than a swipe.
+      const bool await = cmd.name == "await";
+      auto decided = [&] { return await && hooks.decided && hooks.decided(); };
       double max = n.empty() ? 30.0 : n[0];
       int limit = int(std::lround(max * 60.0)), quiet = 0, i = 0;
-      for (; i < limit && quiet < 6 && !hooks.quitting(); ++i) {
+      bool done = false;  // a play just asked for shows its screen on the next frame
+      for (; i < limit && quiet < 6 && !done && !hooks.quitting(); ++i) {
         hooks.frame();
-        quiet = hooks.settled() ? quiet + 1 : 0;
+        // A still board with no swap is not the player's turn: the game is about to shuffle.
+        quiet = hooks.settled() && (!await || !hooks.hasSwaps || hooks.hasSwaps()) ? quiet + 1 : 0;
+        done = decided();
       }
-      if (quiet < 6 && !hooks.quitting())
+      if (quiet < 6 && !done && !hooks.quitting())
         std::fprintf(stderr, "warning: line %d: the board did not settle within %g s\n", cmd.line,
                      max);
     } else if (cmd.name == "swipe") {
@@ -214,6 +256,7 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
                     : cmd.text == "right" ? eng::Vec2(40, 0)
                     : cmd.text == "up"    ? eng::Vec2(0, 40)
                                           : eng::Vec2(0, -40);
+      swipeStarts();
       press(p);
       frames(1);
       moveTo(p + d);
@@ -225,6 +268,7 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
       lift();
     } else if (cmd.name == "drag") {
       eng::Vec2 a{float(n[0]), float(n[1])}, b{float(n[2]), float(n[3])};
+      swipeStarts();
       press(a);
       for (int i = 1; i <= 10; ++i) {
         frames(1);
@@ -237,8 +281,11 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
       frames(1);
       lift();
     } else if (cmd.name == "key") {
-      events->dispatchKey(eng::kKeyBack, true);
-      events->dispatchKey(eng::kKeyBack, false);
+      const int code = keyCodeNamed(cmd.text);
+      events->dispatchKey(code, true);
+      events->dispatchKey(code, false);
+    } else if (cmd.name == "wheel") {
+      events->dispatchScroll(float(n[0]));
     } else if (cmd.name == "dump") {
       hooks.dump();
     } else if (cmd.name == "screenshot") {
@@ -264,6 +311,16 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
       press(it->centre);
       frames(1);
       lift();
+    } else if (cmd.name == "play") {
+      lift();
+      std::string why = "this run cannot start levels";
+      if (!hooks.play || !hooks.play(int(n[0]), n.size() > 1 ? &n[1] : nullptr, why)) {
+        std::fprintf(stderr, "sweetswap: line %d: level %d cannot be played: %s\n", cmd.line,
+                     int(n[0]), why.c_str());
+        g_playError = why;
+        if (exitStatus) *exitStatus = kExitPlayRefused;
+        return false;
+      }
     } else if (cmd.name == "quit") {
       lift();
       return true;
@@ -306,6 +363,12 @@ int runInteractive(std::istream& in, const ScriptHooks& hooks,
       answer("{\"error\": " +
              jsonString("line " + std::to_string(lineNo) + ": no button '" + commands[0].text +
                         "' on screen") +
+             "}");
+    if (status == kExitPlayRefused)
+      answer("{\"error\": " +
+             jsonString("line " + std::to_string(lineNo) + ": level " +
+                        std::to_string(int(commands[0].numbers[0])) + " cannot be played: " +
+                        g_playError) +
              "}");
   }
   runScript({}, hooks);  // lifts a finger still down

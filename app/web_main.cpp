@@ -22,6 +22,7 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/files.h"
+#include "screens/Controller.h"
 
 namespace {
 
@@ -31,10 +32,11 @@ std::string gDump;
 // Writes what changed under /save to IndexedDB. The browser applies one sync as a single
 // transaction: the new save replaces the old one as a whole or not at all, so a tab closed in
 // the middle keeps the old progress. Called after every stepped frame; it only looks at the
-// few files in /save and syncs when one of them changed.
+// few files in /save and syncs when one of them changed. After a refusal it tries again a
+// little later (5 s), not on every frame, and the page tells the player (once).
 EM_JS(void, sweetswap_sync_saves, (), {
   var s = Module.sweetswapSaves;
-  if (!s) return;
+  if (!s || Date.now() < s.retryAt) return;
   var sig = "";
   try {
     FS.readdir('/save').forEach(function(n) {
@@ -49,7 +51,12 @@ EM_JS(void, sweetswap_sync_saves, (), {
   s.busy = true;
   FS.syncfs(false, function(err) {
     s.busy = false;
-    if (err) { console.warn('sweetswap: the browser refused to store the progress: ' + err); s.sig = ""; }
+    if (err) {
+      console.warn('sweetswap: the browser refused to store the progress: ' + err);
+      s.sig = "";
+      s.retryAt = Date.now() + 5000;
+      Module.onSaveRefused && Module.onSaveRefused();
+    }
     if (s.again) { s.again = false; Module._sweetswap_sync_now(); }
   });
 });
@@ -114,6 +121,25 @@ EMSCRIPTEN_KEEPALIVE void sweetswap_step(int frames) {
 }
 EMSCRIPTEN_KEEPALIVE int sweetswap_settled() { return GameScene::isBoardSettled() ? 1 : 0; }
 
+/// The level editor (editor.html) plays its draft: the page has written it to
+/// /overlay/Level/<level>.json, which the file lookup tries before the pack; the level opens at
+/// once, without the map. The game was started with --editor (the overlay, saves kept apart).
+EMSCRIPTEN_KEEPALIVE void sweetswap_play_draft(int level) {
+  if (!gApp || level < 1 || level > 192) return;
+  gApp->paused = false;
+  eng::FileUtils::filesChanged();  // the page has just written the draft
+  Controller::levelNo = level;
+  auto* director = eng::Director::get();
+  eng::RefPtr<eng::Scene> scene = Controller::createScene();
+  if (director->getRunningScene()) director->replaceScene(scene);
+  else director->runWithScene(scene);
+}
+
+/// The editor shows instead of the game (1) or the game again (0).
+EMSCRIPTEN_KEEPALIVE void sweetswap_pause(int paused) {
+  if (gApp) gApp->paused = paused != 0;
+}
+
 /// The centre of board cell (row, column) in design units (row 0 at the bottom), as two
 /// doubles; the page's tests turn it into a place on the page to touch.
 EMSCRIPTEN_KEEPALIVE const double* sweetswap_cell_centre(int row, int column) {
@@ -127,17 +153,20 @@ EMSCRIPTEN_KEEPALIVE const double* sweetswap_cell_centre(int row, int column) {
 }  // extern "C"
 
 // Arguments come from the page's address (?level=N&seed=S&clock=manual): "--level N",
-// "--seed S", "--manual-clock".
+// "--seed S", "--manual-clock"; the level editor's page adds "--editor": drafts from /overlay,
+// and the progress a played draft makes stays in memory (never mixed with the player's saves).
 int main(int argc, char** argv) {
   app::Options options;
   options.dataDir = "/data";
   options.settingsFile = "/save/settings.json";
-  bool manualClock = false;
+  bool manualClock = false, editor = false;
   for (int i = 1; i < argc; ++i) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     long long v = 0;
     if (std::strcmp(argv[i], "--manual-clock") == 0) {
       manualClock = true;
+    } else if (std::strcmp(argv[i], "--editor") == 0) {
+      editor = true;
     } else if (std::strcmp(argv[i], "--level") == 0 && parseInt(value, 1, 192, v)) {
       options.level = int(v);
       ++i;
@@ -149,6 +178,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (editor) {
+    options.overlayDir = "/overlay";
+    options.settingsFile = "/tmp/editor-settings.json";
+  }
   eng::Director::reset();
   static eng::web::WebApp window;
   gApp = &window;
@@ -163,11 +196,14 @@ int main(int argc, char** argv) {
   }
   window.manualClock = manualClock;
   window.afterFrame = [] { sweetswap_sync_saves(); };
+  window.onGraphicsFailed = [] {
+    sweetswap_page_failed("The graphics were reset and could not be set up again. Reload the page.");
+  };
   window.onEnd = [] {
     sweetswap_sync_saves();
     sweetswap_page_ended();
   };
-  sweetswap_trap_back_button();
+  if (!editor) sweetswap_trap_back_button();  // the editor page keeps its own history
   window.start();
   sweetswap_page_ready();
   return 0;

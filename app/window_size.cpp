@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -25,6 +26,35 @@ std::string windowFileFor(const std::string& settingsPath) {
   return (fs::path(settingsPath).parent_path() / "window.txt").string();
 }
 
+std::string stateWindowFile() {
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/sweetswap/window.txt";
+  const char* home = std::getenv("HOME");
+  if (home && home[0]) return std::string(home) + "/.local/state/sweetswap/window.txt";
+  return "window.txt";
+}
+
+bool moveOldWindowFile(const std::string& oldFile, const std::string& newFile) {
+  std::error_code ec;
+  if (oldFile == newFile || fs::exists(fs::symlink_status(newFile, ec)) ||
+      !fs::is_regular_file(fs::symlink_status(oldFile, ec)))
+    return true;
+  fs::path target(newFile);
+  if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), ec);
+  fs::rename(oldFile, newFile, ec);
+  if (ec) {
+    // Another file system: copy, then remove the old one.
+    ec.clear();
+    if (fs::copy_file(oldFile, newFile, ec)) fs::remove(oldFile, ec);
+  }
+  if (ec) {
+    std::fprintf(stderr, "sweetswap: cannot move '%s' to '%s' (%s)\n", oldFile.c_str(),
+                 newFile.c_str(), ec.message().c_str());
+    return false;
+  }
+  return true;
+}
+
 std::optional<WindowSize> loadWindowSize(const std::string& file) {
   std::error_code ec;
   if (!fs::exists(file, ec)) return std::nullopt;
@@ -37,6 +67,7 @@ std::optional<WindowSize> loadWindowSize(const std::string& file) {
   std::string line;
   std::getline(in, line);
   auto size = parseWindowSize(line);
+  if (size && std::getline(in, line)) size->fullscreen = line == "fullscreen";
   if (!size)
     std::fprintf(stderr, "sweetswap: '%s' holds no window size (WxH); using the default size\n",
                  file.c_str());
@@ -57,6 +88,7 @@ bool saveWindowSize(const std::string& file, WindowSize size) {
   {
     std::ofstream out(tmp, std::ios::trunc);
     out << size.width << 'x' << size.height << '\n';
+    if (size.fullscreen) out << "fullscreen\n";
     out.close();
     if (!out) {
       fs::remove(tmp, ec);

@@ -76,6 +76,10 @@ struct BoardState {
   int swapFromRow = 0;
   int swapFromCol = 0;
   int insceseScore = 50;
+  /// What became of the latest swipe of this attempt (the dump's "lastSwipe"): a swipe the game
+  /// never saw (input off, no candy under the finger) or swapped back counts as refused.
+  enum class Swipe { None, Accepted, Refused };
+  Swipe lastSwipe = Swipe::None;
   int candyZorder = board::kZCover;
 
   // ===== Match lists (Utility, CandyChain) ==================================================

@@ -2,7 +2,9 @@
 // level's blockers stand? It runs the game's own falling rules (falls.h) on the level as read:
 // every open cell starts empty, covered cells and stones stay where they are, the reservoir
 // refills after each settling run as in play, until nothing moves. A cell still empty then
-// would stay empty in play; the check names it and says why.
+// would stay empty in play; the check names it and says why. A covered cell or a stone is
+// checked the same way with only its own blocker gone (blockers break in any order: the bottom
+// one of a stack of ice may go first).
 //
 // For tools (sweetswap-assets, the level editor, the designer script through sweetswap-assets):
 // a plain result, no game records involved.

@@ -163,9 +163,31 @@ class GameScene : public eng::Layer {
   /// One swap attempt of the selected candy with its neighbour (row + rowStep, column +
   /// columnStep); exactly one step is +-1. Refusals are silent and use no move.
   void swap(int rowStep, int columnStep);
+  /// The kind of move a swap of (row, column) with its neighbour (row + rowStep, column +
+  /// columnStep) would be: Blocked by the board checks (cells, stones, covers), Refused by the
+  /// path table (a colour bomb with an object), else its path; an Ordinary swap still needs a
+  /// line of three. swap() decides by this; changes nothing.
+  enum class SwapPath { Blocked, Refused, ColourBomb, SpecialPair, Ordinary };
+  SwapPath swapPathFor(int row, int column, int rowStep, int columnStep);
+  /// True when swap() would accept that swap now (use a move): the same checks, with the
+  /// trial swap for an ordinary one. Changes nothing (not even matchColour).
+  bool swapAccepted(int row, int column, int rowStep, int columnStep);
+  /// A swap as a player names it: the candy at (row, column) with its right or upper neighbour.
+  /// (Left from (r, c + 1) is right from (r, c); down from (r + 1, c) is up from (r, c).)
+  struct Swap {
+    int row, column;
+    bool up;
+  };
+  /// Every swap a swipe would get accepted now (swapAccepted), rows then columns, right before
+  /// up; empty while a swipe cannot reach the swap (input off, no move left, a scene change or
+  /// a panel). Changes nothing.
+  std::vector<Swap> acceptedSwaps();
   /// Whether exchanging the kinds of the two cells puts any cell of the board in a line of
   /// three; the board is left as it was. Records the first matching kind in matchColour.
   bool isMakeChain(int row1, int column1, int row2, int column2);
+  /// The trial swap behind isMakeChain: the kind of the first cell (board order) in a line of
+  /// three after exchanging the two kinds, or 0; the board is left as it was.
+  int chainKindAfterSwap(int row1, int column1, int row2, int column2);
   /// Exchanges only the kind codes of two cells' records (`restoring` changes nothing).
   void swapCandyForChainDetection(int row1, int column1, int row2, int column2, bool restoring);
   /// Colour bomb swapped with a candy: goal event, then the colour clear of the partner's kind.

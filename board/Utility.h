@@ -37,6 +37,13 @@ class Utility : public eng::Ref {
   /// Centre of cell (row, column) on screen, reservoir rows included; follows
   /// LevelReadFromJson::drawing_Gap.
   static eng::Vec2 get_X_and_Y(int row, int column);
+  /// How much larger the heads-up display is drawn: 1 on screens up to the design's 1136 high,
+  /// growing with a taller screen's height to 1.2 (phones in portrait use the height).
+  static float hudScale();
+  /// How far the board sits below the centre of a tall screen (0 up to 1136 high): the larger
+  /// heads-up display takes room at the top, and the board moves down by half of it, keeping
+  /// the bands above and below it as even as on the design screen.
+  static float boardDrop();
 
   /// Full detection: rebuilds every match list from the current board.
   static void detectHorz_VertMatches();

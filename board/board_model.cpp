@@ -109,6 +109,22 @@ eng::Vec2 Utility::get_X_and_Y(int row, int column) {
   const float gap = static_cast<float>(LevelReadFromJson::drawing_Gap);
   const float x =
       origin.x + (size.width - 672.0f) * 0.5f + 84.0f * column + 42.0f + gap * 84.0f * 0.5f;
-  const float y = origin.y + (size.height - 756.0f) * 0.5f + 84.0f * row + 42.0f;
+  const float y = origin.y + (size.height - 756.0f) * 0.5f + 84.0f * row + 42.0f - boardDrop();
   return {x, y};
+}
+
+float Utility::hudScale() {
+  const float h = eng::Director::get()->getVisibleSize().height;
+  const float s = h / 1136.0f;
+  return s < 1.0f ? 1.0f : (s > 1.2f ? 1.2f : s);
+}
+
+float Utility::boardDrop() {
+  // The HUD's lowest piece (the star bar, 156 design units from the top at full size) grows
+  // with hudScale; the board's nine-row band moves down by half of what the HUD gained over
+  // the design screen, so the bands above and below it stay as even as they are there.
+  const float h = eng::Director::get()->getVisibleSize().height;
+  if (h <= 1136.0f) return 0.0f;
+  constexpr float kHudDepth = 156.32f;
+  return kHudDepth * (hudScale() - 1.0f) * 0.5f;
 }

@@ -5,6 +5,7 @@
 // ordinary swap), 70 + insceseScore = 120 for every other. Specials earned by a run go on the
 // swapped cell during that first pass and on the run's first cell in cascades; an area bomb
 // always goes on the crossing cell.
+#include <algorithm>
 #include <cstdio>
 
 #include "board/Candy.h"
@@ -150,13 +151,23 @@ void GameScene::blast(int row, int column, int kind) {
   const eng::Vec2 p = Utility::get_X_and_Y(row, column);
   cascadePoints += 70;
 
-  // Floating points.
-  auto points = eng::Sprite::create(swapMade ? "70.png" : "120.png");
+  // Floating points in the colour of the candy that scored them. They rise a little and fade
+  // out before they could leave the board (a top-row candy's rise is shorter). The move lasts
+  // 0.8 s whatever it shows: the board counts as busy while it runs.
+  char picture[32];
+  std::snprintf(picture, sizeof picture, "points%d_%d.png", swapMade ? 70 : 120,
+                board::isColour(kind) ? kind : 0);
+  auto points = eng::Sprite::createWithSpriteFrameName(picture);
   points->setScale(swapMade ? 0.8f : 0.6f);
   points->setAnchorPoint({0.5f, 0.5f});
   points->setPosition(p);
   gamePlayLayer->addChild(points, board::kZPoints);
-  points->runAction(sequence({spawn({fadeOut(0.8f), moveBy(0.8f, {0.0f, 150.0f})}), removeSelf()}));
+  const float boardTop = Utility::get_X_and_Y(7, column).y + 42.0f;
+  const float half = points->getContentSize().height * points->getScaleY() * 0.5f;
+  const float rise = std::max(0.0f, std::min(56.0f, boardTop - half - p.y));
+  points->runAction(sequence({spawn({sequence({delay(0.3f), fadeOut(0.45f)}),
+                                     easeOut(moveBy(0.75f, {0.0f, rise}), 2.0f)}),
+                              delay(0.05f), removeSelf()}));
 
   LevelPage::playSoundEffect("sound/match2.wav");
 

@@ -13,21 +13,25 @@ namespace {
 // Any colour: the check only asks whether a candy gets there.
 constexpr int kSomeCandy = kFirstColour;
 
+bool isStone(const int (&stones)[kPlayRows][kPlayColumns], int r, int c) {
+  return r < kPlayRows && stones[r][c] >= 1 && stones[r][c] < kMarkerStoneValue;
+}
+
 // The empty cells left once falling candy has reached everything it can. Open cells start
-// empty; covered cells hold a candy that never moves; stones stay unless `withoutBlockers`,
-// which also opens every cover.
+// empty; covered cells hold a candy that never moves; stones stay. `withoutBlockers` opens every
+// cover and takes every stone away; `opened` (row * 8 + column, or -1) only that cell's.
 void settled(const int (&tiles)[kRows][kColumns], const int (&stones)[kPlayRows][kPlayColumns],
-             bool withoutBlockers, bool (&empty)[kPlayRows][kPlayColumns]) {
+             bool withoutBlockers, int opened, bool (&empty)[kPlayRows][kPlayColumns]) {
   FallGrid g;
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kColumns; ++c) {
+      const bool open = withoutBlockers || r * kColumns + c == opened;
       int tile = tiles[r][c];
-      if (withoutBlockers && isCover(tile)) tile = kTilePlain;
+      if (open && isCover(tile)) tile = kTilePlain;
       g.tile[r][c] = tile;
-      const bool stone = r < kPlayRows && stones[r][c] >= 1 && stones[r][c] < kMarkerStoneValue;
       if (!isActiveTile(tile)) g.kind[r][c] = kHole;
       else if (r >= kPlayRows) g.kind[r][c] = kSomeCandy;  // the full reservoir
-      else if (stone && !withoutBlockers) g.kind[r][c] = kStone;
+      else if (isStone(stones, r, c) && !open) g.kind[r][c] = kStone;
       else if (!isOpenTile(tile)) g.kind[r][c] = kSomeCandy;
       else g.kind[r][c] = kEmpty;
     }
@@ -53,8 +57,18 @@ bool FillReport::ok() const {
 FillReport checkFill(const int (&tiles)[kRows][kColumns],
                      const int (&stones)[kPlayRows][kPlayColumns], bool sealedMeant) {
   bool emptyWith[kPlayRows][kPlayColumns], emptyWithout[kPlayRows][kPlayColumns];
-  settled(tiles, stones, false, emptyWith);
-  settled(tiles, stones, true, emptyWithout);
+  settled(tiles, stones, false, -1, emptyWith);
+  settled(tiles, stones, true, -1, emptyWithout);
+  // A covered cell or a stone becomes a cell to fill once its own blocker breaks, and blockers
+  // break in any order: each one is checked with only its own blocker gone.
+  for (int r = 0; r < kPlayRows; ++r)
+    for (int c = 0; c < kColumns; ++c) {
+      if (!isActiveTile(tiles[r][c]) || (isOpenTile(tiles[r][c]) && !isStone(stones, r, c)))
+        continue;
+      bool alone[kPlayRows][kPlayColumns];
+      settled(tiles, stones, false, r * kColumns + c, alone);
+      emptyWith[r][c] = alone[r][c];
+    }
   FillReport report;
   for (int r = 0; r < kPlayRows; ++r)
     for (int c = 0; c < kColumns; ++c) {

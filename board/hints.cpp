@@ -65,6 +65,14 @@ struct Cell {
   int row, column;
 };
 
+// Some cell of the playing area stands in a line of three.
+bool boardHasLine() {
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c)
+      if (Utility::has_ChainatColumnRow(r, c, GameScene::candy_List[r][c]->kind)) return true;
+  return false;
+}
+
 std::vector<Cell> shuffleCells() {
   std::vector<Cell> cells;
   for (int r = 0; r < 8; ++r)
@@ -118,7 +126,7 @@ bool arrangeSwap(GameScene* scene, const std::vector<Cell>& cells, std::vector<i
               // Deal: the needed cells get the colour, the rest of the pool goes elsewhere.
               std::vector<int> pool = kinds;
               for (int i = 0; i < wanted; ++i) pool.erase(std::find(pool.begin(), pool.end(), colour));
-              std::shuffle(pool.begin(), pool.end(), eng::rng());
+              eng::shuffle(pool.begin(), pool.end(), eng::rng());
               size_t next = 0;
               for (size_t i = 0; i < cells.size(); ++i) {
                 const bool needed = std::any_of(std::begin(need), std::end(need), [&](const Cell& x) {
@@ -264,7 +272,7 @@ void GameScene::shuffle(bool showBanner) {
   lastShuffleTries = 0;
   bool found = false;
   while (!found && lastShuffleTries < maxReshuffles) {
-    std::shuffle(kinds.begin(), kinds.end(), eng::rng());
+    eng::shuffle(kinds.begin(), kinds.end(), eng::rng());
     deal(cells, kinds);
     found = hints() != nullptr;
     if (!found) ++lastShuffleTries;
@@ -309,11 +317,13 @@ void GameScene::shuffle(bool showBanner) {
          })}));
   }
   // The last candy has landed: the player may move again, unless the new order lined up
-  // candies by chance; then the end of their fall switches input on.
+  // candies by chance; then the end of their fall switches input on. The tick has not looked
+  // at the dealt board yet (it waits while candies fly), so the lines are looked for here: input
+  // switched on now would go off again at the next tick and lose a swipe begun meanwhile.
   gamePlayLayer->runAction(
       tagged(sequence({delay(1.5f), call([] {
                          if (LevelReadFromJson::moves > 0 && !Utility::fill_Matrix &&
-                             Utility::all_CandyMatches.empty()) {
+                             Utility::all_CandyMatches.empty() && !boardHasLine()) {
                            eng::Director::get()->getEventDispatcher()->setEnabled(true);
                            moved = false;  // a swipe begun before the shuffle is over
                          }

@@ -17,6 +17,7 @@
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Tiles.h"
+#include "board/level_file.h"
 #include "engine/files.h"
 #include "engine/random.h"
 
@@ -36,18 +37,7 @@ constexpr int kMaxMoves = 9999;
 constexpr int kMaxGoalCount = 9999;
 constexpr int kMaxTarget = 100000000;
 
-// Everything a file gives, checked, before any of it is stored.
-struct ParsedLevel {
-  std::optional<int> target, gap, move;
-  bool hasBoard = false;
-  int cells[kRows][kColumns] = {};
-  int goalCount = 0;
-  int goals[kGoalKinds] = {};
-  bool hasStones = false;
-  int stoneRowCount = 0;
-  std::array<int, kStoneRows> stoneRowLength{};
-  int stones[kStoneRows][8] = {};
-};
+using ParsedLevel = board::LevelFile;
 
 using Value = rapidjson::Value;
 
@@ -198,6 +188,32 @@ bool everyCellHasRecord() {
 
 }  // namespace
 
+bool board::parseLevelText(const std::string& text, int level, LevelFile& parsed,
+                           std::string& fault) {
+  parsed = LevelFile();
+  if (text.empty()) {
+    fault = "level file is empty";
+    return false;
+  }
+  // The iterative parser: a file of nested brackets cannot run the stack out.
+  rapidjson::Document doc;
+  doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+  if (doc.HasParseError()) {
+    fault = std::string("not valid JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) +
+            " at byte " + std::to_string(doc.GetErrorOffset()) + ")";
+    return false;
+  }
+  if (!doc.IsObject()) {
+    fault = "the level must be a JSON object";
+    return false;
+  }
+  return readInt(doc, "target", parsed.target, fault, 0, kMaxTarget) &&
+         readInt(doc, "gap", parsed.gap, fault) &&
+         readInt(doc, "move", parsed.move, fault, 0, kMaxMoves) &&
+         readBoard(doc, level, parsed, fault) && readGoals(doc, parsed, fault) &&
+         readStones(doc, parsed, fault);
+}
+
 bool LevelReadFromJson::read_Json(const std::string& fileName) {
   auto refuse = [&](const std::string& fault) {
     lastError = fileName + ": " + fault;
@@ -212,25 +228,10 @@ bool LevelReadFromJson::read_Json(const std::string& fileName) {
     return refuse("level file " + readFault);
   if (text.empty()) return refuse("level file is empty or cannot be read");
 
-  // The iterative parser: a file of nested brackets cannot run the stack out.
-  rapidjson::Document doc;
-  doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-  if (doc.HasParseError()) {
-    return refuse(std::string("not valid JSON (") +
-                  rapidjson::GetParseError_En(doc.GetParseError()) + " at byte " +
-                  std::to_string(doc.GetErrorOffset()) + ")");
-  }
-  if (!doc.IsObject()) return refuse("the level must be a JSON object");
-
   const int level = GameScene::currentLevelNumber;
   ParsedLevel parsed;
   std::string fault;
-  if (!readInt(doc, "target", parsed.target, fault, 0, kMaxTarget) ||
-      !readInt(doc, "gap", parsed.gap, fault) ||
-      !readInt(doc, "move", parsed.move, fault, 0, kMaxMoves) || !readBoard(doc, level, parsed, fault) ||
-      !readGoals(doc, parsed, fault) || !readStones(doc, parsed, fault)) {
-    return refuse(fault);
-  }
+  if (!board::parseLevelText(text, level, parsed, fault)) return refuse(fault);
   // A file without a board keeps the previous level's; on the first read there is none.
   if (!parsed.hasBoard && !everyCellHasRecord()) return refuse("\"a\" (the board) is missing");
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "board/GameScene.h"
+#include "board/Utility.h"
 #include "board/LevelReadFromJson.h"
 #include "engine/actions.h"
 #include "goals/SpecialTargetSprite.h"
@@ -20,7 +21,8 @@ void GameScene::movesNbomb() {
     std::snprintf(text, sizeof text, "%d", LevelReadFromJson::moves);
     movesLabel->setString(text);
     using namespace eng::act;
-    movesLabel->runAction(sequence({scaleTo(0.07f, 0.5f), scaleTo(0.06f, 1.0f)}));
+    movesLabel->runAction(sequence(
+        {scaleTo(0.07f, 0.5f * Utility::hudScale()), scaleTo(0.06f, Utility::hudScale())}));
   }
 }
 

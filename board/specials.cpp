@@ -10,6 +10,7 @@
 
 #include "board/Candy.h"
 #include "board/GameScene.h"
+#include "board/Utility.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Tiles.h"
 #include "board/special_fx.h"
@@ -134,7 +135,8 @@ void GameScene::generateSpecial(Candy* candy, const std::string& prefix, int typ
     specialfx::playSound("sound/specialgenrate.ogg");
     if (movesLabel) {
       using namespace eng::act;
-      movesLabel->runAction(sequence({scaleTo(0.07f, 0.5f), scaleTo(0.06f, 1.0f)}));
+      movesLabel->runAction(sequence(
+        {scaleTo(0.07f, 0.5f * Utility::hudScale()), scaleTo(0.06f, Utility::hudScale())}));
     }
     specialfx::pulse(candy->sprite);
     specialfx::creationSparkle(candy->sprite);

@@ -3,6 +3,7 @@
 //
 // Every refusal is silent and uses no move. An ordinary swap that makes no line plays the
 // no-match sound and swaps back. Accepted swaps use one move (movesNbomb) before they animate.
+#include "board/BoardState.h"
 #include "board/Candy.h"
 #include "board/CommonActions.h"
 #include "board/GameScene.h"
@@ -11,6 +12,8 @@
 #include "effects/MySprite.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/events.h"
 #include "progress/LevelPage.h"
 
 
@@ -37,20 +40,69 @@ bool selectedCell(int& row, int& column) {
 
 }  // namespace
 
+GameScene::SwapPath GameScene::swapPathFor(int r, int c, int rowStep, int columnStep) {
+  if (r > 7 || r < 0 || c < 0 || c > 7) return SwapPath::Blocked;
+  // A live neighbour; no stone and no cover on either cell.
+  const int r2 = r + rowStep, c2 = c + columnStep;
+  if (!Utility::check_valid_RowColumn_Swap(r2, c2)) return SwapPath::Blocked;
+  if (stones[r][c] >= 1 || stones[r2][c2] >= 1) return SwapPath::Blocked;
+  if (board::isCover(tileAtColumn(r, c)) || board::isCover(tileAtColumn(r2, c2)))
+    return SwapPath::Blocked;
+
+  // Which kind of move.
+  const Candy* a = candy_List[r][c];
+  const Candy* b = candy_List[r2][c2];
+  if (a->kind == board::kColourBombKind && isCollectable(b->kind)) return SwapPath::Refused;
+  if (a->kind == board::kColourBombKind) return SwapPath::ColourBomb;
+  if (b->kind == board::kColourBombKind && isCollectable(a->kind)) return SwapPath::Refused;
+  if (b->kind == board::kColourBombKind) return SwapPath::ColourBomb;
+  if (a->specialType != board::kOrdinary && b->specialType != board::kOrdinary)
+    return SwapPath::SpecialPair;
+  return SwapPath::Ordinary;
+}
+
+bool GameScene::swapAccepted(int row, int column, int rowStep, int columnStep) {
+  // swap() follows the selection only into a candy that shows a sprite.
+  if (!Utility::check_valid_RowColumn_Swap(row, column)) return false;
+  switch (swapPathFor(row, column, rowStep, columnStep)) {
+    case SwapPath::Blocked:
+    case SwapPath::Refused:
+      return false;
+    case SwapPath::Ordinary:
+      return chainKindAfterSwap(row, column, row + rowStep, column + columnStep) != 0;
+    case SwapPath::ColourBomb:
+    case SwapPath::SpecialPair:
+      return true;
+  }
+  return false;
+}
+
+std::vector<GameScene::Swap> GameScene::acceptedSwaps() {
+  std::vector<Swap> out;
+  auto* director = eng::Director::get();
+  // A swipe reaches the swap only with input on, a move left (the candies take no touch
+  // otherwise), no scene change under way and no panel over the board.
+  if (director->isInTransition() || !director->getEventDispatcher()->isEnabled() ||
+      LevelReadFromJson::moves == 0 || panelShown != "none")
+    return out;
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) {
+      if (c < 7 && swapAccepted(r, c, 0, 1)) out.push_back({r, c, false});
+      if (r < 7 && swapAccepted(r, c, 1, 0)) out.push_back({r, c, true});
+    }
+  return out;
+}
+
 void GameScene::swap(int rowStep, int columnStep) {
   // A selected candy in the playing area.
   if (!touchedRow || !touchedColumn) return;
   int r = 0, c = 0;
   if (!selectedCell(r, c)) return;
-  if (r > 7 || r < 0 || c < 0 || c > 7) return;
+  const SwapPath path = swapPathFor(r, c, rowStep, columnStep);
+  if (path == SwapPath::Blocked) return;
 
-  // A live neighbour; no stone and no cover on either cell.
+  // The attempt passed the board checks (recorded even when the path table then refuses it).
   const int r2 = r + rowStep, c2 = c + columnStep;
-  if (!Utility::check_valid_RowColumn_Swap(r2, c2)) return;
-  if (stones[r][c] >= 1 || stones[r2][c2] >= 1) return;
-  if (board::isCover(tileAtColumn(r, c)) || board::isCover(tileAtColumn(r2, c2))) return;
-
-  // The attempt passed the board checks.
   swapToRow = r;
   swapToCol = c;
   swapFromRow = r2;
@@ -62,22 +114,14 @@ void GameScene::swap(int rowStep, int columnStep) {
   eng::ActionPtr swapStep =
       eng::act::call([a, b] { CommonActions::animateSprite(a, b, /*inputBackOn=*/false); });
 
-  // Which kind of move.
-  enum class Path { Refused, ColourBomb, SpecialPair, Ordinary } path;
-  if (a->kind == board::kColourBombKind && isCollectable(b->kind)) path = Path::Refused;
-  else if (a->kind == board::kColourBombKind) path = Path::ColourBomb;
-  else if (b->kind == board::kColourBombKind && isCollectable(a->kind)) path = Path::Refused;
-  else if (b->kind == board::kColourBombKind) path = Path::ColourBomb;
-  else if (a->specialType != board::kOrdinary && b->specialType != board::kOrdinary)
-    path = Path::SpecialPair;
-  else path = Path::Ordinary;
-
   switch (path) {
-    case Path::Refused:
+    case SwapPath::Blocked:
+    case SwapPath::Refused:
       return;
-    case Path::Ordinary:
+    case SwapPath::Ordinary:
       if (isMakeChain(r, c, r2, c2)) {
         swapMade = true;
+        BoardState::current().lastSwipe = BoardState::Swipe::Accepted;
         movesNbomb();
         CommonActions::animateSprite(a, b);
       } else {
@@ -85,14 +129,16 @@ void GameScene::swap(int rowStep, int columnStep) {
         CommonActions::reverseAnimate(a, b);
       }
       return;
-    case Path::ColourBomb: {
+    case SwapPath::ColourBomb: {
+      BoardState::current().lastSwipe = BoardState::Swipe::Accepted;
       movesNbomb();
       auto fire = eng::act::call([this] { colorBombSwapAction(); });
       gamePlayLayer->runAction(eng::act::tagged(
           eng::act::sequence({swapStep, eng::act::delay(0.15f), fire}), kBoardBookkeepingTag));
       return;
     }
-    case Path::SpecialPair: {
+    case SwapPath::SpecialPair: {
+      BoardState::current().lastSwipe = BoardState::Swipe::Accepted;
       movesNbomb();
       const bool areaBomb =
           a->specialType == board::kAreaBomb || b->specialType == board::kAreaBomb;
@@ -106,14 +152,21 @@ void GameScene::swap(int rowStep, int columnStep) {
 }
 
 bool GameScene::isMakeChain(int row1, int column1, int row2, int column2) {
+  const int kind = chainKindAfterSwap(row1, column1, row2, column2);
+  if (kind != 0) matchColour = kind;
+  return kind != 0;
+}
+
+int GameScene::chainKindAfterSwap(int row1, int column1, int row2, int column2) {
+  // The trial exchange leaves matchColour alone, so asking (the dump's list of swaps) changes
+  // nothing the game later reads.
   swapCandyForChainDetection(row1, column1, row2, column2, false);
-  bool found = false;
+  int found = 0;
   for (int r = 0; r < 8 && !found; ++r)
     for (int c = 0; c < 8; ++c) {
       const int kind = candy_List[r][c]->kind;
       if (Utility::has_ChainatColumnRow(r, c, kind)) {
-        found = true;
-        matchColour = kind;
+        found = kind;
         break;
       }
     }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_root.h"
 #include "bot/play.h"
 #include "bot/report.h"
 #include "bot/shard.h"
@@ -34,13 +35,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string programDir(const char* argv0) {
-  std::error_code ec;
-  auto self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) self = fs::absolute(argv0, ec);
-  return self.parent_path().string();
-}
 
 // "1-192", "7", "1,5,10-20": the levels in order, each once. False on a malformed list or a
 // level outside 1-192.
@@ -67,16 +61,6 @@ bool parseLevels(const std::string& text, std::vector<int>& out, std::string& er
     return false;
   }
   return true;
-}
-
-// The seed of run `run` of `level`: a mix of the three numbers (never 0).
-uint32_t runSeed(uint32_t base, int level, int run) {
-  uint64_t x = (uint64_t(base) << 32) ^ (uint64_t(level) << 16) ^ uint64_t(run);
-  x += 0x9e3779b97f4a7c15ull;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-  x ^= x >> 31;
-  return uint32_t(x) | 1u;
 }
 
 struct Task {
@@ -118,7 +102,7 @@ void playAll(const std::vector<Task>& tasks, std::vector<bot::RunResult>& result
       };
       for (size_t i = size_t(w); i < tasks.size(); i += size_t(jobs)) {
         const Task& t = tasks[i];
-        Answer a{uint32_t(i), bot::playRun(t.level, runSeed(base, t.level, t.run), policy, quickEnd)};
+        Answer a{uint32_t(i), bot::playRun(t.level, bot::runSeed(base, t.level, t.run), policy, quickEnd)};
         if (write(fds[1], &a, sizeof a) != ssize_t(sizeof a)) finish(1);
       }
       finish(0);
@@ -220,8 +204,8 @@ int writeOutputs(const bot::RunSet& set, const std::vector<bot::RunResult>& resu
     }
   }
   if (!plotFile.empty()) {
-    const std::string title = "SWEETSWAP " + set.policy + " BOT  " + std::to_string(perLevel) +
-                              " RUNS PER LEVEL";
+    const std::string title = "Sweetswap: " + set.policy + " bot, " + std::to_string(perLevel) +
+                              " runs per level";
     if (!bot::writePlot(plotFile, stats, title)) {
       std::fprintf(stderr, "sweetswap-bot: cannot write the plot '%s'\n", plotFile.c_str());
       status = 2;
@@ -304,10 +288,51 @@ int mergeMain(int argc, char** argv) {
   return status;
 }
 
+// sweetswap-bot plot REPORT PNG: the plot of a report written before (docs/level-curve.png
+// from docs/level-report.json), without playing anything.
+int plotMain(int argc, char** argv) {
+  CLI::App cli{"sweetswap-bot plot: draws the plot of a JSON report written by --report.",
+               "sweetswap-bot plot"};
+  std::string reportFile, plotFile;
+  cli.add_option("report", reportFile, "The JSON report (--report of a run or of merge)")->required();
+  cli.add_option("png", plotFile, "The PNG to write")->required();
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::printf("%s", cli.help().c_str());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "sweetswap-bot plot: %s (see --help)\n", e.what());
+    return 2;
+  }
+  constexpr size_t kMaxReportBytes = size_t(64) << 20;
+  std::string text, error, policy;
+  std::vector<bot::LevelStats> stats;
+  int perLevel = 0;
+  if (!readSmallFile(reportFile, kMaxReportBytes, text, error) ||
+      !bot::parseReport(text, stats, policy, perLevel, error)) {
+    if (error.rfind(reportFile, 0) != 0) error = reportFile + ": " + error;
+    std::fprintf(stderr, "sweetswap-bot plot: %s\n", error.c_str());
+    return 2;
+  }
+  const std::string title = "Sweetswap: " + (policy.empty() ? std::string("the") : policy) +
+                            " bot, " + std::to_string(perLevel) + " runs per level";
+  if (!bot::writePlot(plotFile, stats, title)) {
+    std::fprintf(stderr, "sweetswap-bot plot: cannot write the plot '%s'\n", plotFile.c_str());
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
+
+#ifndef SWEETSWAP_VERSION
+#define SWEETSWAP_VERSION "unknown"
+#endif
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "merge") return mergeMain(argc - 1, argv + 1);
+  if (argc >= 2 && std::string(argv[1]) == "plot") return plotMain(argc - 1, argv + 1);
   CLI::App cli{"sweetswap-bot: plays levels many times and reports how hard they are.",
                "sweetswap-bot"};
   std::string levelSpec = "1-192", policyName = "greedy", reportFile, plotFile, overlayDir,
@@ -331,7 +356,7 @@ int main(int argc, char** argv) {
   cli.add_option("--plot", plotFile, "Draw the win rates against the designed band into this PNG");
   cli.add_option("--overlay", overlayDir, "Folder of draft files tried first (DIR/Level/N.json)")
       ->check(CLI::ExistingDirectory);
-  cli.add_option("--data", dataDir, "Asset root folder (default: the data folder beside the program)")
+  cli.add_option("--data", dataDir, "Asset root folder (default: $SWEETSWAP_DATA, else the data folder beside the program, else ../share/sweetswap from it)")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--curve", curveFile,
                  "Designed difficulty curve (default: Level/curve.json of the overlay or data)");
@@ -342,10 +367,20 @@ int main(int argc, char** argv) {
   cli.add_option("--shards", shardCount,
                  "Number of shards of a Kubernetes Indexed Job (with JOB_COMPLETION_INDEX)")
       ->check(CLI::Range(1, 100000));
+  cli.set_version_flag("--version", std::string("sweetswap-bot ") + SWEETSWAP_VERSION);
   cli.footer("\nsweetswap-bot merge SHARD.json... --report ALL.json [--plot PNG] joins shard files "
-             "into the report a single run would have written.");
+             "into the report a single run would have written; sweetswap-bot plot REPORT.json PNG draws "
+             "the plot of a report.\n"
+             "Exit statuses: 0 every level was played; 2 a bad option or value, an unknown level, a "
+             "level file that cannot be played (in a batch the other levels are still played), or a "
+             "report or plot that cannot be written.\n"
+             "The bot keeps its own progress store in memory (under /dev/shm when there is one) and "
+             "never touches the player's save.");
   try {
     cli.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    std::printf("%s\n", e.what());
+    return 0;
   } catch (const CLI::CallForHelp&) {
     std::printf("%s", cli.help().c_str());
     return 0;
@@ -387,7 +422,7 @@ int main(int argc, char** argv) {
   }
   bot::Policy policy;
   bot::policyFromName(policyName, policy);
-  if (dataDir.empty()) dataDir = programDir(argv[0]) + "/data";
+  dataDir = app::dataRoot(dataDir, argv[0]);
   if (!bot::setUpGame(dataDir, overlayDir, error)) {
     std::fprintf(stderr, "sweetswap-bot: %s\n", error.c_str());
     return 2;

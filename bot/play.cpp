@@ -104,6 +104,15 @@ double goalProgress(const GameScene* game, const int* start) {
 
 }  // namespace
 
+uint32_t runSeed(uint32_t base, int level, int run) {
+  uint64_t x = (uint64_t(base) << 32) ^ (uint64_t(level) << 16) ^ uint64_t(run);
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  x ^= x >> 31;
+  return uint32_t(x) | 1u;
+}
+
 int starsFor(int score, int target) {
   if (target <= 0) return 3;
   const long long p = (long long)score * 50 / target;

@@ -1,6 +1,7 @@
 // One run of the bot: a level played to its end on the real game screen, headless.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "bot/policy.h"
@@ -40,6 +41,11 @@ bool levelPlayable(int number, std::string& error);
 /// playing the end of level to the win panel (about three times faster; the stars then miss the
 /// final bonus).
 RunResult playRun(int number, uint32_t seed, Policy policy, bool quickEnd = false);
+
+/// The seed of run `run` of `level` in a batch seeded `base` (--seed): a mix of the three
+/// numbers, never 0. Every runner of the bot (the program's workers, the browser editor's)
+/// plays run i of a level from this seed, so their reports are the same.
+uint32_t runSeed(uint32_t base, int level, int run);
 
 /// Stars of a score on a level with score target `target` (the star bar's thresholds).
 int starsFor(int score, int target);

@@ -1,87 +1,59 @@
 // The difficulty plot: win rate (up) against level number (across), the designed band shaded
-// behind it, out-of-band levels in red, pinch levels marked under the axis. Drawn pixel by pixel
-// with a tiny built-in font, written with the engine's PNG writer.
+// behind it, out-of-band levels in red, pinch levels marked under the axis, levels that could
+// not be played crossed out. Drawn with cairo (anti-aliased lines and DejaVu Sans text) and
+// written as a PNG by cairo.
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <map>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bot/report.h"
-#include "engine/texture.h"
 
 namespace bot {
 
 namespace {
 
 struct Rgb {
-  uint8_t r, g, b;
+  double r, g, b;
 };
+const Rgb kInk{0.16, 0.16, 0.19}, kGrid{0.88, 0.88, 0.91}, kBand{0.77, 0.91, 0.77},
+    kBandEdge{0.45, 0.68, 0.45}, kRate{0.16, 0.35, 0.78}, kOut{0.84, 0.16, 0.16},
+    kPinch{0.92, 0.55, 0.08}, kBroken{0.47, 0.47, 0.47};
 
-// 3 x 5 glyphs, rows top first, '#' = ink.
-const std::map<char, const char*>& glyphs() {
-  static const std::map<char, const char*> g = {
-      {'0', "####.##.##.####"}, {'1', ".#.##..#..#.###"}, {'2', "###..#####..###"},
-      {'3', "###..####..####"}, {'4', "#.##.####..#..#"}, {'5', "####..###..####"},
-      {'6', "####..####.####"}, {'7', "###..#..#..#..#"}, {'8', "####.#####.####"},
-      {'9', "####.####..####"}, {'%', "#.#..#.#.#..#.#"}, {'-', "......###......"},
-      {'.', ".............#."}, {'/', "..#..#.#.#..#.."}, {' ', "..............."},
-      {'A', ".#.#.#####.##.#"}, {'B', "##.#.###.#.###."}, {'C', "####..#..#..###"},
-      {'D', "##.#.##.##.###."}, {'E', "####..##.#..###"}, {'F', "####..##.#..#.."},
-      {'G', "####..#.##.####"}, {'H', "#.##.#####.##.#"}, {'I', "###.#..#..#.###"},
-      {'K', "#.##.###.#.##.#"}, {'L', "#..#..#..#..###"}, {'M', "#.########.##.#"},
-      {'N', "##.#.##.##.##.#"}, {'O', "####.##.##.####"}, {'P', "####.#####..#.."},
-      {'Q', "####.##.####..#"}, {'R', "##.#.###.#.##.#"}, {'S', "####..###..####"},
-      {'T', "###.#..#..#..#."}, {'U', "#.##.##.##.####"}, {'V', "#.##.##.##.#.#."},
-      {'W', "#.##.########.#"}, {'X', "#.##.#.#.#.##.#"}, {'Y', "#.##.#.#..#..#."},
-      {'(', ".#.#..#..#...#."}, {')', ".#...#..#..#.#."}, {'=', "...###...###..."},
-  };
-  return g;
+void colour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+
+void font(cairo_t* cr, double size, bool bold = false) {
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
 }
 
-class Canvas {
- public:
-  Canvas(int w, int h) : w_(w), h_(h), px_(size_t(w) * h * 4, 255) {}
-  void set(int x, int y, Rgb c) {
-    if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
-    uint8_t* p = &px_[(size_t(y) * w_ + x) * 4];
-    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
-  }
-  void rect(int x0, int y0, int x1, int y1, Rgb c) {
-    for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
-      for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x) set(x, y, c);
-  }
-  void line(int x0, int y0, int x1, int y1, Rgb c, int thick = 1) {
-    const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + 1;
-    for (int i = 0; i <= n; ++i) {
-      const int x = x0 + (x1 - x0) * i / n, y = y0 + (y1 - y0) * i / n;
-      rect(x - thick / 2, y - thick / 2, x + (thick - 1) / 2, y + (thick - 1) / 2, c);
-    }
-  }
-  // Text at (x, y) = top left, `scale` pixels per font pixel.
-  int text(int x, int y, const std::string& s, Rgb c, int scale = 2) {
-    for (char ch : s) {
-      auto it = glyphs().find(char(std::toupper(static_cast<unsigned char>(ch))));
-      if (it != glyphs().end()) {
-        const std::string g = it->second;
-        for (int gy = 0; gy < 5; ++gy)
-          for (int gx = 0; gx < 3; ++gx)
-            if (size_t(gy * 3 + gx) < g.size() && g[gy * 3 + gx] == '#')
-              rect(x + gx * scale, y + gy * scale, x + gx * scale + scale - 1,
-                   y + gy * scale + scale - 1, c);
-      }
-      x += 4 * scale;
-    }
-    return x;
-  }
-  static int textWidth(const std::string& s, int scale = 2) { return int(s.size()) * 4 * scale; }
-  bool save(const std::string& path) const { return eng::writePng(path, w_, h_, px_.data()); }
+// Text placed by an anchor: ax, ay in 0..1 of the text's box (0, 0 = its top left).
+void text(cairo_t* cr, double x, double y, const std::string& s, double ax, double ay) {
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, s.c_str(), &e);
+  cairo_move_to(cr, x - e.x_bearing - e.width * ax, y - e.y_bearing - e.height * ay);
+  cairo_show_text(cr, s.c_str());
+}
 
- private:
-  int w_, h_;
-  std::vector<uint8_t> px_;
-};
+// The pinch mark: a small triangle pointing up at (x, y).
+void pinchMark(cairo_t* cr, double x, double y) {
+  cairo_move_to(cr, x, y);
+  cairo_line_to(cr, x + 5, y + 8);
+  cairo_line_to(cr, x - 5, y + 8);
+  cairo_close_path(cr);
+  colour(cr, kPinch);
+  cairo_fill(cr);
+}
+
+void dotMark(cairo_t* cr, double x, double y, Rgb c, double radius = 2.6) {
+  cairo_arc(cr, x, y, radius, 0, 2 * M_PI);
+  colour(cr, c);
+  cairo_fill(cr);
+}
 
 }  // namespace
 
@@ -94,74 +66,155 @@ bool writePlot(const std::string& path, const std::vector<LevelStats>& levels,
     for (const LevelStats& s : levels) first = std::min(first, s.level), last = std::max(last, s.level);
   }
   const int span = std::max(1, last - first + 1);
-  const int left = 70, right = 24, top = 56, bottom = 70;
-  const int plotW = std::max(600, std::min(1800, span * 8)), plotH = 400;
-  Canvas cv(left + plotW + right, top + plotH + bottom);
-  const Rgb ink{40, 40, 48}, grid{225, 225, 232}, band{196, 232, 196}, bandEdge{120, 180, 120},
-      dot{40, 90, 200}, out{215, 40, 40}, pinch{235, 140, 20}, broken{120, 120, 120};
-  auto xOf = [&](double level) {
-    return left + int(std::lround((level - first + 0.5) * plotW / span));
-  };
-  auto yOf = [&](double rate) { return top + plotH - int(std::lround(rate * plotH)); };
-  const int col = std::max(1, plotW / span);
+  const double left = 78, right = 28, top = 78, bottom = 78;
+  const double plotW = std::max(600, std::min(1800, span * 7)), plotH = 420;
+  const int width = int(left + plotW + right), height = int(top + plotH + bottom);
 
-  // Grid and the band.
-  for (int p = 0; p <= 100; p += 10) cv.line(left, yOf(p / 100.0), left + plotW, yOf(p / 100.0), grid);
-  for (const LevelStats& s : levels) {
-    const int x = xOf(s.level);
-    cv.rect(x - col / 2, yOf(s.band[1]), x + (col - 1) / 2, yOf(s.band[0]), band);
-    cv.set(x, yOf(s.band[0]), bandEdge);
-    cv.set(x, yOf(s.band[1]), bandEdge);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  colour(cr, {1, 1, 1});
+  cairo_paint(cr);
+
+  auto xOf = [&](double level) { return left + (level - first + 0.5) * plotW / span; };
+  auto yOf = [&](double rate) { return top + plotH - rate * plotH; };
+  const double col = plotW / span;
+
+  // Grid lines every 10 %.
+  cairo_set_line_width(cr, 1.0);
+  colour(cr, kGrid);
+  for (int p = 0; p <= 100; p += 10) {
+    cairo_move_to(cr, left, std::round(yOf(p / 100.0)) + 0.5);
+    cairo_line_to(cr, left + plotW, std::round(yOf(p / 100.0)) + 0.5);
   }
-  // Axes, ticks and labels.
-  cv.line(left, top, left, top + plotH, ink, 2);
-  cv.line(left, top + plotH, left + plotW, top + plotH, ink, 2);
-  for (int p = 0; p <= 100; p += 25) {
-    const std::string label = std::to_string(p) + "%";
-    cv.text(left - 10 - Canvas::textWidth(label), yOf(p / 100.0) - 5, label, ink);
-    cv.line(left - 6, yOf(p / 100.0), left, yOf(p / 100.0), ink);
+  cairo_stroke(cr);
+
+  // The designed band: one column per level, its edges drawn as steps.
+  colour(cr, kBand);
+  for (const LevelStats& s : levels) {
+    cairo_rectangle(cr, xOf(s.level) - col / 2, yOf(s.band[1]), col, yOf(s.band[0]) - yOf(s.band[1]));
+  }
+  cairo_fill(cr);
+  colour(cr, kBandEdge);
+  cairo_set_line_width(cr, 1.2);
+  for (int edge = 0; edge < 2; ++edge) {
+    for (const LevelStats& s : levels) {
+      cairo_move_to(cr, xOf(s.level) - col / 2, yOf(s.band[edge]));
+      cairo_line_to(cr, xOf(s.level) + col / 2, yOf(s.band[edge]));
+    }
+    cairo_stroke(cr);
+  }
+
+  // Axes, ticks and their labels.
+  colour(cr, kInk);
+  cairo_set_line_width(cr, 1.5);
+  cairo_move_to(cr, left, top);
+  cairo_line_to(cr, left, top + plotH);
+  cairo_line_to(cr, left + plotW, top + plotH);
+  cairo_stroke(cr);
+  font(cr, 13);
+  cairo_set_line_width(cr, 1.0);
+  for (int p = 0; p <= 100; p += 10) {
+    const double y = yOf(p / 100.0);
+    cairo_move_to(cr, left - 6, y);
+    cairo_line_to(cr, left, y);
+    cairo_stroke(cr);
+    text(cr, left - 10, y, std::to_string(p), 1.0, 0.5);
   }
   const int tickEvery = span > 100 ? 10 : span > 30 ? 5 : 1;
   for (int l = first; l <= last; ++l) {
     if (l % tickEvery && l != first) continue;
-    const int x = xOf(l);
-    cv.line(x, top + plotH, x, top + plotH + 6, ink);
-    const std::string label = std::to_string(l);
-    cv.text(x - Canvas::textWidth(label) / 2, top + plotH + 10, label, ink);
+    const double x = xOf(l);
+    cairo_move_to(cr, x, top + plotH);
+    cairo_line_to(cr, x, top + plotH + 6);
+    cairo_stroke(cr);
+    text(cr, x, top + plotH + 10, std::to_string(l), 0.5, 0.0);
   }
-  // Win rates: a line through the levels, a dot per level (red when out of its band).
-  const LevelStats* prev = nullptr;
+  font(cr, 15);
+  text(cr, left + plotW / 2, top + plotH + 50, "Level", 0.5, 0.0);
+  cairo_save(cr);
+  cairo_translate(cr, 22, top + plotH / 2);
+  cairo_rotate(cr, -M_PI / 2);
+  text(cr, 0, 0, "Win rate (%)", 0.5, 0.5);
+  cairo_restore(cr);
+
+  // Win rates: a line through the levels (broken at a level that could not be played), a dot
+  // per level, red when it lies outside its band.
+  colour(cr, kRate);
+  cairo_set_line_width(cr, 1.4);
+  bool drawing = false;
   for (const LevelStats& s : levels) {
     if (!s.error.empty()) {
-      cv.text(xOf(s.level) - 4, top + plotH - 16, "X", broken);
-      prev = nullptr;
+      drawing = false;
       continue;
     }
-    if (prev) cv.line(xOf(prev->level), yOf(prev->winRate), xOf(s.level), yOf(s.winRate), dot);
-    prev = &s;
+    if (drawing) cairo_line_to(cr, xOf(s.level), yOf(s.winRate));
+    else cairo_move_to(cr, xOf(s.level), yOf(s.winRate));
+    drawing = true;
   }
+  cairo_stroke(cr);
   for (const LevelStats& s : levels) {
-    if (!s.error.empty()) continue;
-    const Rgb c = s.inBand() ? dot : out;
-    const int x = xOf(s.level), y = yOf(s.winRate);
-    cv.rect(x - 2, y - 2, x + 2, y + 2, c);
-    if (s.pinch) {
-      for (int i = 0; i < 6; ++i) cv.line(x - 6 + i, top + plotH + 30 + i, x + 6 - i, top + plotH + 30 + i, pinch);
+    const double x = xOf(s.level);
+    if (!s.error.empty()) {
+      colour(cr, kBroken);
+      cairo_set_line_width(cr, 2.0);
+      const double y = top + plotH - 12;
+      cairo_move_to(cr, x - 5, y - 5);
+      cairo_line_to(cr, x + 5, y + 5);
+      cairo_move_to(cr, x + 5, y - 5);
+      cairo_line_to(cr, x - 5, y + 5);
+      cairo_stroke(cr);
+      continue;
     }
+    // Bigger dots where the levels stand far apart.
+    dotMark(cr, x, yOf(s.winRate), s.inBand() ? kRate : kOut, std::clamp(col * 0.35, 2.6, 4.5));
+    if (s.pinch) pinchMark(cr, x, top + plotH + 30);
   }
+
   // Title and legend.
-  cv.text(left, 12, title, ink, 3);
-  int lx = left, ly = top - 22;
-  cv.rect(lx, ly, lx + 14, ly + 10, band);
-  lx = cv.text(lx + 20, ly, "DESIGNED BAND", ink) + 24;
-  cv.rect(lx, ly + 2, lx + 6, ly + 8, dot);
-  lx = cv.text(lx + 12, ly, "WIN RATE", ink) + 24;
-  cv.rect(lx, ly + 2, lx + 6, ly + 8, out);
-  lx = cv.text(lx + 12, ly, "OUT OF BAND", ink) + 24;
-  for (int i = 0; i < 6; ++i) cv.line(lx + i, ly + 2 + i, lx + 12 - i, ly + 2 + i, pinch);
-  cv.text(lx + 18, ly, "PINCH LEVEL", ink);
-  cv.text(left + plotW / 2 - Canvas::textWidth("LEVEL") / 2, top + plotH + 48, "LEVEL", ink);
-  return cv.save(path);
+  colour(cr, kInk);
+  font(cr, 20, true);
+  text(cr, left, 18, title, 0.0, 0.0);
+  font(cr, 13);
+  double lx = left;
+  const double ly = top - 26;
+  auto legendText = [&](const std::string& s) {
+    colour(cr, kInk);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, s.c_str(), &e);
+    text(cr, lx, ly, s, 0.0, 0.5);
+    lx += e.x_advance + 26;
+  };
+  colour(cr, kBand);
+  cairo_rectangle(cr, lx, ly - 6, 18, 12);
+  cairo_fill(cr);
+  lx += 24;
+  legendText("designed band");
+  dotMark(cr, lx + 4, ly, kRate);
+  lx += 14;
+  legendText("win rate");
+  dotMark(cr, lx + 4, ly, kOut);
+  lx += 14;
+  legendText("out of its band");
+  pinchMark(cr, lx + 5, ly - 5);
+  lx += 16;
+  legendText("pinch level");
+  if (std::any_of(levels.begin(), levels.end(), [](const LevelStats& s) { return !s.error.empty(); })) {
+    colour(cr, kBroken);
+    cairo_set_line_width(cr, 2.0);
+    cairo_move_to(cr, lx, ly - 5);
+    cairo_line_to(cr, lx + 10, ly + 5);
+    cairo_move_to(cr, lx + 10, ly - 5);
+    cairo_line_to(cr, lx, ly + 5);
+    cairo_stroke(cr);
+    lx += 16;
+    legendText("could not be played");
+  }
+
+  const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  const cairo_status_t written = cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  return drawn && written == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace bot

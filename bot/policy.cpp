@@ -4,6 +4,7 @@
 #include <array>
 
 #include "board/Candy.h"
+#include "engine/random.h"
 #include "board/GameScene.h"
 #include "board/Tiles.h"
 #include "goals/SpecialTargetSprite.h"
@@ -312,7 +313,7 @@ Move chooseSpecialsFirst(const Snapshot& s, const std::vector<Move>& moves, std:
     if (rank > best) best = rank, top.clear();
     if (rank == best) top.push_back(i);
   }
-  return moves[top[std::uniform_int_distribution<size_t>(0, top.size() - 1)(rng)]];
+  return moves[top[eng::uniformBelow(rng, uint32_t(top.size()))]];
 }
 
 }  // namespace
@@ -433,7 +434,7 @@ double moveValue(const Snapshot& snap, const Move& mv, bool cascades) {
 
 Move chooseMove(Policy p, const Snapshot& s, const std::vector<Move>& moves, std::mt19937& rng) {
   if (p == Policy::Random || moves.size() == 1)
-    return moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
+    return moves[eng::uniformBelow(rng, uint32_t(moves.size()))];
   if (p == Policy::Specials) return chooseSpecialsFirst(s, moves, rng);
   const bool cascades = p == Policy::Cascade;
   std::vector<double> values;
@@ -449,7 +450,7 @@ Move chooseMove(Policy p, const Snapshot& s, const std::vector<Move>& moves, std
   std::vector<size_t> top;
   for (size_t i = 0; i < moves.size(); ++i)
     if (values[i] >= best - slack) top.push_back(i);
-  return moves[top[std::uniform_int_distribution<size_t>(0, top.size() - 1)(rng)]];
+  return moves[top[eng::uniformBelow(rng, uint32_t(top.size()))]];
 }
 
 }  // namespace bot

@@ -186,4 +186,65 @@ std::string jsonReport(const std::vector<LevelStats>& levels, const std::string&
   return out.str();
 }
 
+bool parseReport(const std::string& text, std::vector<LevelStats>& levels, std::string& policy,
+                 int& runsPerLevel, std::string& error) {
+  levels.clear();
+  rapidjson::Document d;
+  d.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+  auto fail = [&](const std::string& why) {
+    error = why;
+    levels.clear();
+    return false;
+  };
+  if (d.HasParseError() || !d.IsObject()) return fail("not a JSON object");
+  policy = d.HasMember("policy") && d["policy"].IsString() ? d["policy"].GetString() : "";
+  runsPerLevel = d.HasMember("runsPerLevel") && d["runsPerLevel"].IsInt() ? d["runsPerLevel"].GetInt() : 0;
+  if (!d.HasMember("levels") || !d["levels"].IsArray()) return fail("no \"levels\" list");
+  const auto& list = d["levels"];
+  if (list.Size() > 192) return fail("more than 192 levels");
+  auto number = [](const rapidjson::Value& v, const char* key, double& out) {
+    if (!v.HasMember(key)) return true;
+    if (!v[key].IsNumber()) return false;
+    out = v[key].GetDouble();
+    return std::isfinite(out);
+  };
+  for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
+    const auto& v = list[i];
+    const std::string where = "level entry " + std::to_string(i + 1);
+    if (!v.IsObject() || !v.HasMember("level") || !v["level"].IsInt() || v["level"].GetInt() < 1 ||
+        v["level"].GetInt() > 192)
+      return fail(where + " needs a \"level\" from 1 to 192");
+    LevelStats s;
+    s.level = v["level"].GetInt();
+    if (!levels.empty() && s.level <= levels.back().level)
+      return fail(where + ": the levels must be listed in rising order");
+    if (v.HasMember("error")) {
+      if (!v["error"].IsString() || !*v["error"].GetString())
+        return fail(where + ": \"error\" must be a message");
+      s.error = v["error"].GetString();
+      levels.push_back(s);
+      continue;
+    }
+    if (!number(v, "winRate", s.winRate) || !(s.winRate >= 0 && s.winRate <= 1))
+      return fail(where + ": \"winRate\" must lie within 0-1");
+    if (v.HasMember("band")) {
+      const auto& b = v["band"];
+      if (!b.IsArray() || b.Size() != 2 || !b[0].IsNumber() || !b[1].IsNumber() ||
+          !(b[0].GetDouble() >= 0 && b[1].GetDouble() <= 1 && b[0].GetDouble() <= b[1].GetDouble()))
+        return fail(where + ": \"band\" must be [low, high] within 0-1");
+      s.band[0] = b[0].GetDouble();
+      s.band[1] = b[1].GetDouble();
+    }
+    if (v.HasMember("pinch")) {
+      if (!v["pinch"].IsBool()) return fail(where + ": \"pinch\" must be true or false");
+      s.pinch = v["pinch"].GetBool();
+    }
+    // The plot needs no more; the counts are kept when they are there.
+    if (v.HasMember("runs") && v["runs"].IsInt()) s.runs = v["runs"].GetInt();
+    if (v.HasMember("wins") && v["wins"].IsInt()) s.wins = v["wins"].GetInt();
+    levels.push_back(s);
+  }
+  return true;
+}
+
 }  // namespace bot

@@ -50,6 +50,11 @@ std::string table(const std::vector<LevelStats>& levels);
 std::string jsonReport(const std::vector<LevelStats>& levels, const std::string& policy,
                        int runsPerLevel, unsigned seed);
 
+/// Reads back what the plot needs from a JSON report (jsonReport's): per level the win rate,
+/// band, pinch flag or error, in rising level order. False with `error` set on a fault.
+bool parseReport(const std::string& text, std::vector<LevelStats>& levels, std::string& policy,
+                 int& runsPerLevel, std::string& error);
+
 /// Draws the win rate against the level number over the designed band into a PNG file.
 bool writePlot(const std::string& path, const std::vector<LevelStats>& levels,
                const std::string& title);

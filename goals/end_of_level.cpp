@@ -21,7 +21,9 @@
 #include "engine/random.h"
 #include "engine/widgets.h"
 #include "goals/GamePlayPanels.h"
+#include "goals/show_speed.h"
 #include "goals/touch_blocker.h"
+#include "goals/ui_text.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
 
@@ -84,11 +86,14 @@ void GameScene::check_level_completed_or_not() {
   }
 
   if (m > 0) {
-    // Praise for the cascade since the last check: 7-8, 9-14 and 15 or more cleared candies.
+    // Praise for the cascade since the last check: 7-8, 9-14, 15-20, 21-29 and 30 or more
+    // cleared candies, each a bigger word.
     const int p = cascadePoints;
     if (p >= 475 && p <= 623) praisePopup(effectsLayer, "good.png", 1.5f, -84.0f);
     else if (p >= 625 && p <= 999) praisePopup(effectsLayer, "perfect.png", 1.0f, -84.0f);
-    else if (p >= 1000) praisePopup(effectsLayer, "excellent.png", 1.0f, -84.0f);
+    else if (p >= 1000 && p < 1470) praisePopup(effectsLayer, "excellent.png", 1.0f, -84.0f);
+    else if (p >= 1470 && p < 2100) praisePopup(effectsLayer, "delicious.png", 1.0f, -84.0f);
+    else if (p >= 2100) praisePopup(effectsLayer, "sugarrush.png", 1.0f, -84.0f);
     cascadePoints = 0;
     if (hintCheck) {
       hints();
@@ -163,6 +168,22 @@ void GameScene::resultPannelCall() {
   hud->runAction(sequence({delay(1.0f), call([this] { ResultPanel(); })}));
 }
 
+bool goals::showSkippable(const GameScene& game) {
+  if (game.panelShown == "loss" || game.panelShown == "offer") return false;
+  if (game.panelShown == "win" && game.panelReady) return false;
+  return const_cast<GameScene&>(game).levelComplete() &&
+         !eng::Director::get()->getEventDispatcher()->isEnabled();
+}
+
+void goals::skipShow() {
+  if (eng::Scene* scene = eng::Director::get()->getRunningScene())
+    scene->setTimeScale(kSkipSpeed);
+}
+
+void goals::endSkip() {
+  if (eng::Scene* scene = eng::Director::get()->getRunningScene()) scene->setTimeScale(1.0f);
+}
+
 bool GameScene::isVideoAvailable() {
   eng::log("Is Video Method Available Method Call ");
   const bool available = host::callStaticBooleanMethod("WatchRewardVideo");
@@ -201,9 +222,22 @@ void GameScene::showExtraMovesOffer() {
   shade->addChild(panel);
   const eng::Size ps = panel->getContentSize();
 
-  auto watch = eng::ImageButton::create("watchvideo.png");
+  // The offer says what happens: a video first only where the host has rewarded videos at all.
+  const bool video = host::callStaticBooleanMethod("hasRewardedVideo");
+  const char* lines[2] = {"Get 5 extra moves?", ""};
+  if (video) {
+    lines[0] = "Watch a short video";
+    lines[1] = "and get 5 extra moves";
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (!*lines[i]) continue;
+    auto text = goals::panelText(lines[i], goals::kBodyScale);
+    text->setPosition(ps.width * 0.5f, ps.height * (video ? 0.6f - 0.11f * float(i) : 0.55f));
+    panel->addChild(text, 1);
+  }
+  auto watch = eng::ImageButton::create(video ? "watchvideo.png" : "res/plusfive.png");
   watch->setSwallowTouches(true);
-  watch->setName("watch");
+  watch->setName("watch");  // the name scripts press, whatever its face reads
   watch->setPosition(ps.width * 0.5f, ps.height * 0.2f);
   panel->addChild(watch, 1);
   auto close = eng::ImageButton::create("vdclose.png");
@@ -224,13 +258,16 @@ void GameScene::showExtraMovesOffer() {
     if (offerLayer) offerLayer->removeFromParent();
     offerLayer = nullptr;
   };
-  watch->addClickEventListener([this, closeOffer](eng::Node*) {
+  watch->addClickEventListener([this, closeOffer, video](eng::Node*) {
     closeOffer();
-    WatchRewardVideo();
-    if (LevelPage::soundVolume) {
-      eng::Audio::get()->pauseAllEffects();
-      eng::Audio::get()->pauseBackgroundMusic();
-      LevelPage::soundVolume = false;
+    // Without a video the moves come at once, and nothing plays over the game's own sound.
+    if (video) {
+      WatchRewardVideo();
+      if (LevelPage::soundVolume) {
+        eng::Audio::get()->pauseAllEffects();
+        eng::Audio::get()->pauseBackgroundMusic();
+        LevelPage::soundVolume = false;
+      }
     }
     endCheckArmed = true;
     _isVideoIsWatched_inthatLevel = true;

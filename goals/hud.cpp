@@ -12,6 +12,7 @@
 
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
+#include "board/Utility.h"
 #include "board/LevelReadFromJson.h"
 #include "engine/director.h"
 #include "engine/label.h"
@@ -46,30 +47,43 @@ void GamePlayPanels::addPanelsOnLayer(eng::Layer* layer) {
   eng::Director* director = eng::Director::get();
   const eng::Size vs = director->getVisibleSize();
   const eng::Vec2 o = director->getVisibleOrigin();
-  auto at = [&](float fx, float fy) {
-    return eng::Vec2(o.x + fx * vs.width, o.y + fy * vs.height);
+  // The HUD hangs from the top of the screen at the distances it has on the 1136-high design
+  // screen (fy is the height there), drawn larger on a taller screen; the side panels keep a
+  // 10-unit margin to the screen's edges when larger.
+  const float s = Utility::hudScale();
+  auto at = [&](float fx, float fy, float halfWidth = 0.0f) {
+    float x = o.x + fx * vs.width;
+    if (fx < 0.5f) x = std::max(x, o.x + 10.0f + halfWidth * s);
+    if (fx > 0.5f) x = std::min(x, o.x + vs.width - 10.0f - halfWidth * s);
+    return eng::Vec2(x, o.y + vs.height - (1.0f - fy) * 1136.0f * s);
   };
 
   eng::RefPtr<eng::Sprite> targetPanel = eng::Sprite::create("res/bgs/portrait/targetm.png");
-  targetPanel->setPosition(at(0.84f, 0.95f));
+  targetPanel->setScale(s);
+  targetPanel->setPosition(at(0.84f, 0.95f, targetPanel->getContentSize().width * 0.5f));
   layer->addChild(targetPanel, 2);
 
   eng::RefPtr<eng::Sprite> scorePanel = eng::Sprite::create("res/bgs/portrait/scorem.png");
-  scorePanel->setPosition(at(0.15f, 0.95f));
+  scorePanel->setScale(s);
+  scorePanel->setPosition(at(0.15f, 0.95f, scorePanel->getContentSize().width * 0.5f));
+  scorePanel->setName("scorePanel");
   layer->addChild(scorePanel, 2);
 
   eng::RefPtr<eng::Sprite> movesPanel = eng::Sprite::createWithSpriteFrameName("newtarget.png");
+  movesPanel->setScale(s);
   movesPanel->setPosition(at(0.5f, 0.94f));
   layer->addChild(movesPanel, 1);
 
   // Invisible anchors: the score label and the goal counters are placed from them.
   eng::RefPtr<eng::Sprite> scoreAnchor = eng::Sprite::createWithSpriteFrameName("newscoregl.png");
-  scoreAnchor->setPosition(at(0.15f, 0.84f));
+  scoreAnchor->setPosition(eng::Vec2(scorePanel->getPositionX(), at(0.15f, 0.84f).y));
   scoreAnchor->setOpacity(0);
   layer->addChild(scoreAnchor, 1, "newscoregl");
 
   eng::RefPtr<eng::Sprite> goalAnchor = eng::Sprite::createWithSpriteFrameName("newtargetgl.png");
-  goalAnchor->setPosition(at(0.85f, 0.92f));
+  goalAnchor->setScale(s);
+  goalAnchor->setPosition(
+      eng::Vec2(targetPanel->getPositionX() + 0.01f * vs.width * s, at(0.85f, 0.92f).y));
   goalAnchor->setOpacity(0);
   layer->addChild(goalAnchor, 1, "newtargetgl");
 
@@ -77,8 +91,9 @@ void GamePlayPanels::addPanelsOnLayer(eng::Layer* layer) {
   if (!levelHasGoals()) {
     eng::RefPtr<eng::Label> target = eng::Label::createWithBMFont(
         kScoreFont, std::to_string(LevelReadFromJson::target), eng::TextAlign::Left);
-    target->setPosition(at(0.8f, 0.97f));
-    target->setScale(1.3f);
+    target->setPosition(eng::Vec2(targetPanel->getPositionX() - 0.04f * vs.width * s,
+                                  at(0.8f, 0.97f).y));
+    target->setScale(1.3f * s);
     layer->addChild(target, 2);
   }
 }
@@ -91,29 +106,35 @@ void GameScene::progressBar() {
 
   eng::RefPtr<eng::Label> scoreText =
       eng::Label::createWithBMFont(kScoreFont, std::to_string(score), eng::TextAlign::Left);
+  // Numbers centred in their boxes: at the heights the 1136-high screen gives them under each
+  // panel's caption, measured from the top like the panels.
+  const float s = Utility::hudScale();
+  auto fromTop = [&](float fy) { return o.y + vs.height - (1.0f - fy) * 1136.0f * s; };
   eng::Node* scoreAnchor = hud->getChildByName("newscoregl");
   scoreText->setPosition(scoreAnchor ? scoreAnchor->getPositionX() : o.x + 0.15f * vs.width,
-                         0.93f * vs.height);
-  scoreText->setScale(0.65f);
+                         fromTop(0.93f));
+  scoreText->setScale(0.65f * s);
   hud->addChild(scoreText, 3);
   scoreLabel = scoreText;
 
   eng::RefPtr<eng::Label> movesText = eng::Label::createWithBMFont(
       kScoreFont, std::to_string(LevelReadFromJson::moves), eng::TextAlign::Left);
-  movesText->setPosition(o.x + 0.5f * vs.width, o.y + 0.94f * vs.height);
-  movesText->setScale(1.0f);
+  movesText->setPosition(o.x + 0.5f * vs.width, fromTop(0.94f));
+  movesText->setScale(s);
   hud->addChild(movesText, 3);
   movesLabel = movesText;
 
   eng::RefPtr<eng::Sprite> back = eng::Sprite::create("res/lower.png");
-  back->setPosition(400.0f, 0.88f * vs.height);
+  back->setPosition(400.0f, fromTop(0.88f));
+  back->setScale(s);
   gamePlayLayer->addChild(back, board::kZStarBar);
   starBarBack = back;
 
   eng::RefPtr<eng::LoadingBar> bar =
       eng::LoadingBar::create("res/upper.png", 0.0f, eng::TextureResType::Local);
   bar->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
-  bar->setPosition(195.0f, 0.88f * vs.height);
+  bar->setPosition(400.0f - 205.0f * s, fromTop(0.88f));
+  bar->setScale(s);
   gamePlayLayer->addChild(bar, board::kZStarBar);
   bar->setPercent(starBarPercent);
   starBar = bar;

@@ -2,11 +2,17 @@
 // and the loss panel. Both slide up from below the screen onto the heads-up panel layer; each
 // has two buttons, and every button slides the panel out and opens the level map.
 //
+// Each panel is a framed card that tells the story of the attempt: the level's number, the
+// score counting up under its label, the best score, and on a loss every goal still unmet, its
+// icon with the count that was missing.
+//
 // A panel's buttons stay disabled until it has arrived and again from the moment one of them is
 // pressed, so only a panel at rest answers, and only once. While a panel is up the board behind
 // it takes no touch. A win whose progress could not be written says so on the panel.
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
@@ -20,7 +26,9 @@
 #include "engine/particles.h"
 #include "engine/widgets.h"
 #include "goals/GamePlayPanels.h"
+#include "goals/show_speed.h"
 #include "goals/touch_blocker.h"
+#include "goals/ui_text.h"
 #include "host/host.h"
 #include "progress/LevelPage.h"
 
@@ -30,7 +38,7 @@ namespace {
 // any shape the window allows.
 constexpr float kSideShadeScale = 40.0f;
 
-const char* const kScoreFont = "res/assests/score.fnt";
+const char* const kScoreFont = goals::kPanelFont;
 
 void addParticle(eng::Node* parent, const char* file, eng::Vec2 at, float scale, float life,
                  int z) {
@@ -87,10 +95,8 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
   if (!style.win && n >= 1 && n <= LevelPage::kLevelCount && n == LevelPage::unlockLevelNumber)
     CandyChain::no_of_stars[n - 1] = 0;
 
-  if (LevelPage::soundVolume) {
-    eng::Audio::get()->pauseBackgroundMusic();
-    eng::Audio::get()->pauseAllEffects();
-  }
+  if (LevelPage::musicOn) eng::Audio::get()->pauseBackgroundMusic();
+  if (LevelPage::soundVolume) eng::Audio::get()->pauseAllEffects();
 
   // The container fills the screen like a layer but scales about the screen's centre, so the
   // panel shrinks and stretches in place as it slides; `pivot` turns a layer position (its
@@ -128,28 +134,96 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
   title->setPosition(ps.width * 0.5f, 640.0f);
   panel->addChild(title, 3);
 
-  auto score = eng::Label::createWithBMFont(kScoreFont, std::to_string(game->score));
+  // The card behind everything on the panel.
+  auto card = eng::Sprite::create("res/card.png");
+  card->setAnchorPoint({0.5f, 0.5f});
+  card->setPosition(ps.width * 0.5f, ps.height * 0.47f);
+  const eng::Size cs = card->getContentSize();
+  if (cs.width > 0 && cs.height > 0) card->setScale(ps.width / cs.width, ps.height * 0.92f / cs.height);
+  panel->addChild(card, 1);
+
+  auto levelTitle = goals::panelText("Level " + std::to_string(n), goals::kTitleScale);
+  levelTitle->setPosition(ps.width * 0.5f, ps.height * (style.win ? 0.5f : 0.76f));
+  panel->addChild(levelTitle, 4);
+
+  auto scoreCaption = goals::panelText("Score", goals::kBodyScale);
+  scoreCaption->setPosition(ps.width * 0.5f, ps.height * 0.43f);
+  panel->addChild(scoreCaption, 4);
+  // The score counts up from 0 once the panel has slid in (1.2 s), in steps of whole frames.
+  auto score = eng::Label::createWithBMFont(kScoreFont, "0", eng::TextAlign::Center);
   score->setScale(1.3f);
-  score->setPosition(ps.width * 0.5f, ps.height * 0.37f);
+  score->setPosition(ps.width * 0.5f, ps.height * 0.36f);
   panel->addChild(score, 4);
+  {
+    const int finalScore = game->score;
+    eng::Label* label = score;
+    auto counted = std::make_shared<int>(0);
+    constexpr int kCountFrames = 48;
+    auto step = call([label, counted, finalScore] {
+      ++*counted;
+      label->setString(std::to_string((long long)finalScore * *counted / kCountFrames));
+    });
+    label->runAction(sequence({delay(1.8f),
+                               repeat(sequence({delay(eng::Director::kFrameSeconds), step}), kCountFrames),
+                               call([label, finalScore] { label->setString(std::to_string(finalScore)); })}));
+  }
+
+  const int best = n >= 1 && n <= LevelPage::kLevelCount ? CandyChain::bestScores[n - 1] : 0;
+  auto bestLabel = goals::panelText("Best " + std::to_string(best), goals::kBodyScale);
+  bestLabel->setPosition(ps.width * 0.5f, ps.height * 0.285f);
+  panel->addChild(bestLabel, 4);
+
+  // On a loss: what was missing, goal by goal (a score-only level: the points still needed).
+  if (!style.win) {
+    auto missing = goals::panelText("Still needed", goals::kBodyScale);
+    missing->setPosition(ps.width * 0.5f, ps.height * 0.68f);
+    panel->addChild(missing, 4);
+    std::vector<SpecialTargetSprite*> unmet;
+    for (SpecialTargetSprite* t : game->hudTargets)
+      if (t && t->remaining > 0) unmet.push_back(t);
+    const float spacing = ps.width * 0.26f;
+    const float x0 = ps.width * 0.5f - spacing * float(unmet.size() - 1) * 0.5f;
+    for (size_t i = 0; i < unmet.size(); ++i) {
+      char frame[32];
+      std::snprintf(frame, sizeof frame, "target_%d.png", unmet[i]->targetKind);
+      auto icon = eng::Sprite::createWithSpriteFrameName(frame);
+      icon->setAnchorPoint({0.5f, 0.5f});
+      icon->setPosition(x0 + spacing * float(i), ps.height * 0.605f);
+      icon->setScale(0.85f);
+      panel->addChild(icon, 4);
+      auto count = goals::panelText(std::to_string(unmet[i]->remaining), goals::kBodyScale * 1.2f);
+      count->setPosition(x0 + spacing * float(i), ps.height * 0.53f);
+      panel->addChild(count, 5);
+    }
+    bool anyGoal = false;
+    for (SpecialTargetSprite* t : game->hudTargets) anyGoal = anyGoal || t;
+    if (!anyGoal && game->score < LevelReadFromJson::target) {
+      auto points = goals::panelText(std::to_string(LevelReadFromJson::target - game->score) +
+                                         " more points",
+                                     goals::kBodyScale * 1.2f);
+      points->setPosition(ps.width * 0.5f, ps.height * 0.58f);
+      panel->addChild(points, 5);
+    }
+  }
 
   if (game->saveFailed) {
-    auto warning = eng::Label::createWithBMFont(kScoreFont, "Progress could not be saved",
+    auto warning = eng::Label::createWithBMFont("res/assests/body.fnt",
+                                                "Progress could not be saved",
                                                 eng::TextAlign::Center);
-    warning->setScale(0.45f);
-    warning->setColor(eng::Color3B{255, 90, 90});
-    warning->setPosition(ps.width * 0.5f, ps.height * 0.3f);
+    warning->setScale(0.72f);
+    warning->setColor(eng::Color3B{255, 120, 120});
+    warning->setPosition(ps.width * 0.5f, ps.height * 0.225f);
     panel->addChild(warning, 4);
   }
 
   auto home = eng::ImageButton::create("target_home.png", "", "", eng::TextureResType::Plist);
   home->setAnchorPoint({0.5f, 0.5f});
-  home->setPosition(ps.width * 0.23f, ps.height * 0.2f);
+  home->setPosition(ps.width * 0.3f, ps.height * 0.13f);
   home->setName("home");
   panel->addChild(home, 4);
   auto right = eng::ImageButton::create(style.rightFrame, "", "", eng::TextureResType::Plist);
   right->setAnchorPoint({0.5f, 0.5f});
-  right->setPosition(ps.width * 0.7f, ps.height * 0.2f);
+  right->setPosition(ps.width * 0.7f, ps.height * 0.13f);
   right->setName(style.rightName);
   panel->addChild(right, 4);
   // The sparkles sit on the buttons' centres.
@@ -170,10 +244,8 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
   auto leave = [game, box, vs, pivot](bool resetGap) {
     for (eng::ImageButton* b : game->panelButtons) b->setEnabled(false);
     game->panelReady = false;
-    if (LevelPage::soundVolume) {
-      eng::Audio::get()->resumeBackgroundMusic();
-      eng::Audio::get()->resumeAllEffects();
-    }
+    if (LevelPage::musicOn) eng::Audio::get()->resumeBackgroundMusic();
+    if (LevelPage::soundVolume) eng::Audio::get()->resumeAllEffects();
     box->runAction(sequence(
         {easeBackInOut(sequence({spawn({moveTo(0.8f, eng::Vec2(0.0f, -1.5f * vs.height) + pivot),
                                         scaleTo(0.4f, 0.1f, 1.8f)}),
@@ -220,6 +292,7 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
     if (win) game->resultShown = true;
     for (eng::ImageButton* b : game->panelButtons) b->setEnabled(true);
     game->panelReady = true;
+    goals::endSkip();  // a skipped show ends here: the panel is at rest
   });
 
   if (style.win) {

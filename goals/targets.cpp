@@ -7,6 +7,8 @@
 // goal kinds get counters and the others are not shown or counted.
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
@@ -22,6 +24,7 @@
 namespace {
 
 const char* const kScoreFont = "res/assests/score.fnt";
+const char* const kBodyFont = "res/assests/body.fnt";
 
 std::string targetFrame(int kind) { return "target_" + std::to_string(kind) + ".png"; }
 
@@ -61,9 +64,13 @@ void GameScene::targetdrawongl(const int* values) {
   const float visibleH = eng::Director::get()->getVisibleSize().height;
 
   const int n = shownGoalCount(values);
-  const float left = std::fabs(anchorPos.x - W * 0.5f);
-  const float base = anchorPos.y + visibleH * 0.01f;
-  const float step = W / (n + 1) + 10.0f;
+  // The counters spread over the anchor as on the design screen, scaled with the HUD (and
+  // measured in its units, so the counts stay inside the goals box on every screen).
+  (void)visibleH;
+  const float s = Utility::hudScale();
+  const float left = std::fabs(anchorPos.x - W * s * 0.5f);
+  const float base = anchorPos.y + 11.36f * s;
+  const float step = (W / (n + 1) + 10.0f) * s;
 
   int made = 0;
   for (int k = 1; k <= goal::kKindCount && made < goal::kSlotCount; ++k) {
@@ -77,11 +84,11 @@ void GameScene::targetdrawongl(const int* values) {
     ownedTargets.push_back(t);
     hudTargets[made] = t;
     ++made;
-    const float x = made * step + left - 15.0f;
-    t->icon->setPosition(x, base + 5.0f);
-    t->countLabel->setPosition(x, base - 10.0f);
-    t->icon->setScale(0.65f);
-    t->countLabel->setScale(0.5f);
+    const float x = made * step + left - 15.0f * s;
+    t->icon->setPosition(x, base + 5.0f * s);
+    t->countLabel->setPosition(x, base - 10.0f * s);
+    t->icon->setScale(0.65f * s);
+    t->countLabel->setScale(0.5f * s);
     // The two points lie only 15 apart: the icon stands just above its point, so the count
     // reads under the icon and neither covers the other.
     t->icon->setAnchorPoint({0.5f, kCounterIconAnchorY});
@@ -104,6 +111,8 @@ void GameScene::targetPanelLayer(eng::Layer* layer) {
   dimmer->setPosition(origin.x + vs.width * 0.5f, origin.y + vs.height * 0.5f);
   dimmer->setScale(2.1f);
   hud->addChild(dimmer, 100, "backScreen");
+  // (A wide window's bars darken with the dimmer: the game screen asks for that when it
+  // builds the introduction.)
   eng::RefPtr<eng::Layer> hudRef = hud;
   eng::ActionPtr removeDimmer =
       eng::act::call([hudRef] { hudRef->removeChildByName("backScreen"); });
@@ -148,8 +157,37 @@ void GameScene::targetdraw(const int* values, eng::Layer* layer) {
   const float panelX = panel->getPositionX();
   const float bottom = panel->getPositionY() - panelSize.height * 0.5f;
 
+  const float panelY = panel->getPositionY();
   const int n = shownGoalCount(values);
-  const float step = panelSize.width / (n + 11);
+
+  // The level's number on top, then the goals (each count beside its icon) or the score to
+  // reach, then the moves the level gives.
+  auto heading = eng::Label::createWithBMFont(
+      kScoreFont, "Level " + std::to_string(GameScene::currentLevelNumber), eng::TextAlign::Center);
+  heading->setPosition(panelX, panelY + panelSize.height * 0.34f);
+  heading->setScale(0.8f);
+  heading->setName("introLevel");
+  layer->addChild(heading, 20);
+  auto ask = eng::Label::createWithBMFont(
+      kBodyFont, n == 0 ? "Score at least" : "Collect", eng::TextAlign::Center);
+  ask->setPosition(panelX, panelY + panelSize.height * 0.17f);
+  ask->setScale(0.62f);
+  ask->setColor(eng::Color3B{90, 40, 110});
+  layer->addChild(ask, 20);
+  auto moves = eng::Label::createWithBMFont(
+      kBodyFont, "in " + std::to_string(LevelReadFromJson::moves) + " moves",
+      eng::TextAlign::Center);
+  moves->setPosition(panelX, panelY - panelSize.height * 0.3f);
+  moves->setScale(0.7f);
+  moves->setColor(eng::Color3B{90, 40, 110});
+  moves->setName("introMoves");
+  layer->addChild(moves, 20);
+
+  // One row of goals centred on the panel: icon, then its count to the right of it.
+  constexpr float kIconScale = 1.1f, kCountScale = 0.7f, kGap = 6.0f, kBetween = 34.0f;
+  const float rowY = panelY - panelSize.height * 0.04f;
+  std::vector<std::pair<eng::RefPtr<SpecialTargetSprite>, float>> row;  // goal, its width
+  float total = 0.0f;
   int j = 0;
   for (int k = 1; k <= goal::kKindCount && j < goal::kSlotCount; ++k) {
     const int v = values[k - 1];
@@ -158,27 +196,30 @@ void GameScene::targetdraw(const int* values, eng::Layer* layer) {
     eng::RefPtr<SpecialTargetSprite> t = eng::makeRef<SpecialTargetSprite>(k, v, k - 1);
     ownedTargets.push_back(t);
     panelTargets[j - 1] = t;
-    t->icon->setScale(1.1f);
-    float x = j * step + panelX;
-    if (n == 2)
-      x = x - 150.0f + 50.0f * j;
-    else if (n == 3)
-      x = x - 180.0f + 50.0f * j;
-    else
-      x = x - 60.0f;
-    t->icon->setPosition(x, bottom + panelSize.height * 0.35f);
-    t->countLabel->setPosition(x, bottom + panelSize.height * 0.29f);
+    const float width = t->icon->getContentSize().width * kIconScale + kGap +
+                        t->countLabel->getContentSize().width * kCountScale;
+    total += width + (row.empty() ? 0.0f : kBetween);
+    row.push_back({t, width});
+  }
+  float x = panelX - total * 0.5f;
+  for (auto& [t, width] : row) {
+    const float iconWidth = t->icon->getContentSize().width * kIconScale;
+    t->icon->setScale(kIconScale);
+    t->icon->setPosition(x + iconWidth * 0.5f, rowY);
+    t->countLabel->setAnchorPoint({0.0f, 0.5f});
+    t->countLabel->setScale(kCountScale);
+    t->countLabel->setPosition(x + iconWidth + kGap, rowY);
     layer->addChild(t->icon, 20);
-    t->countLabel->setScale(0.7f);
     layer->addChild(t->countLabel, 20);
+    x += width + kBetween;
   }
 
   if (n == 0) {
     eng::RefPtr<eng::Label> targetLabel = eng::Label::createWithBMFont(
-        kScoreFont, std::to_string(LevelReadFromJson::target), eng::TextAlign::Left);
-    targetLabel->setPosition(origin.x + vs.width * 0.5f, origin.y + vs.height * 0.35f);
-    targetLabel->setScale(0.6f);
-    layer->addChild(targetLabel);
+        kScoreFont, std::to_string(LevelReadFromJson::target), eng::TextAlign::Center);
+    targetLabel->setPosition(panelX, rowY);
+    targetLabel->setScale(0.8f);
+    layer->addChild(targetLabel, 20);
   }
 }
 
@@ -194,8 +235,9 @@ void GameScene::setTargetCandylabel(int goalKind, int row, int col) {
     // When the icon lands, the counter shows the count left at that moment and pulses.
     eng::ActionPtr arrival = eng::act::call([t] {
       t->countLabel->setString(std::to_string(t->remaining));
-      t->countLabel->runAction(
-          eng::act::sequence({eng::act::scaleTo(0.07f, 0.3f), eng::act::scaleTo(0.06f, 0.5f)}));
+      const float s = Utility::hudScale();
+      t->countLabel->runAction(eng::act::sequence(
+          {eng::act::scaleTo(0.07f, 0.3f * s), eng::act::scaleTo(0.06f, 0.5f * s)}));
       LevelPage::playSoundEffect("sound/objectcollect.ogg");
     });
 

@@ -45,8 +45,19 @@ class LevelPage : public eng::Layer {
   // state (board/BoardState.h) and no new attempt resets them.
   /// The highest level the player may start; 0 until the level map loads it.
   static int unlockLevelNumber;
-  /// The sound switch: true at start, never saved. Sounds play only while it is true.
+  /// The sound-effects switch: sound effects play only while it is true. Kept in the save
+  /// ("sound", 1 or 0; on when absent) and read with the progress.
   static bool soundVolume;
+  /// The music switch: the background music plays only while it is true. Kept in the save
+  /// ("music", 1 or 0; on when absent) and read with the progress.
+  static bool musicOn;
+  /// The game screen's music.
+  static constexpr const char* kGameMusic = "res/sound/menu.ogg";
+  /// Turns the effects on or off (pausing or resuming them) and saves the switch.
+  static void setSoundOn(bool on);
+  /// Turns the music on or off and saves the switch. Turned on, paused music resumes; with
+  /// `startIfSilent` (on the game screen) music that never started begins.
+  static void setMusicOn(bool on, bool startIfSilent);
   /// Plays a sound effect once, when the sound switch is on: every effect of the game goes
   /// through here. `evenWhenSoundOff` is for the few sounds that play whatever the switch says
   /// (the result panel's stars).
@@ -93,16 +104,35 @@ class LevelPage : public eng::Layer {
   /// `lockedImage`, each with its number.
   void object_draw(const std::string& groupName, const std::string& unlockedImage,
                    const std::string& lockedImage, eng::TMXTiledMap* map);
+  /// Fills the scene's surround (a wide window's bars) with the meadow beside the path.
+  void dressMapSides(eng::Scene* scene);
+  /// The world headers across the path and the marker (gliding after a win; see markerShownAt).
+  void placeWorldsAndMarker();
   /// Starts `level` when it is unlocked: opens its game screen (no transition), then asks the
   /// host to have a rewarded video ready. A locked level does nothing.
   void bttntouch(int level);
   /// Opens or closes the settings drop-down (sound switch and rate button).
   void moveBtns();
-  /// The sound switch: pauses or resumes sound and music and shows the matching picture.
+  /// The sound-effects switch: pauses or resumes the effects and shows the matching picture.
   void soundToggle();
+  /// The music switch, the same for the music.
+  void musicToggle();
   /// The scroll percentage that shows the button placed at height `y` of the map
   /// kFirstViewHeight above the bottom of a view `viewHeight` tall (clamped to the ends).
   static float firstViewPercent(int y, float viewHeight);
+  /// The scroll percentage of the first view, showing level `level`: the height above the bottom
+  /// starts at kFirstViewHeight and moves in steps until no level button's centre lies under a
+  /// fixed button (settings, privacy, the star total); the first clear height wins.
+  float firstViewFor(int level) const;
+  /// The stars collected on every level (0-3 each).
+  static int starTotal();
+  /// The world (0 first) that level `level` belongs to, and each world's name.
+  static int worldOf(int level) { return (level - 1) / kWorldLevels; }
+  static const char* worldName(int world);
+  /// The level the marker stands on; while it glides, the level it left. 0 without a map.
+  int markerLevel = 0;
+  /// The marker glides from the level it left to the newest unlocked one.
+  bool markerMoving() const;
   /// Drawing: first hides the pictures and level buttons outside the view (where it is as this
   /// frame is drawn), so a frame draws only what shows.
   void visit(eng::Renderer& renderer, const eng::Affine& parentToWorld) override;
@@ -112,6 +142,7 @@ class LevelPage : public eng::Layer {
   eng::TMXTiledMap* tiledMap = nullptr;
   eng::ImageButton* rateButton = nullptr;
   eng::ImageButton* soundButton = nullptr;
+  eng::ImageButton* musicButton = nullptr;
   eng::ImageButton* settingsButton = nullptr;
   eng::ImageButton* privacyButton = nullptr;
   /// The drop-down is open (false at every build).
@@ -125,6 +156,16 @@ class LevelPage : public eng::Layer {
   std::vector<eng::Node*> pictures;
   /// Hide what lies outside the view when drawing (off only to measure what it saves).
   bool hideOutsideView = true;
+  /// The marker, the star total and the world headers across the path (one per world).
+  eng::Node* marker = nullptr;
+  eng::Node* starTotalPlate = nullptr;
+  std::vector<eng::Node*> worldHeaders;
+  /// The meadow beside the path in a wide window's bars (in the scene's surround), and its pieces.
+  eng::Node* mapSides = nullptr;
+  std::vector<eng::Node*> sides;
+  /// The newest unlocked level the last built map showed (0 before the first): a map built with
+  /// a higher one lets the marker glide there from it.
+  static int markerShownAt;
 
   static constexpr float kInnerWidth = 768.0f, kInnerHeight = 14729.0f;
   static constexpr int kPictureCount = 13;
@@ -136,4 +177,9 @@ class LevelPage : public eng::Layer {
   static constexpr float kMenuStep = 100.0f, kMenuStepSeconds = 0.2f;
   /// Height of the view above its bottom edge where the newest level opens.
   static constexpr float kFirstViewHeight = 180.0f;
+  /// Levels per world; the map's worlds and their headers.
+  static constexpr int kWorldLevels = 20;
+  static constexpr int kWorldCount = (kLevelCount + kWorldLevels - 1) / kWorldLevels;
+  /// The marker's glide (seconds) and the unlocked button's pop when it arrives.
+  static constexpr float kMarkerGlideSeconds = 0.9f, kUnlockPopSeconds = 0.35f;
 };

@@ -16,6 +16,7 @@ int CandyChain::bestScores[192] = {};
 
 int LevelPage::unlockLevelNumber = 0;
 bool LevelPage::soundVolume = true;
+bool LevelPage::musicOn = true;
 bool LevelPage::progressLoaded = false;
 
 namespace {
@@ -23,6 +24,14 @@ namespace {
 const char* const kStarsKey = "StarValues";
 const char* const kScoresKey = "BestScores";
 const char* const kUnlockKey = "unlockValue";
+const char* const kSoundKey = "sound";
+const char* const kMusicKey = "music";
+
+// A switch's change is saved at once: a forgotten setting is a fault to a player. A save that
+// fails has said why on stderr; the switch still holds for this run.
+void saveSwitch(const char* key, bool on) {
+  eng::Settings::get()->update([key, on](eng::Settings& s) { s.setIntegerForKey(key, on ? 1 : 0); });
+}
 
 // One field [begin, end) of a number list: white space, an optional sign, digits; the rest is
 // ignored. No digits, or a value outside 32 bits, reads 0.
@@ -93,7 +102,38 @@ void LevelPage::loadProgress() {
   unlockLevelNumber = store->getIntegerForKey(kUnlockKey, 1);
   stringtoarrayforstars(store->getStringForKey(kStarsKey, ""));
   stringtoarrayforscores(store->getStringForKey(kScoresKey, ""));
+  // The switches come from the save once a run; after that this run's switches hold (a video
+  // may have silenced the game for the rest of the run without changing the saved choice).
+  if (!progressLoaded) {
+    soundVolume = store->getIntegerForKey(kSoundKey, 1) != 0;
+    musicOn = store->getIntegerForKey(kMusicKey, 1) != 0;
+  }
   progressLoaded = true;
+}
+
+void LevelPage::setSoundOn(bool on) {
+  auto* audio = eng::Audio::get();
+  if (on) {
+    audio->resumeAllEffects();
+    audio->setEffectsVolume(10.0f);  // the engine caps it at full volume
+  } else {
+    audio->pauseAllEffects();
+    audio->setEffectsVolume(0.0f);
+  }
+  soundVolume = on;
+  saveSwitch(kSoundKey, on);
+}
+
+void LevelPage::setMusicOn(bool on, bool startIfSilent) {
+  auto* audio = eng::Audio::get();
+  if (on) {
+    audio->resumeBackgroundMusic();
+    if (startIfSilent && !audio->isBackgroundMusicPlaying()) audio->playBackgroundMusic(kGameMusic, true);
+  } else {
+    audio->pauseBackgroundMusic();
+  }
+  musicOn = on;
+  saveSwitch(kMusicKey, on);
 }
 
 bool LevelPage::saveWonLevel(int n, int levelScore) {

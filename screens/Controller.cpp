@@ -11,7 +11,10 @@
 #include "engine/files.h"
 #include "engine/label.h"
 #include "engine/texture.h"
+#include "screens/BoardCursor.h"
+#include "screens/FirstAppearance.h"
 #include "screens/Navigation.h"
+#include "screens/PausePanel.h"
 
 int Controller::levelNo = 1;
 
@@ -50,6 +53,10 @@ bool Controller::init() {
 
   auto keys = eng::KeyboardListener::create();
   keys->onKeyReleased = [this](int code, eng::Event* e) { onKeyReleased(code, e); };
+  // Keyboard play: the arrows, Space and Enter drive a cursor over the board.
+  keys->onKeyPressed = [this](int code, eng::Event* e) {
+    if (screens::BoardCursor::keyPressed(this, gameScene != nullptr, code)) e->stopPropagation();
+  };
   dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
   return true;
 }
@@ -79,10 +86,10 @@ static void showUnplayableLevel(Controller* layer, const std::string& why) {
   std::snprintf(name, sizeof name, "Level/%d.json", Controller::levelNo);
   const bool missing = eng::FileUtils::get()->fullPathForFilename(name).empty();
   auto detail = eng::Label::createWithBMFont(
-      "res/assests/score.fnt", missing ? "Its level file is missing." : "Its level file is damaged.",
+      "res/assests/body.fnt", missing ? "Its level file is missing." : "Its level file is damaged.",
       eng::TextAlign::Center);
   detail->setPosition(origin.x + size.width * 0.5f, origin.y + size.height * 0.48f);
-  detail->setScale(0.45f);
+  detail->setScale(0.7f);
   layer->addChild(detail, 51);
   layer->runAction(eng::act::sequence(
       {eng::act::delay(3.0f), eng::act::call([] { screens::goToLevelMap(0.5f); })}));
@@ -101,4 +108,10 @@ void Controller::onEnterTransitionDidFinish() {
   beginGame();
 }
 
-void Controller::beginGame() { gameScene->scene_draw(); }
+void Controller::beginGame() {
+  gameScene->scene_draw();
+  PausePanel::attachTo(this);
+  if (firstAppearanceCards) screens::showFirstAppearanceCards(this);
+}
+
+bool Controller::firstAppearanceCards = false;

@@ -40,6 +40,9 @@ class Controller : public eng::Layer {
 
   /// The level to open, set by the level map (and by --level).
   static int levelNo;
+  /// Show first-appearance cards (screens/FirstAppearance.h) before a level's introduction.
+  /// The game program turns them on; tests and the bot, which tap no card, leave them off.
+  static bool firstAppearanceCards;
   /// False when the level file could not be played; levelError says why (shown to the player).
   bool levelPlayable = true;
   std::string levelError;

@@ -22,7 +22,7 @@ eng::RefPtr<eng::Scene> Loading::createScene() {
   auto scene = eng::Scene::create();
   eng::RefPtr<Loading> layer(new Loading());
   if (layer->init()) scene->addChild(layer);
-  screens::dressWindowSides(scene.get());
+  screens::dressWindowSides(scene.get(), "res/loading_page.jpg", "res/loading_sides.jpg");
   return scene;
 }
 

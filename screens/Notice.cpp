@@ -1,5 +1,7 @@
 #include "screens/Notice.h"
 
+#include <algorithm>
+
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/label.h"
@@ -10,6 +12,7 @@ namespace screens {
 
 namespace {
 constexpr const char* kFont = "res/assests/score.fnt";
+constexpr const char* kBodyFont = "res/assests/body.fnt";
 constexpr const char* kName = "notice";
 }  // namespace
 
@@ -45,13 +48,13 @@ std::vector<std::string> wrapText(const std::string& text, size_t width) {
   return lines;
 }
 
-std::vector<std::string> privacyLines(const std::string& settingsPath) {
-  std::vector<std::string> lines = {"Sweetswap keeps only your", "progress: stars, best scores",
-                                    "and the levels you opened,", "in this file:"};
-  for (const std::string& l : wrapText(settingsPath, Notice::kLineChars)) lines.push_back(l);
-  for (const char* l : {"", "It sends nothing anywhere:", "no account, no ads, no tracking."})
-    lines.push_back(l);
-  return lines;
+std::vector<std::string> privacyLines(bool savedOnThisComputer) {
+  // Said in words a player reads; the file's place is in the README for those who look.
+  return {"Sweetswap keeps only your",  "progress: the stars, best scores",
+          "and levels you have opened.",
+          savedOnThisComputer ? "It is kept on this computer only." : "It is kept in memory, for this run only.",
+          "",                           "Sweetswap sends nothing anywhere:",
+          "no account, no ads, no tracking."};
 }
 
 Notice* Notice::show(const std::string& title, const std::vector<std::string>& lines) {
@@ -65,7 +68,14 @@ Notice* Notice::show(const std::string& title, const std::vector<std::string>& l
   const eng::Vec2 origin = eng::Director::get()->getVisibleOrigin();
   const eng::Vec2 centre(origin.x + size.width * 0.5f, origin.y + size.height * 0.5f);
 
-  notice->addChild(eng::LayerColor::create(eng::Color4B{20, 10, 40, 170}), 0);
+  constexpr eng::Color4B kShade{20, 10, 40, 170};
+  notice->addChild(eng::LayerColor::create(kShade), 0);
+  // The bars of a wide window darken with the screen.
+  const float far = 64.0f * std::max(size.width, size.height);
+  auto sides = eng::LayerColor::create(kShade, 2.0f * far, 2.0f * far);
+  sides->setPosition(centre.x - far, centre.y - far);
+  scene->getSurround()->addChild(sides);
+  notice->sideShade = sides;
   auto panel = eng::Sprite::createWithSpriteFrameName("notice_panel.png");
   panel->setPosition(centre);
   notice->addChild(panel, 1);
@@ -79,9 +89,9 @@ Notice* Notice::show(const std::string& title, const std::vector<std::string>& l
   const float lineStep = 34.0f;
   float y = centre.y - 10.0f + lineStep * float(lines.size() - 1) * 0.5f;
   for (const std::string& line : lines) {
-    auto label = eng::Label::createWithBMFont(kFont, line, eng::TextAlign::Center);
+    auto label = eng::Label::createWithBMFont(kBodyFont, line, eng::TextAlign::Center);
     label->setPosition(centre.x, y);
-    label->setScale(0.4f);
+    label->setScale(0.62f);
     label->setColor(eng::Color3B{90, 40, 110});
     notice->addChild(label, 2);
     y -= lineStep;
@@ -94,7 +104,7 @@ Notice* Notice::show(const std::string& title, const std::vector<std::string>& l
   closeButton->addClickEventListener([raw](eng::Node*) { raw->close(); });
   notice->addChild(closeButton, 3);
 
-  // Every touch that misses the close button stops here; so does the back key, which closes.
+  // Every touch that misses the close button stops here; so do the keys (the back key closes).
   auto* events = eng::Director::get()->getEventDispatcher();
   auto touches = eng::TouchListener::create();
   touches->setSwallowTouches(true);
@@ -107,6 +117,10 @@ Notice* Notice::show(const std::string& title, const std::vector<std::string>& l
     if (code == eng::kKeyBack) raw->close();
   };
   events->addEventListenerWithSceneGraphPriority(keys, notice);
+  // The wheel too: the map must not scroll under the notice.
+  auto wheel = eng::MouseListener::create();
+  wheel->onScroll = [](float, eng::Event* e) { e->stopPropagation(); };
+  events->addEventListenerWithSceneGraphPriority(wheel, notice);
 
   scene->addChild(notice, kZOrder);
   return notice;
@@ -118,6 +132,10 @@ Notice* Notice::current() {
 }
 
 void Notice::close() {
+  if (sideShade) {
+    sideShade->removeFromParent();
+    sideShade = nullptr;
+  }
   if (getParent()) removeFromParent();
 }
 

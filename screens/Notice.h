@@ -25,6 +25,8 @@ class Notice : public eng::Layer {
 
   /// Z-order over every screen's own layers.
   static constexpr int kZOrder = 1000;
+  /// The shade over a wide window's bars (in the scene's surround) while the notice shows.
+  eng::RefPtr<eng::Node> sideShade;
   /// Widest line in characters before a long word (a file path) is broken.
   static constexpr size_t kLineChars = 34;
 };
@@ -33,8 +35,9 @@ class Notice : public eng::Layer {
 /// breaks between its folders; a piece longer than a line is cut).
 std::vector<std::string> wrapText(const std::string& text, size_t width);
 
-/// The privacy notice: what the game keeps (the progress, in the file `settingsPath`) and that
-/// it sends nothing.
-std::vector<std::string> privacyLines(const std::string& settingsPath);
+/// The privacy notice: what the game keeps (the progress), where (on this computer, or only in
+/// memory for a headless run without a save file), and that the game sends nothing. (The save
+/// file's path is in the README, not shown to players.)
+std::vector<std::string> privacyLines(bool savedOnThisComputer = true);
 
 }  // namespace screens

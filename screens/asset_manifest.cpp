@@ -40,14 +40,14 @@ AssetManifest build() {
   for (const char* n :
        {"tile.png", "tile2.png", "collect.png", "defaultsprite.png", "nomorematch.png",
         "hint_3.png", "hint_4.png", "hint_5.png", "hint_tl.png", "movebonus.png", "good.png",
-        "perfect.png", "excellent.png", "whoops.png", "win_panel.png", "target_home.png",
+        "perfect.png", "excellent.png", "delicious.png", "sugarrush.png", "whoops.png", "win_panel.png", "target_home.png",
         "target_next.png", "target_retry.png", "newtarget.png", "newscoregl.png",
         "newtargetgl.png"})
     m.frames.push_back(n);
 
   m.animations = {"icebreak", "match5", "match5glow", "default"};
 
-  m.images = {"70.png", "120.png", "arrow.png", "arrw.png", "black.png", "ribbon.png",
+  m.images = {"arrow.png", "arrw.png", "black.png", "ribbon.png",
               "lvlComp.png", "lvlFail.png", "vdpanel.png", "watchvideo.png", "vdclose.png",
               "setting.png", "privacypolicy.png", "loading_page_barfill.png",
               "res/loading_page.jpg", "res/title.png", "res/loading_page_bar.png",
@@ -56,16 +56,31 @@ AssetManifest build() {
               "res/soundoff.png", "res/ratebtn1.png", "res/bgs/portrait/targetm.png",
               "res/bgs/portrait/scorem.png", "bgs/portrait/12.jpg", "bgs/lockedstar.png",
               "bgs/star.png", "Sprites/btn.png", "Sprites/lockedbtn.png",
-              "res/particle/effect1.png", "res/particle/effect2.png", "res/particle/effect3.png"};
+              "res/particle/effect1.png", "res/particle/effect2.png", "res/particle/effect3.png",
+              "res/plusfive.png", "res/card.png", "res/pause.png", "res/musicon.png",
+              "res/musicoff.png", "res/button_blue.png", "res/button_green.png",
+              "res/button_orange.png"};
   for (int k : {-2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 12}) m.images.push_back(fmt("res/sprite/%d.png", k));
   for (int n = 0; n <= 3; ++n) m.images.push_back(fmt("Sprites/star%d.png", n));
-  for (int i = 1; i <= 13; ++i) m.images.push_back(fmt("Sprites/%d.jpg", i));
+  for (int kind = 0; kind <= 5; ++kind) {
+    m.frames.push_back(fmt("points70_%d.png", kind));
+    m.frames.push_back(fmt("points120_%d.png", kind));
+  }
+  for (const char* n : {"map_marker.png", "map_startotal.png", "map_worldheader.png"})
+    m.frames.push_back(n);
+  for (int i = 1; i <= 13; ++i) {
+    m.images.push_back(fmt("Sprites/%d.jpg", i));
+  }
   // The game background carried on into the bars of a wide window.
-  for (const char* side : {"bgs/portrait/12left.jpg", "bgs/portrait/12right.jpg"})
+  for (const char* side : {"bgs/portrait/12left.jpg", "bgs/portrait/12right.jpg",
+                           "res/loading_sides.jpg", "Sprites/sides1-7.jpg",
+                           "Sprites/sides8-13.jpg"})
     m.images.push_back(side);
 
   m.fonts = {{"res/assests/score.fnt", "0123456789 +-%:/.,!?ABCXYZabcxyz"},
-             {"Sprites/panelfont-export.fnt", "0123456789"}};
+             {"Sprites/panelfont-export.fnt", "0123456789"},
+             {"res/assests/body.fnt",
+              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?'-+()/"}};
 
   m.particles = {"bgs/particle_texture.plist",
                  "defaultParticle.plist",

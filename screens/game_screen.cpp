@@ -87,8 +87,7 @@ GameScene::GameScene(eng::Layer* root) : rootLayer(root) {
                        0.02f, eng::Node::kRepeatForever, 0.02f);
 
   // The level's music.
-  if (LevelPage::soundVolume)
-    eng::Audio::get()->playBackgroundMusic("res/sound/menu.ogg", true);
+  if (LevelPage::musicOn) eng::Audio::get()->playBackgroundMusic(LevelPage::kGameMusic, true);
 }
 
 GameScene::~GameScene() {
@@ -114,8 +113,14 @@ void GameScene::createBackGroundTile(eng::Layer*) {
   background->setAnchorPoint({0.5f, 0.5f});
   background->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f);
 
-  if (auto* scene = rootLayer ? dynamic_cast<eng::Scene*>(rootLayer->getParent()) : nullptr)
+  if (auto* scene = rootLayer ? dynamic_cast<eng::Scene*>(rootLayer->getParent()) : nullptr) {
     screens::dressWindowSides(scene);
+    // The goal introduction's dimmer ("black.png": a violet black at 0.78) darkens a wide
+    // window's bars too while it shows.
+    if (panels && panels->panelLayer)
+      screens::shadeWindowSides(panels->panelLayer->getChildByName("backScreen"),
+                                eng::Color4B{13, 0, 26, 199}, scene);
+  }
 
   // It shows only outside the board's cells.
   auto stencil = eng::Node::create();
@@ -187,6 +192,8 @@ void GameScene::drawFirstPlayGuide() {
   auto arrowB = eng::Sprite::create("arrw.png");
   auto shade = eng::Sprite::create("black.png");
   shade->setScale(1.2f);
+  // A light veil: the board stays readable under it, the two guided candies stand out.
+  shade->setOpacity(140);
   for (eng::Sprite* s : {arrowA.get(), arrowB.get(), shade.get()}) {
     s->setAnchorPoint({0.5f, 0.5f});
     s->setPosition(visible.width * 0.5f, visible.height * 0.5f);
@@ -207,9 +214,18 @@ void GameScene::drawFirstPlayGuide() {
   }
   auto picture = eng::Sprite::createWithSpriteFrameName(guide.picture);
   picture->setAnchorPoint({0.5f, 0.5f});
-  picture->setPosition(origin.x + visible.width * guide.f,
-                       origin.y + visible.height * 0.5f + 210.0f);
-  picture->setScale(1.3f);
+  // In its own gap under the board (every window shape has one there), never over the cells,
+  // and right of the pause button in the corner (its right edge 112 in): the 540-wide ribbon is
+  // drawn 1.17 times, from 124 in to 10 short of the right edge. Level 4's picture holds its
+  // ribbon 148 left of the picture's centre.
+  constexpr float kScale = 1.17f, kRibbonWidth = 540.0f, kLeftClear = 124.0f;
+  picture->setScale(kScale);
+  const float half = picture->getContentSize().height * kScale * 0.5f;
+  const float boardBottom = Utility::get_X_and_Y(0, 0).y - 42.0f;
+  const float ribbonCentre = origin.x + kLeftClear + kRibbonWidth * kScale * 0.5f;
+  const float shift = (guide.f - 0.5f) * 768.0f / 1.3f;  // where the picture holds its ribbon
+  picture->setPosition(ribbonCentre + shift * kScale,
+                       std::max(origin.y + half, boardBottom - 6.0f - half));
   effectsLayer->addChild(picture, 100);
 
   guideArrowA = arrowA;

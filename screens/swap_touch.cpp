@@ -3,9 +3,10 @@
 //
 // A touch begins: the start point is kept, the idle count restarts, a wiggling hint stops and
 // any waiting hint or shuffle on the board layer is cancelled (on a board without a swap the
-// shuffle goes on, and the touch starts it if it was not on its way). The first movement of more than 30 points from the start
-// point (horizontal first) tries the swap; the latch GameScene::moved then ignores the rest of
-// the touch.
+// shuffle goes on, and the touch starts it if it was not on its way). The first movement of
+// more than 30 points from the start point (horizontal first) tries the swap; the latch
+// GameScene::moved then ignores the rest of the touch.
+#include "board/BoardState.h"
 #include "board/Candy.h"
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
@@ -70,6 +71,8 @@ void Controller::onTouchMoved(eng::Touch* touch, eng::Event*) {
   const float dy = startPoint.y - latestPoint.y;
 
   auto attempt = [this](int rowStep, int columnStep) {
+    // Refused unless the swap below uses a move.
+    BoardState::current().lastSwipe = BoardState::Swipe::Refused;
     if (gameScene) gameScene->swap(rowStep, columnStep);
   };
   if (dx > kSwipeThreshold) {  // finger moved left

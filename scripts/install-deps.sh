@@ -7,10 +7,14 @@ pkgs=(
   libsdl2-dev libvorbis-dev libgles-dev libegl-dev
   rapidjson-dev libpugixml-dev libcli11-dev libstb-dev zlib1g-dev
   libspng-dev libturbojpeg0-dev
+  # The level bot's difficulty plot.
+  libcairo2-dev
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  python3 python3-cairo python3-pil python3-numpy vorbis-tools fonts-dejavu-core
+  python3 python3-cairo python3-pil python3-numpy vorbis-tools fonts-dejavu-core fonts-quicksand
   xvfb xauth mesa-utils libgl1-mesa-dri libegl-mesa0 libgles2
+  # The install test checks the desktop entry and the AppStream entry with their validators.
+  desktop-file-utils appstream
   # The level bot's cluster test: a one-node Slurm with munge, and YAML for the Kubernetes
   # manifest's test.
   slurm-wlm munge python3-yaml

@@ -9,10 +9,12 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 # Window tests need a display: run the whole suite inside one Xvfb server.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
-# The browser build, played in headless Chromium (compared with the desktop build's picture).
+# The browser build, played in headless Chromium (compared with the desktop build's picture),
+# and the level editor beside it (drawn, checked, played, estimated against the native bot).
 if [ "${SKIP_WEB:-0}" != 1 ]; then
   bash scripts/web.sh --no-serve
   node tests/web/browser_test.mjs
+  node tests/web/editor_test.mjs
 fi
 if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   CC=clang CXX=clang++ BUILD_DIR=build-sanitize BUILD_TYPE=Debug bash scripts/build.sh \

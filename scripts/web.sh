@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the browser version into build-web/ (index.html and everything it loads) and serves it
-# on http://localhost:8080. --no-serve only builds. Needs the packages of scripts/install-deps.sh
+# Builds the browser version into build-web/ (index.html and everything it loads, and the level
+# editor, editor.html, with its own module sweetswap-editor.*) and serves both on
+# http://localhost:8080. --no-serve only builds. Needs the packages of scripts/install-deps.sh
 # (Emscripten, and the deb-src lines it adds for the Debian sources of pugixml and zlib).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,11 +70,23 @@ emcmake cmake -S platform/backends/web -B "$out/cmake" -DCMAKE_BUILD_TYPE=Releas
   -DWEB_DEPS="$deps" -DWEB_PACK="$pack" -DWEB_OUT="$out" >/dev/null
 cmake --build "$out/cmake" -j"${WEB_JOBS:-8}"
 
-for f in sweetswap.wasm sweetswap.js sweetswap.data; do
-  printf '%-16s %9d bytes, %9d gzipped\n' "$f" "$(stat -c %s "$out/$f")" "$(gzip -9c "$out/$f" | wc -c)"
+# Installable and offline: the web app manifest, the icons (drawn by the asset generator) and
+# the service worker, whose cache is named after a hash of everything it keeps, so a new build
+# replaces the old copy on the player's phone.
+/usr/bin/python3 tools/assetgen/assetgen.py --icons "$out/icon-sizes" >/dev/null
+mkdir -p "$out/icons"
+for n in 192 512; do cp "$out/icon-sizes/${n}x$n/apps/sweetswap.png" "$out/icons/sweetswap-$n.png"; done
+cp platform/backends/web/manifest.webmanifest "$out/"
+stamp=$(cd "$out" && cat index.html sweetswap.js sweetswap.wasm sweetswap.data manifest.webmanifest \
+          icons/sweetswap-192.png icons/sweetswap-512.png "$root/platform/backends/web/sw.js" |
+        sha256sum | cut -c1-16)
+sed "s/@STAMP@/$stamp/" platform/backends/web/sw.js > "$out/sw.js"
+
+for f in sweetswap.wasm sweetswap.js sweetswap.data sweetswap-editor.wasm sweetswap-editor.js; do
+  printf '%-22s %9d bytes, %9d gzipped\n' "$f" "$(stat -c %s "$out/$f")" "$(gzip -9c "$out/$f" | wc -c)"
 done
 
 if [ $serve = 1 ]; then
-  echo "Serving http://localhost:8080 (Ctrl-C stops)"
+  echo "Serving http://localhost:8080 (the editor: http://localhost:8080/editor.html; Ctrl-C stops)"
   cd "$out" && exec /usr/bin/python3 -m http.server 8080 --bind 127.0.0.1
 fi

@@ -68,6 +68,7 @@ void Director::teardown() {
   fadeTotal_ = fadeElapsed_ = 0.0f;
   fading_ = swapped_ = replacePending_ = fadeTurnedDispatchOff_ = false;
   frames_ = 0;
+  gameFrames_ = 0;
   paused_ = ending_ = false;
   renderer_ = nullptr;
 }
@@ -178,6 +179,7 @@ void Director::swapScenes() {
 void Director::step() {
   if (paused_) return;
   ++frames_;
+  ++gameFrames_;
   // (1) Scene changes.
   if (fading_) {
     fadeElapsed_ += 1.0 / 60.0;
@@ -203,9 +205,25 @@ void Director::step() {
   }
   // (2) Actions, (3) per-frame updates, (4) keyed timers. Timers asked for from here on
   // start next frame.
-  scheduler_->beginFrame();
-  actions_->update(kFrameSeconds);
-  scheduler_->update(kFrameSeconds);
+  // A running scene at a whole-number speed k plays k whole frames, each exactly as a frame at
+  // normal speed would (a fast-forward ends where the same play at speed 1 would); the speed is
+  // read again before each, so a scene slowed back to 1 mid-frame plays no extra frame fast. A
+  // scene change asked for meanwhile waits for the next step. Any other speed scales one frame.
+  const Scene* scene = running_.get();
+  for (int played = 0;; ++played) {
+    const float speed = scene ? scene->getTimeScale() : 1.0f;
+    const float whole = std::floor(speed);
+    const bool wholeFrames = speed >= 1.0f && whole == speed;
+    if (played > 0 && (!wholeFrames || played >= int(whole) || replacePending_ || fading_ ||
+                       running_.get() != scene))
+      break;
+    if (speed <= 0.0f) break;  // the whole scene stands still
+    if (played > 0) ++gameFrames_;
+    const float dt = wholeFrames ? kFrameSeconds : kFrameSeconds * speed;
+    scheduler_->beginFrame();
+    actions_->update(dt);
+    scheduler_->update(dt);
+  }
 }
 
 void Director::stepFrames(int n) {
@@ -214,15 +232,11 @@ void Director::stepFrames(int n) {
 
 bool Director::drawFrame(bool onlyIfChanged) {
   if (!renderer_ || paused_) return false;
-  if (!onlyIfChanged) {
-    // Drawn straight to the renderer: the recorder no longer knows what the window shows.
-    recorder_.forget();
-    drawScene(*renderer_);
-    return true;
-  }
+  // Every frame is gathered first, also one drawn whatever it holds, so the recorder always
+  // knows what the window shows now.
   recorder_.setTarget(renderer_);
   drawScene(recorder_);
-  if (!recorder_.changed()) return false;
+  if (onlyIfChanged && !recorder_.changed()) return false;
   recorder_.replay(*renderer_);
   return true;
 }

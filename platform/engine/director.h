@@ -62,15 +62,17 @@ class Director {
   void stepFrames(int n);
   /// Draws the current frame with the renderer, if any, and says whether it drew. With
   /// `onlyIfChanged` a frame that would look exactly like the last one drawn is not drawn at all
-  /// (see frame_recorder.h): the window keeps its picture and need not present anything.
+  /// (see frame_recorder.h): the window keeps its picture and need not present anything. Every
+  /// frame goes through the recorder first, so it always knows the picture last drawn.
   bool drawFrame(bool onlyIfChanged = false);
   /// The next drawFrame(true) draws, whatever the frame holds: the window's picture was lost
   /// (an expose, a new GL context) or is mapped differently (a new size).
   void invalidateFrame() { recorder_.forget(); }
   /// Frames stepped since start.
   uint64_t getFrameCount() const { return frames_; }
-  /// Game time in seconds (frames / 60).
-  double getTime() const { return frames_ / 60.0; }
+  /// Game time in seconds: frames of game played / 60. A running scene fast-forwarded at a
+  /// whole-number speed (Node::setTimeScale) plays several frames in one step, each counted.
+  double getTime() const { return gameFrames_ / 60.0; }
   static constexpr float kFrameSeconds = 1.0f / 60.0f;
 
   void setRenderer(Renderer* r) { renderer_ = r; }
@@ -105,6 +107,7 @@ class Director {
   void teardown();
   void swapScenes();
   uint64_t frames_ = 0;
+  uint64_t gameFrames_ = 0;  // frames of game played (several per step when fast-forwarded)
   bool paused_ = false, ending_ = false;
   Renderer* renderer_ = nullptr;
   FrameRecorder recorder_;

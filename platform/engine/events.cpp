@@ -16,6 +16,7 @@ namespace eng {
 
 RefPtr<TouchListener> TouchListener::create() { return makeRef<TouchListener>(); }
 RefPtr<KeyboardListener> KeyboardListener::create() { return makeRef<KeyboardListener>(); }
+RefPtr<MouseListener> MouseListener::create() { return makeRef<MouseListener>(); }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
   if (!listener || !node) return;
@@ -99,7 +100,23 @@ std::vector<RefPtr<L>> EventDispatcher::sortedListeners() const {
 }
 
 void EventDispatcher::dispatchTouchBegan(int id, Vec2 p) {
-  if (!enabled_) return;
+  if (!enabled_) {
+    // Only the listeners that hear touches while dispatching is off; nobody claims the touch.
+    Touch seen;
+    seen.id_ = id;
+    seen.location_ = seen.previous_ = seen.start_ = p;
+    ++dispatching_;
+    Event ev;
+    for (auto& l : sortedListeners<TouchListener>())
+      if (l->heardWhileDisabled_ && isLive(l) && l->onTouchBegan) {
+        auto began = l->onTouchBegan;
+        began(&seen, &ev);
+        if (ev.isStopped()) break;
+      }
+    --dispatching_;
+    purge();
+    return;
+  }
   if (touchActive_ && id != touch_.id_) return;  // one finger at a time
   touch_ = Touch();
   touch_.id_ = id;
@@ -171,6 +188,20 @@ void EventDispatcher::dispatchKey(int keyCode, bool pressed) {
     auto fn = pressed ? l->onKeyPressed : l->onKeyReleased;
     if (!fn) continue;
     fn(keyCode, &ev);
+    if (ev.isStopped()) break;
+  }
+  --dispatching_;
+  purge();
+}
+
+void EventDispatcher::dispatchScroll(float lines) {
+  if (!enabled_ || lines == 0.0f) return;
+  ++dispatching_;
+  Event ev;
+  for (auto& l : sortedListeners<MouseListener>()) {
+    if (!isLive(l) || !l->onScroll) continue;
+    auto fn = l->onScroll;  // the handler may replace itself
+    fn(lines, &ev);
     if (ev.isStopped()) break;
   }
   --dispatching_;

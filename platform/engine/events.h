@@ -40,10 +40,18 @@ class Event {
   bool stopped_ = false;
 };
 
-/// Key codes the game uses. Desktop: Escape, Backspace and the platform back key send kBack.
+/// Key codes the game uses. Desktop: Escape, Backspace and the platform back key send kBack;
+/// Return and the keypad's Enter send kKeyEnter. Keys the window itself handles (F11 and
+/// Alt+Enter switch full screen) never reach the game.
 enum KeyCode : int {
   kKeyNone = 0,
   kKeyBack = 6,
+  kKeyPageUp = 22,
+  kKeyPageDown = 25,
+  kKeyLeft = 26,
+  kKeyRight = 27,
+  kKeyUp = 28,
+  kKeyDown = 29,
   kKeyEnter = 35,
   kKeySpace = 59,
 };
@@ -72,9 +80,14 @@ class TouchListener : public EventListener {
   std::function<void(Touch*, Event*)> onTouchCancelled;
   void setSwallowTouches(bool s) { swallow_ = s; }
   bool isSwallowTouches() const { return swallow_; }
+  /// Hears the start of every touch even while dispatching is switched off (a tap that skips a
+  /// show playing with input off). While it is off such a listener gets only onTouchBegan, and
+  /// what it answers claims nothing.
+  void setHeardWhileDisabled(bool h) { heardWhileDisabled_ = h; }
 
  private:
   bool swallow_ = false;
+  bool heardWhileDisabled_ = false;
   bool claimed_ = false;
   friend class EventDispatcher;
 };
@@ -84,6 +97,14 @@ class KeyboardListener : public EventListener {
   static RefPtr<KeyboardListener> create();
   std::function<void(int keyCode, Event*)> onKeyPressed;
   std::function<void(int keyCode, Event*)> onKeyReleased;
+};
+
+/// The mouse wheel (or a touchpad's two-finger scroll): `lines` up (positive) or down
+/// (negative), in wheel notches; fractions come from smooth-scrolling devices.
+class MouseListener : public EventListener {
+ public:
+  static RefPtr<MouseListener> create();
+  std::function<void(float lines, Event*)> onScroll;
 };
 
 /// The one dispatcher, owned by the Director.
@@ -106,6 +127,9 @@ class EventDispatcher {
   void dispatchTouchEnded(int id, Vec2 p);
   void dispatchTouchCancelled(int id, Vec2 p);
   void dispatchKey(int keyCode, bool pressed);
+  void dispatchScroll(float lines);
+  /// True while a touch is down (began and not yet ended or cancelled).
+  bool isTouchActive() const { return touchActive_; }
 
   /// Number of listeners registered (for tests).
   size_t listenerCount() const { return listeners_.size(); }

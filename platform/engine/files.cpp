@@ -187,7 +187,18 @@ void forgetLookups() {
 struct LookupCache {
   bool watchWay(const std::string&, const std::string&) { return false; }
 };
+#ifdef __EMSCRIPTEN__
+// In a browser the files live in memory: the pack and the overlay change only when the page
+// writes a file there, and it says so (FileUtils::filesChanged). Until then answers are kept:
+// each candidate looked for would cost a walk of the in-memory tree in JavaScript.
+std::unordered_map<std::string, std::string>& rememberedLookups() {
+  static auto* answers = new std::unordered_map<std::string, std::string>();
+  return *answers;
+}
+void forgetLookups() { rememberedLookups().clear(); }
+#else
 void forgetLookups() {}
+#endif
 #endif
 
 // The first candidate for `name` that is a regular file. With a cache, every folder is watched
@@ -243,8 +254,28 @@ void FileUtils::clearSearchPaths() {
   forgetLookups();
 }
 
+void FileUtils::filesChanged() { forgetLookups(); }
+
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
   if (name.empty()) return "";
+#ifdef __EMSCRIPTEN__
+  // Names in the pack or the overlay (relative, or absolute under them) are remembered; other
+  // absolute names (the saves) are looked at every time.
+  auto under = [&](const std::string& dir) {
+    return !dir.empty() && name.size() > dir.size() && name.compare(0, dir.size(), dir) == 0 &&
+           name[dir.size()] == '/';
+  };
+  const bool remembered = name.front() != '/' || under(root_) || under(overlay_);
+  if (remembered) {
+    auto known = rememberedLookups().find(name);
+    if (known != rememberedLookups().end()) return known->second;
+  }
+  bool none = false;
+  std::string found = name.front() == '/' ? (isRegularFile(name) ? name : "")
+                                          : lookOnDisk(name, overlay_, root_, searchPaths_, nullptr, none);
+  if (remembered) rememberedLookups().emplace(name, found);
+  return found;
+#endif
   if (name.front() == '/') return isRegularFile(name) ? name : "";
   bool watchedAll = false;
 #ifdef SWEETSWAP_WATCHED_LOOKUPS

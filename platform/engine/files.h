@@ -36,6 +36,10 @@ class FileUtils {
   /// several threads. A remembered answer costs one non-blocking read, a new one a few stats.
   std::string fullPathForFilename(const std::string& name) const;
   bool isFileExist(const std::string& name) const;
+  /// Tells the lookups that files were written where they look (the browser's in-memory files,
+  /// whose answers are kept until then; on the desktop the folders are watched and this costs
+  /// nothing).
+  static void filesChanged();
   /// Whole file as text / bytes; empty when missing, unreadable, not a regular file or larger
   /// than kMaxAssetFileBytes (checked before and while it is read).
   std::string getStringFromFile(const std::string& name) const;

@@ -51,7 +51,24 @@ uint32_t nextDrawOrder() { return ++g_drawCounter; }
 
 Node::Node() : orderOfArrival_(++g_arrival) {}
 
+int Node::scaledNodes_ = 0;
+
+void Node::setTimeScale(float scale) {
+  if (!(scale > 0.0f)) scale = 0.0f;  // NaN and negatives stand still
+  if (scale == timeScale_) return;
+  if (timeScale_ == 1.0f) ++scaledNodes_;
+  if (scale == 1.0f) --scaledNodes_;
+  timeScale_ = scale;
+}
+
+float Node::timeScaleInScene() const {
+  float s = 1.0f;
+  for (const Node* n = this; n && n->parent_; n = n->parent_) s *= n->timeScale_;
+  return s;
+}
+
 Node::~Node() {
+  if (timeScale_ != 1.0f) --scaledNodes_;
   for (auto& c : children_) c->parent_ = nullptr;
   // Timers and listeners hold plain pointers to their node: drop them. Actions need no such care:
   // the action manager holds a node that has any.

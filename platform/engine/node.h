@@ -172,6 +172,20 @@ class Node : public Ref {
   void pause();
   void resume();
 
+  // --- game speed ---------------------------------------------------------------------------
+  /// How fast this node's and its descendants' actions and timers run, relative to its parent:
+  /// 1 normal (the default), 0 stand still (touch listeners still answer), 2 twice as fast.
+  /// Scales multiply down the tree. A running scene's own scale is played by the Director in
+  /// whole frames where it is a whole number (8 runs eight 1/60 s frames a frame, exactly what
+  /// eight normal frames would play); see Director::step. Negative values count as 0.
+  void setTimeScale(float scale);
+  float getTimeScale() const { return timeScale_; }
+  /// The product of the scales of this node and its ancestors below the scene (the scene's own
+  /// scale is the Director's): what the action manager and the scheduler step it by.
+  float timeScaleInScene() const;
+  /// True while some node has a scale other than 1 (the frame walk looks scales up only then).
+  static bool anyTimeScaled() { return scaledNodes_ > 0; }
+
   // --- drawing ------------------------------------------------------------------------------
   /// Walks this subtree in drawing order: children with z < 0, this node, the rest.
   virtual void visit(Renderer& renderer, const Affine& parentToWorld);
@@ -209,6 +223,8 @@ class Node : public Ref {
   uint32_t drawOrder_ = 0;
   // This node's running actions, owned by the action manager (null when it has none).
   NodeActions* actionList_ = nullptr;
+  float timeScale_ = 1.0f;
+  static int scaledNodes_;  // nodes whose timeScale_ is not 1
   friend class Director;
   friend class ActionManager;
   friend class EventDispatcher;

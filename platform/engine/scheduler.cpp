@@ -16,6 +16,11 @@ namespace eng {
 namespace {
 // Slack when comparing accumulated frame time with an interval (see Action: same reasoning).
 constexpr double kTimeEps = 1e-6;
+
+// The game speed of a target's subtree (1 unless some node has a scale of its own).
+float scaleOf(const Node* target) {
+  return target && Node::anyTimeScaled() ? target->timeScaleInScene() : 1.0f;
+}
 }  // namespace
 
 // --- Scheduler -----------------------------------------------------------------------------------
@@ -121,13 +126,16 @@ void Scheduler::update(float dt) {
   for (size_t i = 0; i < updates_.size(); ++i) {
     Update u = updates_[i];
     if (u.dead || u.paused) continue;
-    u.target->update(dt);
+    const float k = scaleOf(u.target);
+    if (k > 0.0f) u.target->update(dt * k);
   }
   // Then keyed timers, in the order they were scheduled.
   for (size_t i = 0; i < timers_.size(); ++i) {
     Timer& t = timers_[i];
     if (t.dead || t.paused) continue;
-    t.elapsed += dt;
+    const float k = scaleOf(t.target);
+    if (k <= 0.0f) continue;  // its subtree stands still
+    t.elapsed += double(dt) * k;
     bool firedThisFrame = false;
     for (;;) {
       if (t.useDelay) {
@@ -146,7 +154,7 @@ void Scheduler::update(float dt) {
       // The last firing retires the timer first: its callback may schedule the key anew.
       const bool last = t.repeat != Node::kRepeatForever && t.fired > t.repeat;
       if (last) t.dead = sweep_ = true;
-      float arg = t.interval > 0.0 ? float(t.interval) : dt;
+      float arg = t.interval > 0.0 ? float(t.interval) : dt * k;
       t.cb(arg);  // the vector does not reallocate during the walk, so t stays valid
       if (last || t.dead || t.paused) break;
     }
@@ -340,6 +348,9 @@ void ActionManager::update(float dt) {
   size_t targets = order_.size();
   for (size_t ti = 0; ti < targets; ++ti) {
     Entry* e = order_[ti];
+    const float k = scaleOf(e->holder.get());
+    if (k <= 0.0f) continue;  // its subtree stands still
+    const float edt = dt * k;
     // Actions added during this frame start next frame.
     size_t n = e->actions.size();
     for (size_t i = 0; i < n && !e->paused; ++i) {
@@ -348,7 +359,7 @@ void ActionManager::update(float dt) {
       RefPtr<Action> keep(a);  // a callback may drop every other owner
       if (a->firstTick_) a->startWithTarget(e->holder);
       if (a->stopped_) continue;
-      a->step(dt);
+      a->step(edt);
       if (a->addedInWalk_ == walk_) {
         a->done_ = false;  // its own callback stopped and re-ran it: it starts over next frame
         continue;

@@ -8,6 +8,9 @@
 // frame, so its delay counts from the frame it was asked for; one removed from a callback does
 // not fire again, not even later in the same frame. A timer firing for the last time is already
 // gone while its callback runs, so the callback may schedule the same key again.
+//
+// Game speed: both step a target by the frame's time times the target's time scale in its scene
+// (Node::setTimeScale); a target whose subtree has scale 0 keeps its state and does not advance.
 #pragma once
 
 #include <functional>

@@ -53,6 +53,12 @@ Settings* Settings::get() {
 
 void Settings::open(const std::string& path) { instance() = std::make_unique<Settings>(path); }
 
+void Settings::openInMemory() {
+  auto store = std::unique_ptr<Settings>(new Settings(std::string()));
+  store->inMemory_ = true;
+  instance() = std::move(store);
+}
+
 std::string Settings::defaultPath() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/sweetswap/settings.json";
@@ -156,6 +162,7 @@ void Settings::load() {
   values_.clear();
   dirty_.clear();
   keepFile_ = false;
+  if (path_.empty()) return;  // an in-memory store (openInMemory) has no file to read
   // Read under the lock when it can be had soon; a damaged file is moved aside only then.
   std::string lockWhy;
   int fd = lock(lockWhy);
@@ -213,6 +220,11 @@ bool Settings::flush() {
 }
 
 bool Settings::update(const std::function<void(Settings&)>& change) {
+  if (inMemory_) {
+    change(*this);
+    dirty_.clear();
+    return true;
+  }
   // A save that cannot be made still changes the values in memory, as the message says: the
   // game goes on with them (the level map reads the progress back from here), and a later save
   // that works writes them.

@@ -32,6 +32,9 @@ class Settings {
   static Settings* get();
   /// Replaces the process-wide store with one backed by `path` (loads it now).
   static void open(const std::string& path);
+  /// Replaces the process-wide store with one that keeps its values in memory only: nothing is
+  /// read or written (path() is ""). Headless runs without --settings use it.
+  static void openInMemory();
   /// The default file path (see above).
   static std::string defaultPath();
 
@@ -59,11 +62,14 @@ class Settings {
   bool failBeforeRename = false;
 
   explicit Settings(std::string path);
+  /// True for a store made by openInMemory().
+  bool inMemory() const { return inMemory_; }
 
  private:
   /// The file on disk could not be read, or could not be moved aside: it may hold the player's
   /// progress, so flush() never replaces it this run.
   bool keepFile_ = false;
+  bool inMemory_ = false;
   /// Keys set since the last save: written over the file's own values by the next save.
   std::set<std::string> dirty_;
   void load();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actions.h"
 #include "director.h"
 #include "events.h"
 #include "files.h"
@@ -92,8 +93,20 @@ void ImageButton::updateLook() {
   const float scale = pressed_ ? 0.9f : 1.0f;
   for (Sprite* s : {normal_.get(), selected_.get(), disabled_.get()}) {
     if (!s) continue;
+    const bool wasSquashed = s->getScaleY() < s->getScaleX();
+    s->stopActionByTag(kSpringTag);
     s->setVisible(s == shown);
-    s->setScale(s == shown ? scale : 1.0f);
+    if (s == shown && pressed_) {
+      // Pressed, the picture squashes: wider and flatter, about its centre.
+      s->setScale(kSquashX, kSquashY);
+    } else if (s == shown && wasSquashed) {
+      // Let go, it springs back through a small stretch.
+      s->runAction(act::tagged(act::sequence({act::scaleTo(kSpringSeconds * 0.5f, 0.95f, 1.05f),
+                                              act::scaleTo(kSpringSeconds * 0.5f, 1.0f)}),
+                               kSpringTag));
+    } else {
+      s->setScale(1.0f);
+    }
   }
   if (titleLabel_) {
     BitmapFont* f = titleLabel_->getFont();

@@ -17,8 +17,10 @@ class TouchListener;
 enum class TextureResType { Local, Plist };
 
 /// A button showing a picture (image file or sheet frame). A touch that begins on it and ends on
-/// it is a click; while pressed the picture scales to 0.9 (the pressed look). Swallows touches
-/// by default. A disabled button ignores touches.
+/// it is a click; while pressed the picture squashes (kSquashX wide, kSquashY high, about its
+/// centre), and let go it springs back over kSpringSeconds (an action tagged kSpringTag on the
+/// picture). The title shrinks to 0.9 while pressed. Swallows touches by default. A disabled
+/// button ignores touches.
 class ImageButton : public Node {
  public:
   static RefPtr<ImageButton> create(const std::string& normalImage,
@@ -50,6 +52,9 @@ class ImageButton : public Node {
   /// True when the world point lies on the button and inside every scroll view around it.
   bool hitTest(Vec2 world) const;
 
+  /// The pressed look and the spring back.
+  static constexpr float kSquashX = 1.08f, kSquashY = 0.86f, kSpringSeconds = 0.16f;
+  static constexpr int kSpringTag = 0x5b51;
   /// The bitmap font of titles unless setTitleFontName chooses another.
   static constexpr const char* kDefaultTitleFont = "res/assests/score.fnt";
 

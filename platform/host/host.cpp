@@ -18,6 +18,7 @@ RecordingHost::RecordingHost() {
                         "rateMe", "privacy", "closeApp"})
     methods[m] = "()V";
   methods["WatchRewardVideo"] = "()Z";
+  methods["hasRewardedVideo"] = "()Z";
 }
 
 bool RecordingHost::lookup(const std::string& method, const std::string& signature) {
@@ -33,6 +34,7 @@ void RecordingHost::callVoid(const std::string& method) {
 bool RecordingHost::callBool(const std::string& method) {
   calls_.push_back(method);
   if (onCall) onCall(method);
+  if (method == "hasRewardedVideo") return hasVideo;
   return method == "WatchRewardVideo" ? rewardedVideo : false;
 }
 

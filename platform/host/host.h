@@ -22,7 +22,9 @@ class Host {
 };
 
 /// Records every call ("name" in order) and answers from a table of methods. The default table
-/// has the eight game methods; "WatchRewardVideo" answers `rewardedVideo`.
+/// has the eight game methods and "hasRewardedVideo"; "WatchRewardVideo" (a video is ready
+/// now) answers `rewardedVideo`, "hasRewardedVideo" (the host shows rewarded videos at all)
+/// answers `hasVideo`.
 class RecordingHost : public Host {
  public:
   RecordingHost();
@@ -35,6 +37,8 @@ class RecordingHost : public Host {
   /// Methods the host knows, by name -> signature. Remove one to simulate a missing method.
   std::map<std::string, std::string> methods;
   bool rewardedVideo = true;
+  /// The desktop and the browser have no videos: their extra-moves offer promises none.
+  bool hasVideo = false;
   /// Extra action on a call (the desktop host quits on "closeApp").
   std::function<void(const std::string&)> onCall;
 

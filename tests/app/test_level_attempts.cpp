@@ -148,6 +148,7 @@ class InProcess : public ::testing::Test {
     o.overlayDir = oneMoveOverlay().string();
     fs::remove(o.settingsFile);
     ASSERT_TRUE(app::startGame(o));
+    Controller::firstAppearanceCards = false;  // these scripts tap no card
   }
   void TearDown() override { app::stopGame(); }
 

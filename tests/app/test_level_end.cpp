@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,12 @@ std::vector<std::string> buttonNames(const rapidjson::Value& dump) {
   return names;
 }
 
+std::vector<std::string> texts(const rapidjson::Value& dump) {
+  std::vector<std::string> out;
+  for (const auto& l : dump["labels"].GetArray()) out.push_back(l["text"].GetString());
+  return out;
+}
+
 bool has(const rapidjson::Value& list, const char* text) {
   for (const auto& v : list.GetArray())
     if (std::string(v.GetString()) == text) return true;
@@ -97,6 +104,30 @@ TEST(EndToEnd, AWinWithMovesLeftThroughToHome) {
   EXPECT_EQ(best.substr(0, 5 + std::to_string(score).size()), "0,0," + std::to_string(score) + ",");
 }
 
+// The same win played with the keys alone (the cursor, Space, an arrow) is the same game: every
+// dump but the cursor's own field equals the swiped game's, and keys on the win panel do nothing.
+TEST(EndToEnd, TheSameWinWithTheKeysAlone) {
+  Played swiped = play("win_to_home.txt", 3, scratch("swiped") / "settings.json");
+  Played keyed = play("win_by_keys.txt", 3, scratch("keyed") / "settings.json");
+  ASSERT_EQ(swiped.status, 0) << swiped.err;
+  ASSERT_EQ(keyed.status, 0) << keyed.err;
+  ASSERT_EQ(swiped.dumps.size(), 3u);
+  ASSERT_EQ(keyed.dumps.size(), 4u) << keyed.err;
+  const auto& cursor = keyed.dumps[1]["cursor"];
+  EXPECT_EQ(cursor["row"].GetInt(), 0);
+  EXPECT_EQ(cursor["column"].GetInt(), 3);
+  EXPECT_FALSE(cursor["picked"].GetBool());
+  EXPECT_TRUE(keyed.dumps[2]["cursor"] == cursor) << "keys after the win moved the cursor";
+  EXPECT_STREQ(keyed.dumps[2]["panel"].GetString(), "win");
+  for (auto& d : keyed.dumps)
+    if (d.HasMember("cursor")) d.RemoveMember("cursor");
+  const rapidjson::Document* match[3] = {&keyed.dumps[0], &keyed.dumps[1], &keyed.dumps[3]};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(swiped.dumps[i].HasMember("cursor")) << "a game without keys has no cursor";
+    EXPECT_TRUE(swiped.dumps[i] == *match[i]) << "dump " << i;
+  }
+}
+
 TEST(EndToEnd, ALossThroughTheOfferAndTheLossPanel) {
   const fs::path settings = scratch("loss") / "settings.json";
   Played r = play("loss_through_offer.txt", 4, settings);
@@ -106,12 +137,16 @@ TEST(EndToEnd, ALossThroughTheOfferAndTheLossPanel) {
   EXPECT_STREQ(offer["panel"].GetString(), "offer");
   EXPECT_EQ(buttonNames(offer), (std::vector<std::string>{"watch", "close"}));
   EXPECT_TRUE(has(offer["host"], "WatchRewardVideo"));
+  // The desktop host has no videos: the offer promises none.
+  const std::vector<std::string> offered = texts(offer);
+  EXPECT_TRUE(std::count(offered.begin(), offered.end(), "Get 5 extra moves?")) << offered.size();
+  for (const std::string& t : offered) EXPECT_EQ(t.find("video"), std::string::npos) << t;
 
   const auto& watched = r.dumps[1];
   EXPECT_STREQ(watched["panel"].GetString(), "none");
   EXPECT_EQ(watched["moves"].GetInt(), 5);
-  EXPECT_TRUE(has(watched["host"], "showRewardVideo"));
-  EXPECT_FALSE(watched["sound"].GetBool()) << "the video leaves the sound off";
+  EXPECT_FALSE(has(watched["host"], "showRewardVideo")) << "no video to show";
+  EXPECT_TRUE(watched["sound"].GetBool()) << "nothing played over the game's sound";
   EXPECT_TRUE(watched["input"].GetBool());
 
   const auto& loss = r.dumps[2];
@@ -120,6 +155,15 @@ TEST(EndToEnd, ALossThroughTheOfferAndTheLossPanel) {
   EXPECT_EQ(loss["moves"].GetInt(), 0);
   EXPECT_EQ(buttonNames(loss), (std::vector<std::string>{"home", "retry"}));
   EXPECT_TRUE(has(loss["host"], "loadIntestial"));
+  // The card tells the story: the level, the score under its label, the best score, and the
+  // goal still unmet with the count that was missing (its icon beside it).
+  ASSERT_EQ(loss["goals"].Size(), 1u);
+  const std::string missing = std::to_string(loss["goals"][0]["remaining"].GetInt());
+  const std::vector<std::string> told = texts(loss);
+  for (const std::string& t : {std::string("Level 4"), std::string("Score"),
+                               std::to_string(loss["score"].GetInt()), std::string("Best 0"),
+                               std::string("Still needed"), missing})
+    EXPECT_TRUE(std::count(told.begin(), told.end(), t)) << t;
 
   EXPECT_STREQ(r.dumps[3]["scene"].GetString(), "levelmap");
 }

@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "board/BoardCodes.h"
@@ -16,10 +17,15 @@ namespace {
 
 const std::string kReplays = std::string(SWEETSWAP_SOURCE_DIR) + "/tests/app/replays";
 
+// A fresh save in which every first-appearance card has been seen, so the recorded swipes meet
+// the board and not a card.
 std::string settingsFile() {
   const fs::path dir = fs::temp_directory_path() / ("sweetswap-replays-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  return (dir / "settings.json").string();
+  const fs::path file = dir / "settings.json";
+  std::ofstream(file) << "{\"seenCards\": \"ice,chain,cover,floor,stone,marker,object6,object7,"
+                         "object8,row,column,areabomb,colourbomb\"}\n";
+  return file.string();
 }
 
 // No cell of the dump holds a special on anything but a candy (an object, a stone, an empty cell).
@@ -51,5 +57,6 @@ TEST(Replays, AreaBombWithColourBombWhileAnObjectArrives) {
   const auto dumps = test_support::dumpLines(ran.out);
   ASSERT_EQ(dumps.size(), 1u) << "the script plays to its last line";
   EXPECT_EQ(dumps[0]["level"].GetInt(), 140);
+  EXPECT_EQ(dumps[0]["moves"].GetInt(), 49 - 16) << "each of the 16 recorded swipes was a move";
   expectSpecialsOnlyOnCandies(dumps[0]);
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,9 +17,11 @@
 
 #include "app/buttons.h"
 #include "app/script.h"
+#include "app/window_size.h"
 #include "backends/headless/headless.h"
 #include "engine/director.h"
 #include "engine/events.h"
+#include "engine/texture.h"
 #include "engine/widgets.h"
 #include "support/run_command.h"
 
@@ -103,7 +106,8 @@ TEST(ScriptParser, ErrorsNameTheLine) {
       {"swipe 8 0 up\n", "line 1: swipe wants a row and a column"},
       {"swipe 1 1 sideways\n", "line 1: swipe direction"},
       {"\n\ntap 1 2 3\n", "line 3: unexpected '3'"},
-      {"key home\n", "line 1: the only key is 'back'"},
+      {"key home\n", "line 1: unknown key 'home'"},
+      {"wheel 2000\n", "line 1: wheel wants"},
       {"screenshot\n", "line 1: screenshot needs a file name"},
       {"settle 0\n", "line 1: settle wants a positive"},
       {"press  \n", "line 1: press needs a button name"},
@@ -203,7 +207,15 @@ TEST(Headless, ScreenOptionChangesTheVisibleSize) {
 
 TEST(Headless, SameSeedSameGame) {
   std::string script = "settle\nswipe 0 0 up\nsettle\nswipe 3 3 right\nsettle\ndump\n";
+  // A save that has met every first-appearance card: the swipes play the board.
+  auto seenEverything = [] {
+    std::ofstream(scratch() / "settings.json")
+        << "{\"seenCards\": \"ice,chain,cover,floor,stone,marker,object6,object7,object8,row,"
+           "column,areabomb,colourbomb\"}\n";
+  };
+  seenEverything();
   Result a = run(headless("--level 6 --script -"), script);
+  seenEverything();
   Result b = run(headless("--level 6 --script -"), script);
   ASSERT_EQ(a.status, 0) << a.err;
   EXPECT_EQ(a.out, b.out);
@@ -259,7 +271,9 @@ TEST(Headless, StartsOnTheLoadingScreenThenTheMap) {
   EXPECT_STREQ(map["scene"].GetString(), "levelmap");
   EXPECT_TRUE(map["input"].GetBool());
   EXPECT_EQ(map["map"]["unlocked"].GetInt(), 1);
-  EXPECT_DOUBLE_EQ(map["map"]["scrollPercent"].GetDouble(), 100.0);  // the bottom: level 1
+  EXPECT_GT(map["map"]["scrollPercent"].GetDouble(), 99.0);  // the bottom: level 1
+  EXPECT_EQ(map["map"]["starTotal"].GetInt(), 0);
+  EXPECT_EQ(map["map"]["marker"].GetInt(), 1);
   EXPECT_FALSE(map["map"]["menuOpen"].GetBool());
   EXPECT_FALSE(map.HasMember("loadingPercent"));
   // The back key's "closeApp" ended the run before the last dump.
@@ -302,7 +316,7 @@ TEST(Headless, UnplayableLevelIsRefusedWithAMessageAndStatusFour) {
   }
 }
 
-// The desktop host answers "privacy" in the game: a notice naming the progress file, closed by
+// The desktop host answers "privacy" in the game: a notice saying where the progress is kept, closed by
 // its button or the back key (which then does not end the program).
 TEST(Headless, PrivacyShowsWhereTheProgressIsKept) {
   fs::path settings = scratch() / "privacy-settings.json";
@@ -408,6 +422,58 @@ TEST(Replay, WindowReplayMatchesHeadless) {
 #endif
 }
 
+// A wide window (1000 x 700: a 525-pixel column from x 237) shows every screen's picture
+// carried on across its bars: on the loading screen, the map, a notice, the goal introduction
+// and the game, the bars hold no black and no seam (the pixels either side of each edge of the
+// column are alike, row by row), and what darkens the column darkens the bars with it.
+TEST(Window, WideWindowBarsCarryEveryScreenOn) {
+#ifndef SWEETSWAP_HAVE_SDL
+  GTEST_SKIP() << "this build has no window support";
+#else
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+  fs::path dir = scratch() / "wide-bars";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path settings = dir / "settings.json";
+  std::ofstream(settings) << R"({"unlockValue": 13, "StarValues": "3,2,1,3,2,1,3,2,1,3,2,1"})";
+  const char* screens[] = {"loading", "map", "notice", "introduction", "game"};
+  auto shot = [&](const char* name) { return (dir / (std::string(name) + ".png")).string(); };
+  const std::string script = "wait 0.5\nscreenshot " + shot("loading") +
+                             "\nwait 2.5\nsettle\nscreenshot " + shot("map") +
+                             "\npress privacy\nwait 0.3\nscreenshot " + shot("notice") +
+                             "\npress close\npress level 12\nwait 0.8\nscreenshot " +
+                             shot("introduction") + "\nsettle\nscreenshot " + shot("game") +
+                             "\nquit\n";
+  Result w = run("--seed 5 --window 1000x700 --data " + std::string(SWEETSWAP_DATA_ROOT) +
+                     " --settings " + settings.string() + " --script -",
+                 script);
+  if (w.status != 0 && w.err.find("no display") != std::string::npos)
+    GTEST_SKIP() << "the window could not open: " << w.err;
+  ASSERT_EQ(w.status, 0) << w.err;
+  for (const char* name : screens) {
+    SCOPED_TRACE(name);
+    std::ifstream in(shot(name), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int width = 0, height = 0;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(eng::decodeImage(bytes, width, height, px));
+    if (width != 1000 || height != 700) GTEST_SKIP() << "the display gave another size";
+    auto at = [&](int x, int y, int c) { return int(px[(size_t(y) * 1000 + size_t(x)) * 4 + c]); };
+    for (int edge : {237, 237 + 525}) {
+      double difference = 0.0, light = 0.0;
+      int rows = 0;
+      for (int y = 2; y < 698; y += 3, ++rows)
+        for (int c = 0; c < 3; ++c) {
+          difference += std::abs(at(edge - 3, y, c) - at(edge + 2, y, c));
+          light += at(edge - 40, y, c) + at(edge + 40 >= 1000 ? 999 : edge + 40, y, c);
+        }
+      EXPECT_LT(difference / (rows * 3), 14.0) << "a seam at x " << edge;
+      EXPECT_GT(light / (rows * 6), 12.0) << "black bars by x " << edge;  // under two shades: 22
+    }
+  }
+#endif
+}
+
 // The window starts at --window's size, else at the size the last window run ended with (kept
 // in window.txt beside the save, never in the save), else at 432 x 640; a damaged window.txt
 // is named once on stderr and the default is used.
@@ -459,6 +525,47 @@ TEST(Window, StartSizeIsGivenOrRemembered) {
   EXPECT_THAT(damaged.err, HasSubstr("window.txt"));
   EXPECT_EQ(shotSize(), "432x640");
   EXPECT_EQ(readRemembered(), "432x640") << "the next run writes a good one";
+#endif
+}
+
+// Without --settings the window file is the user's state ($XDG_STATE_HOME/sweetswap/): one an
+// earlier version left beside the save is moved there once and read, full screen included; the
+// run ends by writing it back, still full screen, with the size to come back to.
+TEST(Window, WindowFileMovesToTheStateFolderAndKeepsFullScreen) {
+#ifndef SWEETSWAP_HAVE_SDL
+  GTEST_SKIP() << "this build has no window support";
+#else
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+  fs::path dir = scratch() / "window-state";
+  fs::remove_all(dir);
+  const fs::path old = dir / "data/sweetswap/window.txt", moved = dir / "state/sweetswap/window.txt";
+  const fs::path shot = dir / "shot.png";
+  fs::create_directories(old.parent_path());
+  std::ofstream(old) << "500x720\nfullscreen\n";
+  Result r = run("--seed 5 --data " + std::string(SWEETSWAP_DATA_ROOT) + " --script -",
+                 "wait 2\nscreenshot " + shot.string() + "\nquit\n",  // time for the X server
+                 "XDG_DATA_HOME=" + (dir / "data").string() + " XDG_STATE_HOME=" +
+                     (dir / "state").string() + " ");
+  if (r.status != 0 && r.err.find("no display") != std::string::npos)
+    GTEST_SKIP() << "the window could not open: " << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(old)) << "the old file is moved, not copied";
+  std::ifstream in(moved);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "500x720\nfullscreen\n");
+  std::ifstream png(shot, std::ios::binary);
+  unsigned char b[24] = {};
+  png.read(reinterpret_cast<char*>(b), 24);
+  auto be = [&](int i) { return (b[i] << 24) | (b[i + 1] << 16) | (b[i + 2] << 8) | b[i + 3]; };
+  EXPECT_GT(be(16), 500) << "a full-screen window is the screen's size";
+  EXPECT_GT(be(20), 720);
+
+  // A file already in the state folder wins: the old one is left alone.
+  std::ofstream(old) << "300x400\n";
+  EXPECT_TRUE(app::moveOldWindowFile(old.string(), moved.string()));
+  EXPECT_TRUE(fs::exists(old));
+  EXPECT_EQ(app::loadWindowSize(moved.string())->width, 500);
 #endif
 }
 

@@ -116,7 +116,9 @@ TEST(AssetsTool, CheckOfTheShippedPackFindsNothingMissing) {
     // Cells a level cannot fill are the board tests' business (the fill check on every
     // shipped level); here they only have to make the status 1.
     if (line.rfind("unfillable", 0) == 0) ++unfillable;
-    if (line.rfind("missing", 0) != 0 && line.rfind("refused", 0) != 0) continue;
+    if (line.rfind("missing", 0) != 0 && line.rfind("refused", 0) != 0 &&
+        line.rfind("unwinnable", 0) != 0)
+      continue;
     std::string level = line.substr(line.find("Level/") == std::string::npos ? 0 : line.find("Level/"));
     level = level.substr(0, level.find(' '));
     if (line.rfind("missing", 0) == 0 && line.find("  level  ") != std::string::npos &&
@@ -196,5 +198,43 @@ TEST(AssetsTool, CellsFallingCandyCannotFillAreNamed) {
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.out, HasSubstr("unfillable  level       Level/7.json"));
   EXPECT_THAT(r.out, HasSubstr("row 0, column 7: under blockers that do not fall"));
+  fs::remove_all(overlay);
+}
+
+// Every shipped level inspects as the level its name gives (levels 1 to 4 hold colours, the
+// rest blocker codes).
+TEST(AssetsTool, InspectReadsEveryShippedLevel) {
+  const fs::path dir = fs::path(SWEETSWAP_SOURCE_DIR) / "data/Level";
+  for (int level : {1, 4, 5, 96, 192}) {
+    auto d = json(tool("inspect " + (dir / (std::to_string(level) + ".json")).string()));
+    ASSERT_TRUE(d.IsObject() && d.HasMember("level")) << level;
+    EXPECT_EQ(d["level"].GetInt(), level);
+  }
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string stem = e.path().stem().string();
+    if (stem.find_first_not_of("0123456789") != std::string::npos) continue;
+    ToolRun r = tool("inspect " + e.path().string());
+    EXPECT_EQ(r.status, 0) << e.path() << ": " << r.out;
+  }
+}
+
+// A draft in an overlay that the game opens but no player can win: named, and status 1.
+TEST(AssetsTool, CheckReportsALevelThatCannotBeWon) {
+  fs::path overlay = fs::temp_directory_path() / ("assets-draft-" + std::to_string(::getpid()));
+  fs::remove_all(overlay);
+  fs::create_directories(overlay / "Level");
+  std::ifstream in(fs::path(SWEETSWAP_SOURCE_DIR) / "data/Level/96.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  // Level 96 has no ice at all: ask for 50 ice covers.
+  std::string draft = text.str();
+  const size_t goals = draft.find("\"target_2\"");
+  draft.replace(draft.find('[', goals), draft.find(']', goals) - draft.find('[', goals) + 1,
+                "[0,0,0,0,0,0,0,0,0,0,0,0,0,4,50,12,0,0,0,0,0,0]");
+  std::ofstream(overlay / "Level/96.json") << draft;
+  ToolRun r = tool("check " + std::string(SWEETSWAP_DATA_ROOT) + " --overlay " + overlay.string());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("unwinnable  level       Level/96.json"));
+  EXPECT_THAT(r.out, HasSubstr("asks for 50 ice covers but the board has 0"));
   fs::remove_all(overlay);
 }

@@ -124,6 +124,7 @@ TEST_F(AssetPack, FramesFitWhereTheGameShowsThem) {
       {"nomorematch.png", 0.7f, 768, 200},
       {"movebonus.png", 1.2f, 768, 200}, {"good.png", 1.5f, 768, 200},
       {"excellent.png", 1.0f, 768, 200}, {"whoops.png", 1.1f, 768, 200},
+      {"delicious.png", 1.0f, 768, 200}, {"sugarrush.png", 1.0f, 768, 200},
       {"win_panel.png", 0.84f, 768, 1136}, {"target_home.png", 0.84f, 160, 160},
   };
   for (const Fit& f : fits) {
@@ -182,16 +183,18 @@ Picture pictureOf(const std::string& file) {
 // What shows of the pictures whose spots follow the screen shape, on every shape: the visible
 // area is 768 wide and 1024 (a letterboxed square or landscape window) to about 1700 high.
 TEST_F(AssetPack, PicturesShowWholeOnEveryScreenShape) {
-  // The first-play guides: opaque ribbons inside the width with a margin, at scale 1.3 around
-  // 0.5 w (level 4: 0.75 w).
+  // The first-play guides: opaque ribbons under the board, at scale 1.17, right of the pause
+  // button in the bottom-left corner (its right edge 112 in) and inside the width; level 4's
+  // picture holds its ribbon left of its centre (the game places it by its f of 0.75).
   for (auto [name, f] : {std::pair{"hint_3.png", 0.5f}, {"hint_4.png", 0.5f},
                          {"hint_5.png", 0.5f}, {"hint_tl.png", 0.75f}}) {
     SCOPED_TRACE(name);
     Picture p = pictureOf(frame(name));
     auto box = p.inkBox();
-    const float centre = 768 * f, scale = 1.3f;
-    EXPECT_GE(centre + (box[0] - p.w / 2.0f) * scale, 16.0f);
-    EXPECT_LE(centre + (box[2] - p.w / 2.0f) * scale, 768.0f - 16.0f);
+    const float scale = 1.17f;
+    const float centre = 124.0f + 540.0f * scale * 0.5f + (f - 0.5f) * 768.0f / 1.3f * scale;
+    EXPECT_GE(centre + (box[0] - p.w / 2.0f) * scale, 112.0f);
+    EXPECT_LE(centre + (box[2] - p.w / 2.0f) * scale, 768.0f - 4.0f);
     int solid = 0, y = (box[1] + box[3]) / 2;
     for (int x = box[0]; x < box[2]; ++x) solid += p.alpha(x, y) == 255;
     EXPECT_GT(solid, 0.9 * (box[2] - box[0])) << "the ribbon lets the board show through";
@@ -214,11 +217,15 @@ TEST_F(AssetPack, PicturesShowWholeOnEveryScreenShape) {
     EXPECT_NEAR(inkMiddleUp, 13.0f - 0.22f * 26.0f, 1.5f) << picture;
     EXPECT_GE(box[2] - box[0], 40) << picture << " reads at a glance";
   }
-  // Floating points (70.png at 0.8, 120.png at 0.6): neighbours 84 apart never touch.
-  for (auto [picture, scale] : {std::pair{"70.png", 0.8f}, {"120.png", 0.6f}}) {
-    auto box = pictureOf(picture).inkBox();
-    EXPECT_LE((box[2] - box[0]) * scale, 80.0f) << picture;
-  }
+  // Floating points (70 at 0.8, 120 at 0.6, in every candy's colour): neighbours 84 apart never
+  // touch.
+  for (int kind = 0; kind <= 5; ++kind)
+    for (auto [value, scale] : {std::pair{70, 0.8f}, {120, 0.6f}}) {
+      const std::string name =
+          "points" + std::to_string(value) + "_" + std::to_string(kind) + ".png";
+      auto box = pictureOf(frame(name)).inkBox();
+      EXPECT_LE((box[2] - box[0]) * scale, 80.0f) << name;
+    }
 }
 
 // The side pieces carry the game background on sideways: same height, and where they meet it
@@ -391,7 +398,9 @@ TEST_F(AssetPack, MapButtonsLieOnTheScrollContainerOnePathApart) {
     if (i > 1) {
       double d = std::hypot(double(x - px), double(y - py));
       EXPECT_GE(d, 2 * half) << "levels " << i - 1 << " and " << i << " overlap";
-      EXPECT_LT(d, 200.0) << "levels " << i - 1 << " and " << i << " are far apart";
+      // A world's first level lies a longer step on, leaving room for its header.
+      EXPECT_LT(d, i % 20 == 1 ? 260.0 : 200.0)
+          << "levels " << i - 1 << " and " << i << " are far apart";
       EXPECT_GT(y, py) << "the path climbs: level " << i;
     }
     px = x, py = y;

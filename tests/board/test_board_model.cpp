@@ -46,11 +46,28 @@ TEST_F(BoardModel, CellCentreFollowsScreenAndGap) {
   }
 }
 
+// Up to the design height the board is centred; on a taller screen the HUD grows (up to 1.2
+// times) and the board moves down by half of what the HUD gained: the band between the board's
+// nine rows and the star bar (156 units from the top at full size) and the band under the board
+// change by the same amount.
 TEST_F(BoardModel, CellCentreOnATallerScreen) {
-  eng::headless::install(768.0f, 1366.0f);
-  const eng::Vec2 p = Utility::get_X_and_Y(0, 0);
-  EXPECT_FLOAT_EQ(p.x, 90.0f);
-  EXPECT_FLOAT_EQ(p.y, (1366.0f - 756.0f) * 0.5f + 42.0f);
+  struct Case {
+    float height, hud;
+  } cases[] = {{1024.0f, 1.0f}, {1136.0f, 1.0f}, {1366.0f, 1.2f}, {1662.0f, 1.2f}, {1250.0f, 1250.0f / 1136.0f}};
+  for (const Case& c : cases) {
+    eng::headless::install(768.0f, c.height);
+    const eng::Vec2 p = Utility::get_X_and_Y(0, 0);
+    EXPECT_FLOAT_EQ(p.x, 90.0f);
+    EXPECT_NEAR(Utility::hudScale(), c.hud, 1e-5f) << c.height;
+    // The bands under the board and between it and the star bar, and the same for a centred
+    // board under a HUD of the design size: both bands give up the same room.
+    const float below = p.y - 42.0f, above = c.height - 156.32f * c.hud - (below + 756.0f);
+    const float centred = (c.height - 756.0f) * 0.5f;
+    const float plainAbove = c.height - 156.32f - (centred + 756.0f);
+    EXPECT_NEAR(above - below, plainAbove - centred, 0.01f) << c.height;
+    EXPECT_LE(below, centred) << c.height;
+    if (c.height <= 1136.0f) EXPECT_FLOAT_EQ(below, centred) << c.height;
+  }
 }
 
 TEST_F(BoardModel, CandyRecordMakesItsPicture) {

@@ -99,6 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
                   ".sscsss.", "########"},
                  {"0,0:" + kUnder, "0,1:" + kUnder, "0,2:" + kUnder, "0,3:" + kUnder,
                   "0,4:" + kUnder, "0,5:" + kUnder, "0,6:" + kUnder, "0,7:" + kUnder}},
+        // A block of ice in a corner: the bottom corner cell, once its own ice breaks, is under
+        // ice on both sides from which nothing falls.
+        FillCase{"ACornerCellUnderIceThatBreaksFirst",
+                 {"########", "########", "########", "########", "########", "########",
+                  "ii######", "ii######"},
+                 {"0,0:" + kUnder}},
+        // A stone under a row of ice: the cell below it fills past the stone, but the stone's
+        // own cell, once it breaks, gets nothing.
+        FillCase{"AStoneUnderIce",
+                 {"########", "########", "########", "########", "########", "##iii###",
+                  "###s####", "########"},
+                 {"1,3:" + kUnder}},
         // A wide block of ice: the two cells under its middle get no diagonal supply.
         FillCase{"UnderTheMiddleOfAWideCover",
                  {"########", "########", "########", "##iiii##", "########", "########",
@@ -115,6 +127,25 @@ TEST(FillCheckMeant, ASealedAreaTheDesignerMeantIsNamedButPasses) {
   EXPECT_EQ(board::describe(meant.cells[0]), "row 0, column 0: sealed on purpose");
   EXPECT_TRUE(meant.ok());
   EXPECT_FALSE(check(art).ok());
+}
+
+// Every level the game ships, read by the game's reader, passes.
+class ShippedLevels : public GameFixture {};
+
+TEST_F(ShippedLevels, EveryCellCanBeFilled) {
+  const fs::path levels = fs::path(SWEETSWAP_SOURCE_DIR) / "data" / "Level";
+  if (!fs::exists(levels)) GTEST_SKIP() << "no level files";
+  eng::FileUtils* files = eng::FileUtils::get();
+  const std::string savedRoot = files->getDataRoot();
+  files->setDataRoot(levels.parent_path().string());
+  for (int level = 1; level <= 192; ++level) {
+    GameScene::currentLevelNumber = level;
+    ASSERT_TRUE(LevelReadFromJson::read_Json("Level/" + std::to_string(level) + ".json"))
+        << LevelReadFromJson::lastError;
+    for (const auto& c : board::checkLoadedLevel().cells)
+      ADD_FAILURE() << "level " << level << ", " << board::describe(c);
+  }
+  files->setDataRoot(savedRoot);
 }
 
 }  // namespace

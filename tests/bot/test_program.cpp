@@ -58,26 +58,33 @@ TEST(Bot, EveryShippedLevelLoads) {
 // A sample across the map lies in its designed bands (within the noise of 40 runs), and the
 // report is the same for one job and for four.
 TEST(Bot, SampleLiesInItsBandsAndJobsDoNotChangeTheReport) {
-  const fs::path one = scratch() / "one.json", four = scratch() / "four.json";
+  const fs::path one = scratch() / "one.json", four = scratch() / "four.json",
+                 specials = scratch() / "specials.json";
   const std::string sample = "--levels 3,17,25,30,58,96,130,190 --runs 40 --seed 1 --quick-end";
   Result a = bot(sample + " --jobs 1 --report " + one.string());
   Result b = bot(sample + " --jobs 4 --report " + four.string());
+  Result c = bot(sample + " --jobs 4 --policy specials --report " + specials.string());
   ASSERT_EQ(a.status, 0) << a.err;
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_EQ(slurp(one), slurp(four));
   EXPECT_EQ(a.out, b.out);  // the table too
-  rapidjson::Document d;
+  // The band holds for the mean of the two policies the levels are tuned against.
+  rapidjson::Document d, s;
   d.Parse(slurp(one).c_str());
-  ASSERT_TRUE(d.IsObject());
-  for (const auto& l : d["levels"].GetArray()) {
-    const double rate = l["winRate"].GetDouble(), lo = l["band"][0].GetDouble(),
-                 hi = l["band"][1].GetDouble();
-    // 2.5 standard errors of a 40-run rate at the band's edge.
+  s.Parse(slurp(specials).c_str());
+  ASSERT_TRUE(d.IsObject() && s.IsObject());
+  ASSERT_EQ(d["levels"].Size(), s["levels"].Size());
+  for (rapidjson::SizeType i = 0; i < d["levels"].Size(); ++i) {
+    const auto& l = d["levels"][i];
+    const double rate = (l["winRate"].GetDouble() + s["levels"][i]["winRate"].GetDouble()) / 2,
+                 lo = l["band"][0].GetDouble(), hi = l["band"][1].GetDouble();
+    // 2.5 standard errors of a rate of 2 x 40 runs at the band's edge.
     const double edge = rate < lo ? lo : hi;
-    const double slack = 2.5 * std::sqrt(edge * (1 - edge) / 40.0) + 0.01;
+    const double slack = 2.5 * std::sqrt(edge * (1 - edge) / 80.0) + 0.01;
     EXPECT_GE(rate, lo - slack) << "level " << l["level"].GetInt();
     EXPECT_LE(rate, hi + slack) << "level " << l["level"].GetInt();
     EXPECT_GT(l["wins"].GetInt(), 0) << "level " << l["level"].GetInt();
+    EXPECT_GT(s["levels"][i]["wins"].GetInt(), 0) << "level " << l["level"].GetInt();
   }
 }
 

@@ -136,6 +136,25 @@ TEST(Events, DisabledDispatchIgnoresTouchesAndKeys) {
   EXPECT_EQ(f.log, (Log{"n began", "n began", "n moved", "n ended"}));
 }
 
+TEST(Events, AListenerHeardWhileDisabledSeesOnlyTheStartAndClaimsNothing) {
+  Fixture f;
+  auto back = f.child(f.scene, 0);
+  auto front = f.child(f.scene, 1);
+  f.listen(back, "board", true);
+  auto skip = f.listen(front, "skip", true, true);
+  skip->setHeardWhileDisabled(true);
+
+  f.events->setEnabled(false);
+  f.tap();
+  EXPECT_EQ(f.log, (Log{"skip began"})) << "no move, no end, nobody behind";
+
+  // With dispatch on it is an ordinary listener.
+  f.log.clear();
+  f.events->setEnabled(true);
+  f.tap();
+  EXPECT_EQ(f.log, (Log{"skip began", "skip moved", "skip ended"}));
+}
+
 TEST(Events, ListenersFollowTheirNode) {
   Fixture f;
   auto offstage = Node::create();  // never added: its listener hears nothing
@@ -207,4 +226,32 @@ TEST(Events, KeysGoFrontMostFirstUntilStopped) {
   listen(front, "stopper", true);
   f.events->dispatchKey(kKeyBack, true);
   EXPECT_EQ(log, (Log{"front 6", "stopper 6"}));
+}
+
+// The wheel goes to mouse listeners only, front-most first until one stops it; nothing while
+// dispatch is off, and a zero scroll is no event.
+TEST(Events, WheelGoesFrontMostFirstToMouseListeners) {
+  Fixture f;
+  auto back = f.child(f.scene, 0);
+  auto front = f.child(f.scene, 1);
+  std::vector<std::string> log;
+  auto listen = [&](Node* n, const std::string& name, bool stop) {
+    auto m = MouseListener::create();
+    m->onScroll = [&log, name, stop](float lines, Event* e) {
+      log.push_back(name + " " + std::to_string(int(lines * 2)));
+      if (stop) e->stopPropagation();
+    };
+    f.events->addEventListenerWithSceneGraphPriority(m, n);
+  };
+  listen(back, "back", false);
+  listen(front, "front", true);
+  auto k = KeyboardListener::create();
+  k->onKeyPressed = [&log](int, Event*) { log.push_back("key"); };
+  f.events->addEventListenerWithSceneGraphPriority(k, front);
+
+  f.events->dispatchScroll(-1.5f);
+  f.events->dispatchScroll(0.0f);
+  f.events->setEnabled(false);
+  f.events->dispatchScroll(1.0f);
+  EXPECT_EQ(log, (Log{"front -3"}));
 }

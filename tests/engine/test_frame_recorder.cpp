@@ -122,7 +122,12 @@ TEST(FrameRecorder, ALostOrResizedPictureIsDrawnAgain) {
   Director::get()->setFrameSize(400, 700);
   EXPECT_TRUE(s.frame());
   EXPECT_FALSE(s.frame());
-  Director::get()->drawFrame();  // forced: a screenshot, a script's frame
-  EXPECT_TRUE(s.frame());
+  // A frame drawn whatever it holds (a screenshot, a script's frame) is what the window shows:
+  // the same frame after it is not drawn again.
+  Director::get()->drawFrame();
+  EXPECT_FALSE(s.frame());
+  s.sprite->setPosition(5, 5);
+  Director::get()->drawFrame();
+  EXPECT_FALSE(s.frame());
   EXPECT_EQ(s.renderer.frames, 5);
 }

@@ -79,3 +79,26 @@ TEST(Random, TheGeneratorIsStdMt19937) {
   EXPECT_EQ(unseeded(), unseededReference());
   static_assert(std::is_same_v<eng::Mt19937::result_type, std::mt19937::result_type>);
 }
+
+#ifdef __GLIBCXX__
+// The shuffle and the index draw are written out so the browser deals what the desktop deals:
+// they must be libstdc++'s own, draw for draw, for every size (odd, even, one, empty).
+TEST(Random, TheWrittenOutShuffleAndIndexAreLibstdcxxs) {
+  for (uint32_t seed : {1u, 7u, 2024u}) {
+    for (int n : {0, 1, 2, 3, 5, 8, 40, 63, 64}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << n << " items");
+      std::mt19937 ours(seed), reference(seed);
+      std::vector<int> a(n), b(n);
+      for (int i = 0; i < n; ++i) a[i] = b[i] = i;
+      eng::shuffle(a.begin(), a.end(), ours);
+      std::shuffle(b.begin(), b.end(), reference);
+      EXPECT_EQ(a, b);
+      EXPECT_EQ(ours(), reference());  // the same number of draws
+      if (n == 0) continue;
+      for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(eng::uniformBelow(ours, uint32_t(n)),
+                  std::uniform_int_distribution<size_t>(0, size_t(n) - 1)(reference));
+    }
+  }
+}
+#endif

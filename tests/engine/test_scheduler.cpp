@@ -219,3 +219,71 @@ TEST(TimerTiming, TimerDelayCountsFromTheFrameItWasAskedFor) {
     EXPECT_EQ(fired, 7u);  // six whole frames (0.1 s) after frame 1
   }
 }
+
+// Game speed: a subtree at scale 0 stands still (actions, timers, updates) and picks up where it
+// stopped; at 2 it runs twice as fast; a scene at a whole-number speed plays whole frames, so a
+// fast-forward records exactly what normal speed does, frame for frame of game time.
+TEST(GameSpeed, SubtreeStandsStillAndRunsFaster) {
+  auto scene = scene_test::runningScene();
+  auto branch = scene_test::childOf(scene);
+  auto leaf = Node::create();
+  branch->addChild(leaf);
+  auto other = scene_test::childOf(scene);
+  int leafTicks = 0, otherTicks = 0;
+  leaf->schedule([&](float) { ++leafTicks; }, "tick", 0.02f);
+  other->schedule([&](float) { ++otherTicks; }, "tick", 0.02f);
+  leaf->runAction(act::moveBy(1.0f, {60.0f, 0.0f}));
+
+  branch->setTimeScale(0.0f);
+  headless::advanceSeconds(0.5);
+  EXPECT_EQ(leafTicks, 0);
+  EXPECT_EQ(otherTicks, 25) << "the rest of the scene plays on";
+  EXPECT_FLOAT_EQ(leaf->getPositionX(), 0.0f);
+  EXPECT_FLOAT_EQ(leaf->timeScaleInScene(), 0.0f);
+
+  branch->setTimeScale(2.0f);
+  headless::advanceSeconds(0.25);
+  EXPECT_EQ(leafTicks, 25);
+  EXPECT_NEAR(leaf->getPositionX(), 30.0f, 1e-3f);
+  branch->setTimeScale(1.0f);
+  headless::advanceSeconds(0.5);
+  EXPECT_FLOAT_EQ(leaf->getPositionX(), 60.0f) << "the move ends exactly on its target";
+  EXPECT_FALSE(Node::anyTimeScaled());
+}
+
+TEST(GameSpeed, FastSceneRecordsWhatNormalSpeedDoes) {
+  // Records, for each firing of a 0.02 s timer, the x of a node moving under an eased action and
+  // the game time: the same list at speed 1 and at speed 8.
+  auto record = [](float speed) {
+    auto scene = scene_test::runningScene();
+    auto mover = scene_test::childOf(scene);
+    std::vector<std::pair<float, double>> seen;
+    mover->runAction(act::easeBackInOut(act::moveBy(0.7f, {100.0f, 0.0f})));
+    mover->schedule([&, m = mover.get()](float) {
+      seen.push_back({m->getPositionX(), Director::get()->getTime()});
+    }, "tick", 0.02f);
+    scene->setTimeScale(speed);
+    const int steps = int(std::lround(120 / speed));
+    for (int i = 0; i < steps; ++i) Director::get()->step();
+    EXPECT_EQ(Director::get()->getFrameCount(), uint64_t(steps));
+    EXPECT_DOUBLE_EQ(Director::get()->getTime(), 2.0) << "game time counts every frame played";
+    return seen;
+  };
+  const auto normal = record(1.0f);
+  const auto fast = record(8.0f);
+  ASSERT_EQ(normal.size(), 100u);
+  EXPECT_EQ(normal, fast);
+}
+
+TEST(GameSpeed, SceneSlowedBackMidStepPlaysNoExtraFastFrame) {
+  auto scene = scene_test::runningScene();
+  auto node = scene_test::childOf(scene);
+  scene->setTimeScale(8.0f);
+  // The third frame of the step sets the speed back to 1: the step ends there.
+  node->runAction(act::sequence({act::delay(2.5f / 60.0f), act::call([&] { scene->setTimeScale(1.0f); })}));
+  Director::get()->step();
+  EXPECT_DOUBLE_EQ(Director::get()->getTime() * 60.0, 3.0);
+  scene->setTimeScale(0.0f);
+  Director::get()->step();
+  EXPECT_DOUBLE_EQ(Director::get()->getTime() * 60.0, 4.0) << "a still scene still counts its frame";
+}

@@ -46,9 +46,17 @@ TEST_F(WidgetTest, ButtonHelloWorld) {
   EXPECT_EQ(b->getContentSize(), Size(40, 20));
 
   headless::touchDown({110, 105});
-  EXPECT_FLOAT_EQ(b->getRendererNormal()->getScale(), 0.9f);  // pressed look
+  Sprite* picture = b->getRendererNormal();
+  // Pressed, the picture squashes about its centre; let go, it springs back to its size.
+  EXPECT_FLOAT_EQ(picture->getScaleX(), ImageButton::kSquashX);
+  EXPECT_FLOAT_EQ(picture->getScaleY(), ImageButton::kSquashY);
+  EXPECT_EQ(picture->getAnchorPoint(), Vec2(0.5f, 0.5f));
   headless::touchUp({111, 104});
-  EXPECT_FLOAT_EQ(b->getRendererNormal()->getScale(), 1.0f);
+  EXPECT_NE(picture->getActionByTag(ImageButton::kSpringTag), nullptr);
+  headless::advanceFrames(12);  // 0.2 s
+  EXPECT_EQ(picture->getActionByTag(ImageButton::kSpringTag), nullptr);
+  EXPECT_FLOAT_EQ(picture->getScaleX(), 1.0f);
+  EXPECT_FLOAT_EQ(picture->getScaleY(), 1.0f);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(sender, b.get());
 
@@ -67,8 +75,9 @@ TEST_F(WidgetTest, ButtonHelloWorld) {
   // Sliding off and back on still clicks: it began and ended on the button.
   headless::touchDown({100, 100});
   headless::touchMove({150, 100});
-  EXPECT_FLOAT_EQ(b->getRendererNormal()->getScale(), 1.0f);
+  EXPECT_NE(picture->getActionByTag(ImageButton::kSpringTag), nullptr);  // off: springs back
   headless::touchMove({100, 100});
+  EXPECT_FLOAT_EQ(picture->getScaleY(), ImageButton::kSquashY);  // back on: squashed again
   headless::touchUp({100, 100});
   EXPECT_EQ(clicks, 2);
 

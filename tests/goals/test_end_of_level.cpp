@@ -44,6 +44,7 @@ class EndOfLevel : public GameFixture {
   }
   void TearDown() override {
     LevelPage::soundVolume = true;
+    LevelPage::musicOn = true;
     GameFixture::TearDown();
   }
 
@@ -69,7 +70,8 @@ class EndOfLevel : public GameFixture {
     for (eng::Node* layer : {static_cast<eng::Node*>(game()->effectsLayer.get()),
                              static_cast<eng::Node*>(game()->panels->panelLayer.get())})
       for (const auto& child : layer->getChildren())
-        for (const char* popup : {"good.png", "perfect.png", "excellent.png", "movebonus.png",
+        for (const char* popup : {"good.png", "perfect.png", "excellent.png", "delicious.png",
+                                  "sugarrush.png", "movebonus.png",
                                   "nomorematch.png", "nice.png", "whoops.png"})
           if (child->getName() == popup) names.push_back(popup);
     return names;
@@ -107,7 +109,8 @@ TEST_F(EndOfLevel, PraiseBandsForTheCascadeSinceTheLastCheck) {
     int cleared;
     const char* praise;  // "" for none
   } cases[] = {{6, ""}, {7, "good.png"}, {8, "good.png"}, {9, "perfect.png"},
-               {14, "perfect.png"}, {15, "excellent.png"}};
+               {14, "perfect.png"}, {15, "excellent.png"}, {20, "excellent.png"},
+               {21, "delicious.png"}, {29, "delicious.png"}, {30, "sugarrush.png"}};
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.cleared);
     TearDown();
@@ -166,12 +169,38 @@ TEST_F(EndOfLevel, GoalsMetByTheLastMoveStillGiveOneBonusSpecial) {
   EXPECT_EQ(LevelReadFromJson::moves, 0);
 }
 
+// The offer says what happens: a host with rewarded videos shows one first; one without (the
+// desktop, the browser) gives the moves at once and never mentions a video.
+TEST_F(EndOfLevel, TheOfferReadsWhatTheHostCanDo) {
+  for (bool video : {false, true}) {
+    SCOPED_TRACE(video ? "a host with videos" : "a host without videos");
+    host_->hasVideo = video;
+    ASSERT_TRUE(start(0));
+    game()->check_level_completed_or_not();
+    ASSERT_EQ(game()->panelShown, "offer");
+    std::vector<std::string> texts;
+    for (const auto& child : game()->offerLayer->getChildren()[0]->getChildren())
+      if (auto* label = dynamic_cast<eng::Label*>(child.get())) texts.push_back(label->getString());
+    if (video)
+      EXPECT_EQ(texts, (std::vector<std::string>{"Watch a short video", "and get 5 extra moves"}));
+    else
+      EXPECT_EQ(texts, std::vector<std::string>{"Get 5 extra moves?"});
+    host_->takeCalls();
+    tap("watch");
+    EXPECT_EQ(LevelReadFromJson::moves, 5);
+    EXPECT_EQ(contains(host_->takeCalls(), "showRewardVideo"), video);
+    EXPECT_EQ(LevelPage::soundVolume, !video) << "only a video silences the game";
+    LevelPage::soundVolume = true;
+  }
+}
+
 TEST_F(EndOfLevel, TheOfferTakenOnceThenTheLossPanel) {
+  host_->hasVideo = true;
   ASSERT_TRUE(start(0));
   game()->check_level_completed_or_not();
   ASSERT_EQ(game()->panelShown, "offer");
   EXPECT_TRUE(inputEnabled());
-  EXPECT_EQ(host_->takeCalls(), std::vector<std::string>{"WatchRewardVideo"});
+  EXPECT_EQ(host_->takeCalls(), (std::vector<std::string>{"WatchRewardVideo", "hasRewardedVideo"}));
   tap("watch");
   EXPECT_EQ(game()->panelShown, "none");
   EXPECT_EQ(LevelReadFromJson::moves, 5);
@@ -319,6 +348,7 @@ TEST_F(EndOfLevel, ALossOnTheHighestUnlockedLevelTakesItsStarsBack) {
 TEST_F(EndOfLevel, WithTheSoundOffThePanelsLeaveTheMusicAlone) {
   ASSERT_TRUE(start(0));
   LevelPage::soundVolume = false;
+  LevelPage::musicOn = false;
   game()->ResultFailPanel();
   advance(3.5);
   tap("retry");

@@ -132,26 +132,36 @@ TEST_P(PanelLayout, CountersSitWhereTheGoalCountPutsThem) {
   const int n = GetParam();
   TestLevel level;
   level.goals = levels[n - 1];
+  level.moves = 23;
   ASSERT_TRUE(startLevel(level));
   GameScene* g = game();
 
-  // The introduction panel: the first child of the introduction layer.
+  // The introduction panel: the first child of the introduction layer. It names the level and
+  // its moves; its goals stand in one row centred on it, each count beside its icon (never over
+  // it) and level with it, all inside the panel.
   eng::Node* panel = g->introductionLayer->getChildren().front();
-  const eng::Size ps = panel->getContentSize();
-  const float step = ps.width / (n + 11);
-  const float firstX = n == 1   ? panel->getPositionX() + step - 60.0f
-                       : n == 2 ? panel->getPositionX() + step - 100.0f
-                                : panel->getPositionX() + step - 130.0f;
-  const float iconY = panel->getPositionY() - ps.height * 0.5f + ps.height * 0.35f;
+  const eng::Rect box = panel->getBoundingBox();
+  EXPECT_TRUE(hasLabelWithText(g->introductionLayer,
+                               "Level " + std::to_string(GameScene::currentLevelNumber)));
+  EXPECT_TRUE(hasLabelWithText(g->introductionLayer, "in 23 moves"));
+  float rowLeft = 1e9f, rowRight = -1e9f;
   for (int j = 0; j < n; ++j) {
     SpecialTargetSprite* t = g->panelTargets[j];
     ASSERT_NE(t, nullptr);
-    // Two or three goals spread 50 points further apart than the plain step.
-    EXPECT_NEAR(t->icon->getPositionX(), firstX + j * (step + 50.0f), 0.01f) << "slot " << j;
-    EXPECT_NEAR(t->icon->getPositionY(), iconY, 0.01f);
-    EXPECT_NEAR(t->countLabel->getPositionY(), iconY - ps.height * 0.06f, 0.01f);
+    const eng::Rect icon = t->icon->getBoundingBox(), count = t->countLabel->getBoundingBox();
+    EXPECT_GE(count.getMinX(), icon.getMaxX()) << "slot " << j;
+    EXPECT_NEAR(count.getMidY(), icon.getMidY(), 1.0f) << "slot " << j;
     EXPECT_FLOAT_EQ(t->icon->getScale(), 1.1f);
+    if (j > 0) EXPECT_GT(icon.getMinX(), g->panelTargets[j - 1]->countLabel->getBoundingBox().getMaxX());
+    for (const eng::Rect& r : {icon, count}) {
+      EXPECT_TRUE(box.containsPoint({r.getMinX(), r.getMinY()}) &&
+                  box.containsPoint({r.getMaxX(), r.getMaxY()}))
+          << "slot " << j;
+      rowLeft = std::min(rowLeft, r.getMinX());
+      rowRight = std::max(rowRight, r.getMaxX());
+    }
   }
+  EXPECT_NEAR((rowLeft + rowRight) * 0.5f, box.getMidX(), 1.0f);
 
   // The heads-up counters, spread over the invisible anchor "newtargetgl".
   eng::Node* anchor = g->panels->panelLayer->getChildByName("newtargetgl");

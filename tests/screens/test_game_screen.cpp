@@ -18,6 +18,7 @@
 #include "fixture.h"
 #include "goals/GamePlayPanels.h"
 #include "screens/Controller.h"
+#include "screens/FirstAppearance.h"
 #include "screens/Navigation.h"
 
 namespace {
@@ -276,5 +277,47 @@ TEST_F(GameScreen, UnplayableLevelShowsAMessageAndLeaves) {
     EXPECT_FALSE(screens::leftGameScreen());
     advance(0.2);
     EXPECT_TRUE(screens::leftGameScreen());
+  }
+}
+
+// What a level's first-appearance cards cover, read from the board the level really built:
+// covers by tile code, floor layers, collectable start cells, stones and markers, and the
+// specials a goal asks for; in the cards' order, each once.
+TEST_F(GameScreen, FirstAppearanceCardsCoverWhatTheLevelHas) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> codes;
+    std::vector<std::vector<int>> stones;
+    std::vector<int> goalKinds;
+    std::vector<std::string> expected;
+  };
+  const std::vector<int> plain(8, 1);
+  auto rowsWith = [&](std::vector<int> top) {
+    std::vector<std::vector<int>> rows(8, plain);
+    rows[0] = std::move(top);
+    return rows;
+  };
+  auto stonesWith = [](int value) {
+    std::vector<std::vector<int>> rows(8, std::vector<int>(8, 0));
+    rows[3][3] = value;
+    return rows;
+  };
+  const Case cases[] = {
+      {"nothing new", {}, {}, {1}, {}},
+      {"covers and floors", rowsWith({-2, -1, -4, 3, -1, 1, 1, 1}), {}, {1},
+       {"ice", "chain", "cover", "floor"}},
+      {"a stone and a marker", {}, stonesWith(4), {13}, {"stone", "marker"}},
+      {"an object's start cell", rowsWith({1, 1, 7, 1, 1, 1, 1, 1}), {}, {7}, {"object7"}},
+      {"special goals", {}, {}, {10, 21}, {"column", "areabomb", "colourbomb"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestLevel level;
+    level.codes = c.codes;
+    level.stones = c.stones;
+    level.goals = std::vector<int>(22, 0);
+    for (int k : c.goalKinds) level.goals[k - 1] = 5;
+    ASSERT_TRUE(startLevel(level));
+    EXPECT_EQ(screens::thingsInLevel(), c.expected);
   }
 }

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <pugixml.hpp>
 
 #include "board/BoardState.h"
 #include "board/CandyChain.h"
+#include "board/GameScene.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/events.h"
@@ -62,6 +64,7 @@ class LevelMap : public GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     LevelPage::soundVolume = true;
+    LevelPage::musicOn = true;
     hostCalls();
     audioCalls();
   }
@@ -190,17 +193,105 @@ TEST_F(LevelMap, AfterAWinTheNextLevelIsOpenAndTheStarsShow) {
   ASSERT_NE(page, nullptr);
   advance(0.3);
   EXPECT_EQ(LevelPage::unlockLevelNumber, 2);
+  EXPECT_EQ(LevelPage::starTotal(), 2);
   EXPECT_EQ(pictureOf(badgeOf(page->levelButtons[0])), "res/Sprites/star2.png");
+  // The marker leaves level 1 and glides up the path; level 2 keeps its locked look until the
+  // marker arrives, then opens and pulses as the level to play next.
+  EXPECT_EQ(page->markerLevel, 1);
+  EXPECT_TRUE(page->markerMoving());
+  EXPECT_EQ(pictureOf(page->levelButtons[1]->getRendererNormal()), "res/Sprites/lockedbtn.png");
+  advance(1.5);
+  EXPECT_FALSE(page->markerMoving());
+  EXPECT_EQ(page->markerLevel, 2);
+  const eng::Vec2 pin =
+      page->marker->convertToWorldSpace({page->marker->getContentSize().width * 0.5f, 0.0f});
+  const eng::Vec2 two = centreOf(page->levelButtons[1]);
+  EXPECT_NEAR(pin.x, two.x, 1.0f);
+  EXPECT_NEAR(pin.y, two.y + 34.0f, 10.0f);  // on the button's top rim, bobbing
+  EXPECT_GT(page->levelButtons[1]->getNumberOfRunningActions(), 0);  // the pulse
+  EXPECT_EQ(page->levelButtons[0]->getNumberOfRunningActions(), 0);
   EXPECT_EQ(pictureOf(page->levelButtons[1]->getRendererNormal()), "res/Sprites/btn.png");
   EXPECT_EQ(pictureOf(badgeOf(page->levelButtons[1])), "res/Sprites/star0.png");
   EXPECT_EQ(pictureOf(page->levelButtons[2]->getRendererNormal()), "res/Sprites/lockedbtn.png");
   EXPECT_TRUE(onScreen(centreOf(page->levelButtons[1])));
-  // The page read what was saved, not what happened to be in memory.
+  // The page read what was saved, not what happened to be in memory; with nothing new opened
+  // the marker stands still on level 2.
   for (int i = 0; i < 192; ++i) CandyChain::no_of_stars[i] = 0;
   screens::goToLevelMap(0.0f);
   frames(1);
-  EXPECT_EQ(pictureOf(badgeOf(runningLayer<LevelPage>()->levelButtons[0])),
-            "res/Sprites/star2.png");
+  page = runningLayer<LevelPage>();
+  EXPECT_EQ(pictureOf(badgeOf(page->levelButtons[0])), "res/Sprites/star2.png");
+  EXPECT_EQ(page->markerLevel, 2);
+  EXPECT_FALSE(page->markerMoving());
+}
+
+// The map opens at once where the player was, with no scroll to watch: at the level just played
+// when there is one, else at the newest unlocked level.
+TEST_F(LevelMap, TheMapReopensAtTheLevelJustPlayed) {
+  eng::Settings::get()->setIntegerForKey("unlockValue", 60);
+  for (int played : {0, 2, 17, 45, 60}) {
+    GameScene::currentLevelNumber = played;
+    eng::Director::get()->replaceScene(LevelPage::createScene());
+    frames(1);
+    LevelPage* page = runningLayer<LevelPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(LevelPage::scrollView->isScrolling()) << played;
+    const float h = eng::Director::get()->getVisibleSize().height;
+    const eng::Vec2 c = centreOf(page->levelButtons[(played ? played : 60) - 1]);
+    EXPECT_GT(c.y, 80.0f) << played;
+    EXPECT_LT(c.y, h * 0.6f) << played;
+  }
+  GameScene::currentLevelNumber = 0;
+}
+
+// Whatever the newest level and the screen's shape, the first view puts no level button's
+// centre, and no world's header, under a fixed button (settings, privacy, the star total).
+TEST_F(LevelMap, NoLevelButtonStartsUnderAFixedButton) {
+  for (float height : {1024.0f, 1136.0f, 1662.0f}) {
+    eng::headless::install(768.0f, height);
+    for (int unlocked = 1; unlocked <= 192; ++unlocked) {
+      eng::Settings::get()->setIntegerForKey("unlockValue", unlocked);
+      eng::Director::get()->replaceScene(LevelPage::createScene());
+      frames(1);
+      LevelPage* page = runningLayer<LevelPage>();
+      ASSERT_NE(page, nullptr);
+      const eng::Node* fixed[] = {page->settingsButton, page->privacyButton, page->starTotalPlate};
+      for (const eng::ImageButton* button : page->levelButtons) {
+        const eng::Vec2 c = centreOf(button);
+        if (!onScreen(c)) continue;
+        for (const eng::Node* f : fixed)
+          EXPECT_FALSE(f->getWorldBoundingBox().containsPoint(c))
+              << button->getName() << " under " << f->getName() << " with level " << unlocked
+              << " newest, screen height " << height;
+      }
+      for (const eng::Node* header : page->worldHeaders)
+        for (const eng::Node* f : fixed)
+          EXPECT_FALSE(f->getWorldBoundingBox().intersectsRect(header->getWorldBoundingBox()))
+              << header->getName() << " under " << f->getName() << " with level " << unlocked
+              << " newest, screen height " << height;
+    }
+  }
+}
+
+// The worlds: one header across the path where each world of 20 levels begins, named; the star
+// total counts every level's stars.
+TEST_F(LevelMap, WorldsOfTwentyLevelsAndTheStarTotal) {
+  for (int i = 0; i < 192; ++i) CandyChain::no_of_stars[i] = i % 4;
+  CandyChain::no_of_stars[5] = 9;  // a damaged save: counts as three
+  eng::Settings::get()->setStringForKey("StarValues", "");
+  EXPECT_EQ(LevelPage::starTotal(), 48 * (0 + 1 + 2 + 3) - 1 + 3);
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->worldHeaders.size(), 10u);
+  for (int world = 1; world < 10; ++world) {
+    const float y = centreOf(page->worldHeaders[world]).y;
+    EXPECT_GT(y, centreOf(page->levelButtons[world * 20 - 1]).y) << world;
+    EXPECT_LT(y, centreOf(page->levelButtons[world * 20]).y) << world;
+    EXPECT_NE(std::string(LevelPage::worldName(world)), LevelPage::worldName(world - 1));
+  }
+  EXPECT_EQ(LevelPage::worldOf(20), 0);
+  EXPECT_EQ(LevelPage::worldOf(21), 1);
+  EXPECT_EQ(LevelPage::worldOf(192), 9);
 }
 
 TEST_F(LevelMap, ALevelThatCannotBeOpenedShowsItsMessageAndReturnsToTheMap) {
@@ -240,31 +331,53 @@ TEST_F(LevelMap, TheDropDownOpensAHundredAndTwoHundredBelowAndCloses) {
   EXPECT_FALSE(page->soundButton->isVisible() || page->rateButton->isVisible());
 }
 
-TEST_F(LevelMap, TheSoundSwitchPausesAndResumesAndKeepsItsPictureAcrossBuilds) {
-  LevelPage* page = openMap();
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundon.png");
-  tap(page->settingsButton);
-  advance(0.5);
-  audioCalls();
-  tap(page->soundButton);
-  EXPECT_FALSE(LevelPage::soundVolume);
-  EXPECT_EQ(audioCalls(), (Strings{"pauseEffects", "pauseMusic", "volume 0"}));
-  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundoff.png");
+// The two switches of the drop-down: each pauses and resumes only its own sound, keeps its
+// picture across builds of the page, and is saved at once (the next run starts with it).
+TEST_F(LevelMap, TheSoundAndMusicSwitchesAreSeparateAndSaved) {
+  struct Case {
+    const char* name;
+    eng::ImageButton* LevelPage::*button;
+    bool* on;
+    const char *onPicture, *offPicture;
+    Strings offCalls, onCalls;
+  } cases[] = {
+      {"sound", &LevelPage::soundButton, &LevelPage::soundVolume, "res/soundon.png",
+       "res/soundoff.png", {"pauseEffects", "volume 0"}, {"resumeEffects", "volume 1"}},
+      {"music", &LevelPage::musicButton, &LevelPage::musicOn, "res/musicon.png",
+       "res/musicoff.png", {"pauseMusic"}, {"resumeMusic"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LevelPage* page = openMap();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(pictureOf((page->*c.button)->getRendererNormal()), c.onPicture);
+    tap(page->settingsButton);
+    advance(0.7);
+    audioCalls();
+    tap(page->*c.button);
+    EXPECT_FALSE(*c.on);
+    EXPECT_EQ(audioCalls(), c.offCalls);
+    EXPECT_EQ(pictureOf((page->*c.button)->getRendererNormal()), c.offPicture);
+    EXPECT_EQ(eng::Settings::get()->getIntegerForKey(c.name, 1), 0) << "saved at once";
 
-  // A new page (after a level, or after the extra-moves offer turned the sound off) shows it.
-  screens::goToLevelMap(0.0f);
-  frames(1);
-  page = runningLayer<LevelPage>();
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundoff.png");
-  advance(0.3);
-  tap(page->settingsButton);
-  advance(0.5);
-  tap(page->soundButton);
-  EXPECT_TRUE(LevelPage::soundVolume);
-  EXPECT_EQ(audioCalls(), (Strings{"resumeEffects", "resumeMusic", "volume 1"}));
-  EXPECT_EQ(pictureOf(page->soundButton->getRendererNormal()), "res/soundon.png");
+    // A new page shows it; a new run reads it from the save.
+    screens::goToLevelMap(0.0f);
+    frames(1);
+    page = runningLayer<LevelPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(pictureOf((page->*c.button)->getRendererNormal()), c.offPicture);
+    *c.on = true;
+    LevelPage::progressLoaded = false;
+    LevelPage::loadProgress();
+    EXPECT_FALSE(*c.on) << "read back from the save";
+    advance(0.3);
+    tap(page->settingsButton);
+    advance(0.7);
+    tap(page->*c.button);
+    EXPECT_TRUE(*c.on);
+    EXPECT_EQ(audioCalls(), c.onCalls);
+    EXPECT_EQ(eng::Settings::get()->getIntegerForKey(c.name, 0), 1);
+  }
 }
 
 TEST_F(LevelMap, PrivacyAndTheBackKeyCallTheHost) {
@@ -339,6 +452,11 @@ TEST_F(LevelMap, TiledShowsTheButtonsAndPicturesWhereTheGameDrawsThem) {
 
   LevelPage* page = openMap();
   ASSERT_NE(page, nullptr);
+  // The next level's pulse aside (it grows and shrinks the button about its centre).
+  for (eng::ImageButton* button : page->levelButtons) {
+    button->stopAllActions();
+    button->setScale(0.5f);
+  }
   eng::Node* container = LevelPage::scrollView->getInnerContainer();
   // The game's view of a node: its rectangle in container units.
   auto gameRect = [&](const eng::Node* node) {
@@ -431,12 +549,21 @@ TEST(NoticeText, LongPathsBreakBetweenFoldersAndWordsBetweenWords) {
   for (const Case& c : cases) EXPECT_EQ(screens::wrapText(c.text, c.width), c.lines) << c.text;
 }
 
-TEST_F(LevelMap, ANoticeKeepsTouchesAndTheBackKeyFromTheMapUntilClosed) {
+TEST_F(LevelMap, ANoticeKeepsTouchesKeysAndTheWheelFromTheMapUntilClosed) {
   LevelPage* page = openMap();
   ASSERT_NE(page, nullptr);
-  screens::Notice* notice = screens::Notice::show("Your privacy", screens::privacyLines("/x/s.json"));
+  // The privacy notice says in words where the progress is kept, and shows no file path.
+  std::string privacy;
+  for (const std::string& line : screens::privacyLines()) privacy += line + " ";
+  EXPECT_NE(privacy.find("on this computer only"), std::string::npos) << privacy;
+  EXPECT_EQ(privacy.find('/'), std::string::npos) << privacy;
+  screens::Notice* notice = screens::Notice::show("Your privacy", screens::privacyLines());
   ASSERT_NE(notice, nullptr);
   tap(page->levelButtons[0]);
+  const float y = LevelPage::scrollView->getInnerContainer()->getPositionY();
+  eng::Director::get()->getEventDispatcher()->dispatchScroll(3.0f);
+  eng::Director::get()->getEventDispatcher()->dispatchKey(eng::kKeyPageUp, true);
+  EXPECT_EQ(LevelPage::scrollView->getInnerContainer()->getPositionY(), y) << "no scrolling under it";
   backKey();
   frames(2);
   EXPECT_EQ(runningLayer<LevelPage>(), page);
@@ -481,23 +608,84 @@ TEST_F(LevelMap, TheLoadingBarWaitsForTheSheetsThenTheMapOpensOnce) {
 
 }  // namespace
 
-// A wide window's bars show the same sky and meadow beside the loading screen and the map as
-// beside the game screen: side pieces on both sides of the visible area.
+// A wide window's bars carry each screen's own picture on: the loading screen's sky, hills and
+// lollipops; beside the map the meadow of the path, which scrolls with the view.
 TEST_F(LevelMap, TheLoadingScreenAndTheMapDressTheWindowSides) {
-  for (auto scene : {Loading::createScene(), LevelPage::createScene()}) {
-    eng::Node* surround = scene->surroundIfAny();
-    ASSERT_NE(surround, nullptr);
-    ASSERT_FALSE(surround->getChildren().empty());
-    Strings left, right;
-    const float mid = eng::Director::get()->getVisibleSize().width * 0.5f;
-    for (const auto& piece : surround->getChildren()) {
-      auto* sprite = dynamic_cast<eng::Sprite*>(piece.get());
-      ASSERT_NE(sprite, nullptr);
-      (sprite->getPositionX() < mid ? left : right).push_back(pictureOf(sprite));
+  const float mid = eng::Director::get()->getVisibleSize().width * 0.5f;
+  auto loading = Loading::createScene();
+  ASSERT_NE(loading->surroundIfAny(), nullptr);
+  Strings left, right;
+  for (const auto& piece : loading->surroundIfAny()->getChildren())
+    (piece->getPositionX() < mid ? left : right)
+        .push_back(pictureOf(dynamic_cast<eng::Sprite*>(piece.get())));
+  ASSERT_FALSE(left.empty());
+  ASSERT_FALSE(right.empty());
+  EXPECT_EQ(left[0], "res/loading_sides.jpg");
+  EXPECT_EQ(right[0], "res/loading_sides.jpg");
+
+  eng::Director::get()->replaceScene(LevelPage::createScene());
+  frames(1);
+  LevelPage* page = runningLayer<LevelPage>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->sides.size(), 13u * 4u);
+  EXPECT_EQ(pictureOf(dynamic_cast<eng::Sprite*>(page->sides[0])), "res/Sprites/sides1-7.jpg");
+  EXPECT_EQ(page->sides[0]->getName(), "left");
+  EXPECT_EQ(page->sides[1]->getName(), "right");
+  eng::headless::NullRenderer renderer;
+  eng::Director::get()->setRenderer(&renderer);
+  // Each piece meets the column (or its twin) edge to edge, level with its picture, as the
+  // view moves; the pieces outside the window are hidden.
+  for (float percent : {100.0f, 50.0f, 0.0f}) {
+    LevelPage::scrollView->jumpToPercentVertical(percent);
+    eng::Director::get()->drawFrame();
+    for (int i = 0; i < 13; ++i) {
+      const eng::Rect picture = page->pictures[i]->getWorldBoundingBox();
+      const eng::Rect l = page->sides[i * 4]->getWorldBoundingBox();
+      const eng::Rect r = page->sides[i * 4 + 1]->getWorldBoundingBox();
+      EXPECT_NEAR(l.getMaxX(), picture.getMinX(), 0.01f) << i;
+      EXPECT_NEAR(r.getMinX(), picture.getMaxX(), 0.01f) << i;
+      EXPECT_NEAR(l.getMinY(), picture.getMinY(), 0.01f) << i << " at " << percent;
+      EXPECT_NEAR(page->sides[i * 4 + 2]->getWorldBoundingBox().getMaxX(), l.getMinX(), 0.01f);
+      EXPECT_EQ(page->sides[i * 4]->isVisible(), page->pictures[i]->isVisible()) << i;
     }
-    ASSERT_FALSE(left.empty());
-    ASSERT_FALSE(right.empty());
-    EXPECT_EQ(left[0], "res/bgs/portrait/12left.jpg");
-    EXPECT_EQ(right[0], "res/bgs/portrait/12right.jpg");
   }
+  eng::Director::get()->setRenderer(nullptr);
+}
+
+// The map scrolls without a finger: the wheel and the up and down arrows a notch (120 points)
+// at a time, the page keys most of a screen; up shows the later levels; each end stops it.
+TEST_F(LevelMap, TheWheelArrowsAndPageKeysScrollTheMapToItsEnds) {
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  auto* events = eng::Director::get()->getEventDispatcher();
+  eng::Node* inner = LevelPage::scrollView->getInnerContainer();
+  const float viewHeight = LevelPage::scrollView->getContentSize().height;
+  auto y = [&] { return inner->getPositionY(); };
+  auto key = [&](int code) {
+    events->dispatchKey(code, true);
+    events->dispatchKey(code, false);
+  };
+  ASSERT_FLOAT_EQ(y(), 0.0f) << "level 1 opens at the bottom end";
+  key(eng::kKeyDown);
+  EXPECT_FLOAT_EQ(y(), 0.0f) << "down stops at the bottom";
+  struct Step {
+    std::function<void()> act;
+    float moved;  // how far the content moved down (the view up the map)
+    const char* what;
+  } steps[] = {
+      {[&] { events->dispatchScroll(1.0f); }, 120.0f, "a wheel notch up"},
+      {[&] { events->dispatchScroll(-0.5f); }, -60.0f, "half a notch down"},
+      {[&] { key(eng::kKeyUp); }, 120.0f, "the up arrow"},
+      {[&] { key(eng::kKeyDown); }, -120.0f, "the down arrow"},
+      {[&] { key(eng::kKeyPageUp); }, viewHeight * 0.85f, "page up"},
+      {[&] { key(eng::kKeyPageDown); }, -viewHeight * 0.85f, "page down"},
+  };
+  for (const Step& s : steps) {
+    const float before = y();
+    s.act();
+    EXPECT_NEAR(before - y(), s.moved, 0.5f) << s.what;
+  }
+  for (int i = 0; i < 200; ++i) key(eng::kKeyPageUp);
+  EXPECT_FLOAT_EQ(LevelPage::scrollView->getScrolledPercentVertical(), 0.0f) << "the top end";
+  EXPECT_TRUE(onScreen(centreOf(page->levelButtons[191]))) << "the last level in sight";
 }

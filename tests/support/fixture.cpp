@@ -15,6 +15,7 @@
 #include "board/Tiles.h"
 #include "board/Utility.h"
 #include "effects/MySprite.h"
+#include "progress/LevelPage.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/random.h"
@@ -49,9 +50,13 @@ std::vector<std::string> frameNames() {
        {"12.png", "green.png", "yellow.png", "purple.png", "blue.png", "red.png", "tile.png",
         "tile2.png", "collect.png", "defaultsprite.png", "nomorematch.png", "hint_3.png",
         "hint_4.png", "hint_5.png", "hint_tl.png", "movebonus.png", "good.png", "perfect.png",
-        "excellent.png", "whoops.png", "win_panel.png", "target_home.png", "target_next.png",
-        "target_retry.png", "newtarget.png", "newscoregl.png", "newtargetgl.png"})
+        "excellent.png", "delicious.png", "sugarrush.png", "whoops.png", "win_panel.png", "target_home.png", "target_next.png",
+        "target_retry.png", "newtarget.png", "newscoregl.png", "newtargetgl.png",
+        "map_marker.png", "map_startotal.png", "map_worldheader.png"})
     names.push_back(n);
+  for (int kind = 0; kind <= 5; ++kind)
+    for (int value : {70, 120})
+      names.push_back("points" + std::to_string(value) + "_" + std::to_string(kind) + ".png");
   return names;
 }
 
@@ -139,6 +144,7 @@ void GameFixture::SetUp() {
   loadFrames();
 
   for (int i = 0; i < 192; ++i) CandyChain::no_of_stars[i] = CandyChain::bestScores[i] = 0;
+  LevelPage::markerShownAt = 0;  // each test's first map shows its marker standing still
   LevelReadFromJson::drawing_Gap = 0;
 }
 

@@ -231,7 +231,8 @@ bool SoakBot::play(const Swipe& s) {
   const int want = inputWasOn && expect != SwapKind::Refused ? 1 : 0;
   // Once the goals are met the final bonus counts the moves left down on its own.
   if (used != want && !game()->finalBonusRunning) {
-    ADD_FAILURE() << "the swipe used " << used << " moves, expected " << want << "\n"
+    ADD_FAILURE() << "the swipe used " << used << " moves, expected " << want << " ("
+                  << unsettledWhy() << ")\n"
                   << context();
     return false;
   }
@@ -424,14 +425,30 @@ void SoakBot::playMoves() {
 }
 
 bool SoakBot::waitForShuffle(Swipe& out) {
-  for (int i = 0; i < 20 * 60; ++i) {
+  int waited = 0;  // frames with input on (the shuffle's flight switches it off)
+  for (int i = 0; i < 30 * 60; ++i) {
+    if (game()->boardStuck || game()->panelShown != "none" || levelDone()) return false;
+    const bool atRest = inputEnabled() && GameScene::isBoardSettled() && layerStepsPending() == 0;
+    if (atRest && legalSwap(out)) return true;
+    if (keepsTrying_ && i % 24 == 0 && atRest) {
+      const int moves = LevelReadFromJson::moves;
+      const Swipe s = randomSwipe();
+      log_.push_back(s);
+      swipe(s.row, s.col, s.dir, s.distance);  // two frames
+      waited += 2;
+      if (LevelReadFromJson::moves != moves) {
+        ADD_FAILURE() << "a swipe on a board without a swap used a move\n" << context();
+        return false;
+      }
+    }
     frames(1);
-    if (game()->boardStuck || game()->panelShown != "none") return false;
-    if (inputEnabled() && GameScene::isBoardSettled() && layerStepsPending() == 0 &&
-        legalSwap(out))
-      return true;
+    if (inputEnabled()) ++waited;
+    if (waited > int(kWatchdogSeconds * 60.0)) break;
   }
-  ADD_FAILURE() << "a board without a swap was not shuffled\n" << context();
+  ++watchdogStops_;
+  ADD_FAILURE() << "watchdog: a board without a swap, input on, moves left, for more than "
+                << kWatchdogSeconds << " s of game time without a shuffle or the level's end\n"
+                << context();
   return false;
 }
 

@@ -117,8 +117,14 @@ class SoakBot : public GameFixture {
   void playMoves();
 
   // No legal swap on the board: the game shuffles it after the next end check. True with a
-  // legal swap in `out` once the shuffle has landed.
+  // legal swap in `out` once the shuffle has landed. A watchdog fails the test when the board
+  // waits with input on for more than 10 s of game time (kWatchdogSeconds) without being
+  // shuffled or the level ending; with keepsTrying_ the bot swipes at random meanwhile (every
+  // swipe must be refused), as a player who does not give up would.
   bool waitForShuffle(Swipe& out);
+  static constexpr double kWatchdogSeconds = 10.0;
+  bool keepsTrying_ = false;
+  int watchdogStops_ = 0;
 
   // The centre of a panel button on screen, or false when no such button answers now.
   bool buttonCentre(const std::string& name, eng::Vec2& at);

@@ -4,6 +4,9 @@
 // real pointer events and read the game state back through window.sweetswap.dump(). A third
 // page, the size of the desktop window, is compared with the desktop build's screenshot of the
 // same moment. Saved progress is checked through the browser's own storage, damaged save included.
+// The installed web app: its manifest, the game opening offline from the service worker's cache
+// (and a new build's worker dropping the old cache), a lost WebGL context rebuilt without a
+// reload, and a save the browser refuses told to the player once.
 //
 //   node tests/web/browser_test.mjs [--keep DIR]   (after scripts/web.sh --no-serve and the
 //                                                   desktop build in build/)
@@ -35,7 +38,10 @@ function check(ok, what) {
 
 // --- a static server for build-web/ ------------------------------------------------------------
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream' };
+                '.data': 'application/octet-stream', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
+// Set to serve the service worker as a newer build would (another stamp).
+let nextBuild = '';
 function serve() {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -46,6 +52,11 @@ function serve() {
       return;
     }
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    if (name === '/sw.js' && nextBuild) {
+      res.end(fs.readFileSync(file, 'utf8').replace(/const CACHE = 'sweetswap-([0-9a-f]+)'/,
+                                                    `const CACHE = 'sweetswap-$1${nextBuild}'`));
+      return;
+    }
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
@@ -466,6 +477,163 @@ try {
     const names = await savedNames(page);
     check(names.some((n) => /settings\.json\.corrupt-\d+$/.test(n)), `the damaged save is kept aside (${names.join(', ')})`);
     await page.context().close();
+  }
+
+  // Installed like an app: the manifest a phone reads, then the game opening offline from the
+  // service worker's cache, the map taking input; a new build's worker drops the old cache.
+  {
+    const page = await newPage({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 1,
+                                 isMobile: true, hasTouch: true });
+    await page.goto(`${base}/?seed=${SEED}`);
+    await page.waitForFunction(() => window.sweetswap && window.sweetswap.ready, null, { timeout: 60000 });
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      const m = await (await fetch(link.href)).json();
+      const icons = await Promise.all(m.icons.map(async (i) => {
+        const img = new Image();
+        img.src = new URL(i.src, link.href).href;
+        await img.decode();
+        return `${i.sizes}=${img.naturalWidth}x${img.naturalHeight}`;
+      }));
+      return { name: m.name, orientation: m.orientation, theme: m.theme_color, display: m.display,
+               start: m.start_url, icons,
+               meta: document.querySelector('meta[name=theme-color]').content };
+    });
+    check(manifest.name === 'Sweetswap' && manifest.orientation === 'portrait' &&
+          manifest.display === 'standalone' && /^#[0-9a-f]{6}$/.test(manifest.theme) &&
+          manifest.meta === manifest.theme && manifest.icons.includes('192x192=192x192') &&
+          manifest.icons.includes('512x512=512x512'),
+          `the web app manifest: name, portrait, theme colour, icons (${JSON.stringify(manifest)})`);
+    const cached = await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      for (let i = 0; i < 200 && !navigator.serviceWorker.controller; i++)
+        await new Promise((ok) => setTimeout(ok, 50));
+      const names = await caches.keys();
+      const keys = names.length ? (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname) : [];
+      return { names, keys, controlled: !!navigator.serviceWorker.controller };
+    });
+    check(cached.controlled && cached.names.length === 1 && /^sweetswap-[0-9a-f]{16}$/.test(cached.names[0]) &&
+          ['/index.html', '/sweetswap.js', '/sweetswap.wasm', '/sweetswap.data'].every((k) => cached.keys.includes(k)),
+          `the service worker keeps the game under the build's stamp (${JSON.stringify(cached)})`);
+
+    await page.context().setOffline(true);
+    const fromWorker = [];
+    page.on('response', (r) => { if (r.fromServiceWorker()) fromWorker.push(new URL(r.url()).pathname); });
+    await page.reload();
+    await page.waitForFunction(() => window.sweetswap && window.sweetswap.ready, null, { timeout: 60000 });
+    const map = await waitFor(page, 'the map offline', (d) => d.scene === 'levelmap' && d.input &&
+                              (d.buttons || []).some((b) => b.name === 'level 1'));
+    // The wheel over the canvas scrolls the map up (towards the later levels), not the page.
+    const wheelAt = await page.evaluate(() => window.sweetswap.toPage(384, 600));
+    await page.mouse.move(wheelAt.x, wheelAt.y);
+    await page.mouse.wheel(0, -200);
+    const scrolled = await waitFor(page, 'the wheel to scroll the map',
+                                   (d) => d.map && d.map.scrollPercent < map.map.scrollPercent, 5000).catch(() => null);
+    check(!!scrolled && await page.evaluate(() => window.scrollY === 0),
+          `the wheel scrolls the map (${map.map.scrollPercent} -> ${scrolled && scrolled.map.scrollPercent})`);
+    await page.mouse.wheel(0, 200);
+    await waitFor(page, 'the map back at level 1', (d) => d.map && d.map.scrollPercent === map.map.scrollPercent, 5000);
+    const b = map.buttons.find((x) => x.name === 'level 1');
+    await tapAt(page, await page.evaluate(([x, y]) => window.sweetswap.toPage(x, y), [b.x, b.y]));
+    const offline = await waitFor(page, 'level 1 offline', (d) => d.scene === 'game' && d.level === 1, 10000)
+      .catch(() => null);
+    check(!!offline && ['/sweetswap.wasm', '/sweetswap.data'].every((k) => fromWorker.includes(k)),
+          `offline, the reloaded game comes from the cache and its map takes input (${fromWorker.join(', ')})`);
+    await page.context().setOffline(false);
+
+    nextBuild = 'next';
+    const after = await page.evaluate(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      await reg.update();
+      for (let i = 0; i < 200; i++) {
+        const names = await caches.keys();
+        if (names.length === 1 && names[0].endsWith('next')) return names;
+        await new Promise((ok) => setTimeout(ok, 50));
+      }
+      return caches.keys();
+    });
+    nextBuild = '';
+    check(after.length === 1 && after[0] === `${cached.names[0]}next`,
+          `a new build's worker drops the old cache (${after.join(', ')})`);
+    await page.context().close();
+  }
+
+  // A lost WebGL context (forced through WEBGL_lose_context) is rebuilt without a reload: the
+  // same picture comes back, drawn from textures uploaded again, even on the map at rest (which
+  // draws no frame while nothing on it changes).
+  {
+    const page = await newPage({ viewport: { width: 432, height: 640 }, deviceScaleFactor: 1 });
+    await page.goto(`${base}/?seed=${SEED}`);
+    await page.waitForFunction(() => window.sweetswap && window.sweetswap.ready, null, { timeout: 60000 });
+    await waitFor(page, 'the map at rest', (d) => d.scene === 'levelmap' && d.input &&
+                  (d.buttons || []).some((b) => b.name === 'level 1'));
+    await page.evaluate(() => { window.noReload = true; });
+    await page.waitForTimeout(1000);
+    const before = path.join(outDir, 'before-loss.png');
+    await page.screenshot({ path: before });
+    const lost = await page.evaluate(async () => {
+      const gl = document.getElementById('canvas').getContext('webgl');
+      window.loseContext = gl.getExtension('WEBGL_lose_context');
+      window.loseContext.loseContext();
+      await new Promise((ok) => setTimeout(ok, 300));
+      return gl.isContextLost();
+    });
+    await page.evaluate(() => window.loseContext.restoreContext());
+    await page.waitForTimeout(500);
+    const back = path.join(outDir, 'after-loss.png');
+    await page.screenshot({ path: back });
+    const diff = await comparePictures(page, before, back, 40);
+    const state = await page.evaluate(() => ({ noReload: window.noReload === true,
+                                                lostNow: document.getElementById('canvas').getContext('webgl').isContextLost(),
+                                                status: document.getElementById('status').style.display }));
+    const d = await dump(page);
+    check(lost && !state.lostNow && state.noReload && state.status === 'none' && d.drawCalls > 0 &&
+          diff.offShare !== undefined && diff.offShare < 0.01,
+          `a lost WebGL context is rebuilt without a reload (${JSON.stringify({ lost, ...state, drawCalls: d.drawCalls, diff })})`);
+    await page.context().close();
+  }
+
+  // A save the browser refuses (its storage full) is told to the player once on screen; the
+  // game plays on.
+  {
+    const context = await browser.newContext({ viewport: { width: 432, height: 640 } });
+    await context.addInitScript(() => {
+      if (sessionStorage.getItem('refuseSaves') !== '1') return;
+      IDBObjectStore.prototype.put = function() {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      };
+    });
+    const page = await context.newPage();
+    page.on('console', (m) => consoleLines.push(`[${m.type()}] ${m.text()}`));
+    await page.goto(`${base}/index.html?level=1`);
+    await page.waitForFunction(() => window.sweetswap && window.sweetswap.ready, null, { timeout: 60000 });
+    check(await page.evaluate(() => getComputedStyle(document.getElementById('notice')).display) === 'none',
+          'no word about saves while the browser keeps them');
+    // A damaged save makes the game write (it moves the damage aside), which the browser refuses.
+    await putSave(page, '{"unlockValue": 5, "StarVal');
+    await page.evaluate(() => sessionStorage.setItem('refuseSaves', '1'));
+    await page.reload();
+    await page.waitForFunction(() => window.sweetswap && window.sweetswap.ready, null, { timeout: 60000 });
+    const told = await page.waitForFunction(() => {
+      const n = document.getElementById('notice');
+      return getComputedStyle(n).display !== 'none' && n.textContent;
+    }, null, { timeout: 10000 }).then((h) => h.jsonValue()).catch(() => '');
+    check(/would not keep your progress/.test(told), `a refused save is told on screen ("${told}")`);
+    // Closed, it stays closed when the next save is refused too.
+    await page.click('#notice');
+    const again = await page.evaluate(async () => {
+      const refusals = () => Module.sweetswapSaves.refusals || 0;
+      Module.sweetswapSaves.retryAt = 0;
+      FS.writeFile('/save/settings.json', '{"unlockValue": 2}');
+      for (let i = 0; i < 100 && Module.sweetswapSaves.retryAt === 0; i++)
+        await new Promise((ok) => setTimeout(ok, 50));
+      return { retried: Module.sweetswapSaves.retryAt > 0,
+               shown: getComputedStyle(document.getElementById('notice')).display !== 'none',
+               playing: JSON.parse(window.sweetswap.dump()).scene };
+    });
+    check(again.retried && !again.shown && again.playing === 'game',
+          `told once: a second refusal says nothing more, the game plays on (${JSON.stringify(again)})`);
+    await context.close();
   }
 } catch (e) {
   check(false, `the browser test ran to its end (${e.stack || e})`);

@@ -424,6 +424,34 @@ TEST_F(WindowTest, TexturesAreUploadedAgainInANewContext) {
   EXPECT_FALSE(glIsTexture(name));
 }
 
+// A lost context (the browser's WebGL reset): the renderer forgets its GL objects without
+// touching them, builds them again on the restored context, and uploads every picture again,
+// decoding again one whose pixels it had let go after the first upload.
+TEST_F(WindowTest, ALostContextIsRebuiltAndItsPicturesUploadedAgain) {
+  std::vector<uint8_t> orange(4 * 4 * 4);
+  for (size_t i = 0; i < orange.size(); i += 4)
+    orange[i] = 255, orange[i + 1] = 128, orange[i + 2] = 0, orange[i + 3] = 255;
+  orange[1] = 0;  // one red corner: a picture, not a plain colour
+  const auto file = scratchDir() / "orange.png";
+  ASSERT_TRUE(writePng(file.string(), 4, 4, orange.data()));
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto tex = Texture::createFromEncoded(png, "orange.png");
+  auto scene = Scene::create();
+  scene->addChild(spriteOf(frameOf(tex, Rect(0, 0, 4, 4)), {384, 568}, 50));
+  runScene(scene);
+  EXPECT_RGB(at(drawAndRead(), 384, 568), 255, 128, 0);
+  EXPECT_FALSE(tex->hasPixels()) << "the GPU holds it: the CPU copy is let go";
+  const uint64_t decoded = Texture::decodedCount();
+
+  app.renderer().abandonContext();
+  EXPECT_EQ(app.renderer().glTextureOf(tex), 0u);
+  ASSERT_TRUE(app.renderer().init());
+  EXPECT_RGB(at(drawAndRead(), 384, 568), 255, 128, 0);
+  EXPECT_EQ(Texture::decodedCount(), decoded + 1) << "decoded again for the new upload";
+  EXPECT_NE(app.renderer().glTextureOf(tex), 0u);
+}
+
 TEST_F(WindowTest, ScreenshotWritesTheFrameTopDownAsPng) {
   auto scene = Scene::create();
   auto top = LayerColor::create(Color4B{255, 0, 0, 255}, 768, 568);

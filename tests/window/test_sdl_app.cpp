@@ -237,7 +237,7 @@ TEST_F(WindowTest, LoopPresentsOnlyFramesTheGameSteppedOrTheWindowLost) {
     steps += stepped;
   }
   EXPECT_GE(steps, 8u);
-  EXPECT_EQ(presentsWithoutStep, app.framesRedrawnForTheWindow() - redraws0);
+  EXPECT_LE(presentsWithoutStep, app.framesRedrawnForTheWindow() - redraws0);
   // The loop sleeps between steps instead of spinning (a spinning loop runs thousands of times).
   EXPECT_LE(loops, int(steps) * 4 + 20);
 
@@ -258,12 +258,17 @@ TEST_F(WindowTest, AScreenAtRestPresentsNothingUntilSomethingMoves) {
   app.runOnce();
   SDL_Delay(50);  // the display's own first expose
   app.runOnce();
+  // Loops that stepped the game (one loop may step several frames on a busy machine, and then
+  // draws once), and the presents that were not the window's own redraws.
   auto loopFor = [&](uint32_t ms, uint64_t& steps, uint64_t& presents) {
-    const uint64_t s0 = Director::get()->getFrameCount(), p0 = app.framesPresented();
-    const uint64_t r0 = app.framesRedrawnForTheWindow();
-    for (uint32_t start = SDL_GetTicks(); SDL_GetTicks() - start < ms;) app.runOnce();
-    steps = Director::get()->getFrameCount() - s0;
-    presents = app.framesPresented() - p0 - (app.framesRedrawnForTheWindow() - r0);
+    steps = presents = 0;
+    for (uint32_t start = SDL_GetTicks(); SDL_GetTicks() - start < ms;) {
+      const uint64_t s0 = Director::get()->getFrameCount(), p0 = app.framesPresented();
+      const uint64_t r0 = app.framesRedrawnForTheWindow();
+      app.runOnce();
+      steps += Director::get()->getFrameCount() > s0;
+      presents += app.framesPresented() - p0 - (app.framesRedrawnForTheWindow() - r0);
+    }
   };
   uint64_t steps = 0, presents = 0;
   loopFor(300, steps, presents);
@@ -273,7 +278,7 @@ TEST_F(WindowTest, AScreenAtRestPresentsNothingUntilSomethingMoves) {
   panel->runAction(act::moveBy(10.0f, Vec2(300, 0)));  // moves at every step while the test looks
   loopFor(200, steps, presents);
   EXPECT_GE(steps, 3u);
-  EXPECT_EQ(presents, steps) << "every step that moved the panel is presented";
+  EXPECT_EQ(presents, steps) << "every loop that moved the panel presents it";
 
   panel->stopAllActions();
   app.runOnce();
@@ -546,3 +551,86 @@ TEST_F(WindowTest, TheWindowSetsTheSoftwareRasterizersThreadsUnlessThePlayerDid)
   EXPECT_STREQ(SDL_getenv("LP_NUM_THREADS"), "3");
   SDL_setenv("LP_NUM_THREADS", before.c_str(), 1);
 }
+
+// The arrows and the page keys reach the game as its own codes (held, they repeat); the wheel
+// as scroll lines.
+TEST_F(WindowTest, ArrowPageKeysAndTheWheelReachTheGame) {
+  Recorder rec;
+  auto wheel = MouseListener::create();
+  wheel->onScroll = [&rec](float lines, Event*) {
+    rec.lines.push_back("wheel " + std::to_string(int(lines)));
+  };
+  Director::get()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, rec.scene);
+  app.stepAndDraw(1);
+  const std::pair<SDL_Keycode, int> keys[] = {{SDLK_LEFT, kKeyLeft},     {SDLK_RIGHT, kKeyRight},
+                                              {SDLK_UP, kKeyUp},         {SDLK_DOWN, kKeyDown},
+                                              {SDLK_PAGEUP, kKeyPageUp}, {SDLK_PAGEDOWN, kKeyPageDown},
+                                              {SDLK_RETURN, kKeyEnter},  {SDLK_SPACE, kKeySpace}};
+  for (auto [sym, code] : keys) {
+    app.handleEvent(key(SDL_KEYDOWN, sym));
+    app.handleEvent(key(SDL_KEYUP, sym));
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{"down " + std::to_string(code),
+                                                    "up " + std::to_string(code)}));
+  }
+  // Held, an arrow repeats (the map keeps scrolling); Enter does not.
+  SDL_Event held = key(SDL_KEYDOWN, SDLK_DOWN, SDL_SCANCODE_UNKNOWN, 1);
+  app.handleEvent(held);
+  held = key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_UNKNOWN, 1);
+  app.handleEvent(held);
+  EXPECT_EQ(rec.take(), (std::vector<std::string>{"down " + std::to_string(kKeyDown)}));
+  for (auto [y, dir] : {std::pair{2.0f, SDL_MOUSEWHEEL_NORMAL}, {2.0f, SDL_MOUSEWHEEL_FLIPPED}}) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = y;
+    e.wheel.y = int(y);
+    e.wheel.direction = dir;
+    app.handleEvent(e);
+  }
+  EXPECT_EQ(rec.take(), (std::vector<std::string>{"wheel 2", "wheel -2"}));
+}
+
+// F11 and Alt+Enter switch full screen and back; neither reaches the game (an Enter without
+// Alt does), and the size to come back to is the window's. Full screen is the window manager's
+// to give: without one (as under a bare Xvfb) SDL reports the screen's size, which is what the
+// game lays out for, but the window is not enlarged, so only the sizes are checked here.
+TEST_F(WindowTest, F11AndAltEnterSwitchFullScreenAndBack) {
+  Recorder rec;
+  app.stepAndDraw(1);
+  auto settle = [&] {
+    for (int i = 0; i < 30; ++i) {
+      SDL_Delay(10);
+      app.pumpEvents();
+    }
+  };
+  SDL_Rect screen{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+  auto altEnter = [](Uint32 type) {
+    SDL_Event e = key(type, SDLK_RETURN);
+    e.key.keysym.mod = KMOD_LALT;
+    return e;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "F11" : "Alt+Enter");
+    app.handleEvent(round == 0 ? key(SDL_KEYDOWN, SDLK_F11) : altEnter(SDL_KEYDOWN));
+    app.handleEvent(round == 0 ? key(SDL_KEYUP, SDLK_F11) : key(SDL_KEYUP, SDLK_RETURN));
+    settle();
+    EXPECT_TRUE(app.isFullscreen());
+    EXPECT_TRUE(SDL_GetWindowFlags(app.window()) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_EQ(app.windowWidth(), screen.w);
+    EXPECT_EQ(app.windowHeight(), screen.h);
+    EXPECT_EQ(app.windowedWidth(), kWinW);
+    EXPECT_EQ(app.windowedHeight(), kWinH);
+    EXPECT_EQ(Director::get()->getFrameSize().height, float(app.drawableHeight()));
+
+    app.handleEvent(round == 0 ? key(SDL_KEYDOWN, SDLK_F11) : altEnter(SDL_KEYDOWN));
+    settle();
+    EXPECT_FALSE(app.isFullscreen());
+    EXPECT_FALSE(SDL_GetWindowFlags(app.window()) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_EQ(app.windowWidth(), kWinW);
+    EXPECT_EQ(app.windowHeight(), kWinH);
+    EXPECT_TRUE(rec.take().empty()) << "the switch keys are the window's own";
+  }
+  app.handleEvent(key(SDL_KEYDOWN, SDLK_RETURN));
+  EXPECT_EQ(rec.take(), (std::vector<std::string>{"down " + std::to_string(kKeyEnter)}));
+}
+

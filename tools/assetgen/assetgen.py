@@ -3,6 +3,7 @@
 particle systems, sounds and the level map.
 
     /usr/bin/python3 tools/assetgen/assetgen.py --out build/data
+    /usr/bin/python3 tools/assetgen/assetgen.py --icons build/icons
     /usr/bin/python3 tools/assetgen/assetgen.py --contact-sheet sheet.png [--map-preview map.png]
 
 The output is byte-identical on every run; a file is only rewritten when its bytes change.
@@ -123,6 +124,19 @@ def job_map(i):
     return {"files": {"res/Sprites/%d.jpg" % i: common.jpg_bytes(mapgen.make_picture(i), 90)}}
 
 
+def job_map_sides(first, last):
+    """The meadow beside the path of pictures first..last in one picture: a row per picture, the
+    highest at the top (so rows that touch on the map touch here too), each row its left piece
+    then its right one."""
+    rows = [mapgen.make_sides(i) for i in range(last, first - 1, -1)]
+    w, h = rows[0][0].width, rows[0][0].height
+    sides = Image.new("RGB", (2 * w, h * len(rows)))
+    for r, (left, right) in enumerate(rows):
+        sides.paste(left, (0, r * h))
+        sides.paste(right, (w, r * h))
+    return {"files": {"res/Sprites/sides%d-%d.jpg" % (first, last): common.jpg_bytes(sides, 90)}}
+
+
 def job_tmx():
     return {"files": {"res/Sprites/untitled.tmx": mapgen.make_tmx()}}
 
@@ -149,6 +163,7 @@ def _run_job(job):
 
 
 JOBS = ([("job_music", ()), ("job_effects", ())] + [("job_map", (i,)) for i in range(1, 14)]
+        + [("job_map_sides", (1, 7)), ("job_map_sides", (8, 13))]
         + [("job_board_frames", ()), ("job_candies", ()), ("job_panel_frames", ()),
            ("job_panel_files", ()), ("job_board_files", ()), ("job_fonts", ()),
            ("job_particles", ()), ("job_tmx", ()), ("job_hud_frames", ()),
@@ -224,10 +239,21 @@ def main(argv=None):
     ap.add_argument("--contact-sheet", metavar="PNG", help="draw every picture with its name")
     ap.add_argument("--map-preview", metavar="PNG",
                     help="draw the 13 map pictures stacked with the level buttons on them")
+    ap.add_argument("--icons", metavar="DIR",
+                    help="draw only the application icon, in the hicolor sizes, into DIR")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     args = ap.parse_args(argv)
+    if args.icons:
+        import icon
+        try:
+            icon.write_icons(args.icons)
+        except OSError as e:
+            print("assetgen: cannot write the icons: %s" % e, file=sys.stderr)
+            return 1
+        if not (args.out or args.contact_sheet or args.map_preview):
+            return 0
     if not (args.out or args.contact_sheet or args.map_preview):
-        ap.error("nothing to do: give --out, --contact-sheet or --map-preview")
+        ap.error("nothing to do: give --out, --icons, --contact-sheet or --map-preview")
     if args.jobs < 1:
         ap.error("--jobs must be at least 1")
     start = time.time()

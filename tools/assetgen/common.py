@@ -14,6 +14,10 @@ from PIL import Image
 
 FONT = "DejaVu Sans"
 FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+# The body text (notices, panels, cards, the map's world names): a rounded, open face whose letter
+# holes stay open when small. Debian's fonts-quicksand (scripts/install-deps.sh installs it).
+BODY_FONT = "Quicksand"
+BODY_FONT_FILE = "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf"
 
 # The house palette: deep plum outlines, warm gold, candy pink.
 PLUM = (0.29, 0.11, 0.37)
@@ -200,8 +204,8 @@ def drop_shadow(ctx, path_fn, dx=0, dy=3, alpha=0.3):
 
 # --- text -------------------------------------------------------------------------------------
 
-def set_font(ctx, size, bold=True):
-    ctx.select_font_face(FONT, cairo.FONT_SLANT_NORMAL,
+def set_font(ctx, size, bold=True, face=FONT):
+    ctx.select_font_face(face, cairo.FONT_SLANT_NORMAL,
                          cairo.FONT_WEIGHT_BOLD if bold else cairo.FONT_WEIGHT_NORMAL)
     ctx.set_font_size(size)
     fo = cairo.FontOptions()
@@ -211,13 +215,13 @@ def set_font(ctx, size, bold=True):
     ctx.set_font_options(fo)
 
 
-def text_width(ctx, s, size, bold=True):
-    set_font(ctx, size, bold)
+def text_width(ctx, s, size, bold=True, face=FONT):
+    set_font(ctx, size, bold, face)
     return ctx.text_extents(s).x_advance
 
 
-def fit_size(ctx, s, size, max_w, bold=True):
-    w = text_width(ctx, s, size, bold)
+def fit_size(ctx, s, size, max_w, bold=True, face=FONT):
+    w = text_width(ctx, s, size, bold, face)
     return size if w <= max_w else size * max_w / w
 
 
@@ -266,9 +270,10 @@ def outlined_text(ctx, s, cx, cy, size, fill=WHITE, outline=PLUM, outline_w=None
 
 
 def plain_text(ctx, s, cx, cy, size, color, bold=True, max_w=None):
+    """Body text, centred, in the body face."""
     if max_w:
-        size = fit_size(ctx, s, size, max_w, bold)
-    set_font(ctx, size, bold)
+        size = fit_size(ctx, s, size, max_w, bold, BODY_FONT)
+    set_font(ctx, size, bold, BODY_FONT)
     ext = ctx.text_extents(s)
     ctx.move_to(cx - ext.x_advance / 2, cy + size * 0.36)
     ctx.set_source_rgb(*color)

@@ -1,13 +1,17 @@
-"""Bitmap fonts in the BMFont text format, rendered from DejaVu Sans Bold with an outline and a
-vertical gradient fill, kerning pairs taken from the font.
+"""Bitmap fonts in the BMFont text format, kerning pairs taken from the font.
 
-score.fnt: every printable ASCII character (scores, counts, the few words the game prints).
-panelfont-export.fnt: digits for the level numbers on the map buttons.
+score.fnt: DejaVu Sans Bold with an outline and a gradient fill, every printable ASCII character
+(scores, counts, the big numbers of the HUD).
+panelfont-export.fnt: the same look, digits for the level numbers on the map buttons.
+body.fnt: the body text (notices, panels, cards, the map's world names): Quicksand Bold, a
+rounded open face, plain white with no outline so the game tints it with the label's colour.
 """
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
-from common import FONT_FILE
+import os
+
+from common import BODY_FONT_FILE, FONT_FILE
 from sheets import shelf_pack
 
 PAD = 2
@@ -40,8 +44,10 @@ def _gradient_glyph(font, ch, stroke, top, bottom, outline, asc, line_h):
     return img, xoff, yoff
 
 
-def make_font(face_name, size, stroke, chars, top, bottom, outline, page_file):
-    font = ImageFont.truetype(FONT_FILE, size)
+def make_font(face_name, size, stroke, chars, top, bottom, outline, page_file, font_file=FONT_FILE):
+    if not os.path.exists(font_file):
+        raise SystemExit("font %s is missing: run scripts/install-deps.sh" % font_file)
+    font = ImageFont.truetype(font_file, size)
     asc, desc = font.getmetrics()
     asc += stroke
     line_h = asc + desc + stroke
@@ -101,4 +107,9 @@ def make():
                           "panelfont-export_0.png")
     out["res/Sprites/panelfont-export.fnt"] = fnt
     out["res/Sprites/panelfont-export_0.png"] = page
+    white = (1.0, 1.0, 1.0)
+    fnt, page = make_font("Quicksand Bold", 48, 0, ascii_chars, white, white, white, "body_0.png",
+                          BODY_FONT_FILE)
+    out["res/assests/body.fnt"] = fnt
+    out["res/assests/body_0.png"] = page
     return out

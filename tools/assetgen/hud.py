@@ -14,11 +14,11 @@ visible area is 768 wide and between 1024 (a square or landscape window, letterb
 - The moves badge (0.94 h) is 108 high with 6 px of nothing at the top.
 - The star marks sit at 0.22 of the star bar's height: each star is drawn 7.5 px above its
   picture's centre, so it shows centred on the bar.
-- The guide banners are shown at 1.3 around (0.5 w, h / 2 + 210), level 4's at 0.75 w: its
-  banner is drawn 148 px left of its picture's centre (the rest is empty), so all four show
-  as one opaque ribbon centred on the screen with a margin each side.
-- The score pop-ups (70.png at 0.8, 120.png at 0.6) are narrower on screen than a cell (84), so
-  the pop-ups of neighbouring cells never run together.
+- The guide banners are shown at 1.17 under the board, their ribbons from 124 in (right of the
+  pause button); level 4's banner is drawn 148 px left of its picture's centre (the rest is
+  empty), and the game places its picture accordingly.
+- The score pop-ups (points70_K at 0.8, points120_K at 0.6) are narrower on screen than a cell
+  (84), so the pop-ups of neighbouring cells never run together.
 """
 import math
 import random
@@ -173,10 +173,24 @@ def guide_banner(ctx, w, h, title, sub, shift=0):
 
 # --- score pop-ups ----------------------------------------------------------------------------
 
-def points(ctx, w, h, text):
+def points(ctx, w, h, text, fill=WHITE, fill2=hexrgb("#ffe066"), outline=hexrgb("#7a0f4a")):
     """Floating points: compact bold digits with a dark rim, narrower than a cell on screen."""
-    outlined_text(ctx, text, w / 2, h / 2, h * 0.6, fill=WHITE, fill2=hexrgb("#ffe066"),
-                  outline=hexrgb("#7a0f4a"), outline_w=h * 0.1, shadow=False, max_w=w - 10)
+    outlined_text(ctx, text, w / 2, h / 2, h * 0.6, fill=fill, fill2=fill2,
+                  outline=outline, outline_w=h * 0.1, shadow=False, max_w=w - 10)
+
+
+# The colour of the points a candy scores: its own (kinds 1-5: green, yellow, purple, blue, red),
+# gold for anything else. Light top, full colour below, a dark rim of the same hue.
+POINT_COLOURS = {0: "#ffc21f", 1: "#3fd45a", 2: "#ffd21f", 3: "#b45cff", 4: "#3f9fff",
+                 5: "#ff4a4a"}
+
+
+def coloured_points(ctx, w, h, text, kind):
+    """Bold points in the candy's colour with a white rim and a soft shadow, so they read over
+    candies of any colour and over the clearing's smoke."""
+    c = hexrgb(POINT_COLOURS[kind])
+    outlined_text(ctx, text, w / 2, h / 2, h * 0.66, fill=lighten(c, 0.1), fill2=darken(c, 0.3),
+                  outline=WHITE, outline_w=h * 0.065, shadow=True, max_w=w - 12)
 
 
 # --- game background --------------------------------------------------------------------------
@@ -309,6 +323,10 @@ def frames():
     for name, (title, sub, shift) in guides.items():
         out[name] = render(GUIDE_W + 2 * shift, GUIDE_H + 4, guide_banner, title, sub, shift)
     out["newtarget"] = render(150, BADGE_H, moves_badge)
+    # The score pop-ups in each candy's colour ("points70_3": 70 points of a purple candy).
+    for value, w, h in ((70, 104, 64), (120, 134, 74)):
+        for kind in POINT_COLOURS:
+            out["points%d_%d" % (value, kind)] = render(w, h, coloured_points, "+%d" % value, kind)
     out["newscoregl"] = render(200, 60, anchor_strip)
     out["newtargetgl"] = render(200, 60, anchor_strip)
     return out
@@ -323,7 +341,5 @@ def files():
         "res/bgs/portrait/targetm.png": render(222, PANEL_H, caption_panel, "GOALS", 16, 40),
         "res/bgs/lockedstar.png": render(46, 61, star_mark, False),
         "res/bgs/star.png": render(52, 67, star_mark, True),
-        "res/70.png": render(88, 46, points, "+70"),
-        "res/120.png": render(118, 58, points, "+120"),
     }
     return pngs, background_pieces()

@@ -21,6 +21,7 @@ AMP, PERIOD, PHASE = 255.0, 1000.0, -math.pi / 2
 ROAD = 118.0           # path width in container units
 FIRST_Y, LAST_Y = 170.0, HEIGHT - 240.0
 BUTTON = 90.0          # level button on screen (180 px at scale 0.5)
+WORLD, WORLD_GAP = 20, 1.2  # levels per world; the extra step before a world, in level steps
 
 THEMES = [  # (container y, ground colour)
     (0, "#9ee37f"), (2300, "#7fd6a0"), (3400, "#ffc1dd"), (5600, "#ffb3c8"),
@@ -49,9 +50,12 @@ def button_positions():
     for a, b in zip(pts, pts[1:]):
         acc.append(acc[-1] + math.hypot(b[0] - a[0], b[1] - a[1]))
     total = acc[-1]
+    # Each world of WORLD levels ends with a longer step, room for the game's header across the
+    # path between its last level and the next world's first.
+    steps = (LEVELS - 1) + WORLD_GAP * ((LEVELS - 1) // WORLD)
     out, j = [], 0
     for i in range(LEVELS):
-        target = total * i / (LEVELS - 1)
+        target = total * (i + WORLD_GAP * (i // WORLD)) / steps
         while j < len(acc) - 2 and acc[j + 1] < target:
             j += 1
         seg = acc[j + 1] - acc[j]
@@ -235,22 +239,47 @@ def draw_pads(ctx, buttons):
         ctx.fill()
 
 
-def picture(i, items, pts, buttons):
-    surf, ctx = canvas(PIC_W, PIC_H)
+# The meadow beside the path, for the bars of a wide window: each picture has a left and a right
+# piece of SIDE_W container units (drawn at half size, like the pictures), in the same global
+# coordinates, so the ground, the light patches and the scenery that crosses the column's edge
+# carry on across it. The side pieces have scenery of their own, kept clear of the column.
+SIDE_W = 768
+
+
+def side_scenery():
+    rng = random.Random(4048)
+    items = []
+    y = 30.0
+    while y < HEIGHT:
+        for _ in range(5):
+            left = rng.random() < 0.5
+            x = rng.uniform(-SIDE_W + 30, -40) if left else rng.uniform(WIDTH + 40, WIDTH + SIDE_W - 30)
+            kind = rng.choice(["tree", "tree", "lolly", "flower", "flower", "cane", "bush",
+                               "mushroom"])
+            size = {"tree": 96, "lolly": 60, "flower": 26, "cane": 54, "bush": 56,
+                    "mushroom": 44}[kind] * rng.uniform(0.8, 1.25)
+            # Wholly outside the column (the column pictures do not draw these).
+            if (x + size < 0 or x - size > WIDTH) and not _crowded(items, x, y, size):
+                items.append((y, x, kind, size, rng.randrange(1 << 30)))
+        y += rng.uniform(60, 100)
+    return items
+
+
+def picture(i, items, pts, buttons, x0=0, width=WIDTH, extra=()):
+    """Picture i's slice of the map from container x0 to x0 + width."""
+    surf, ctx = canvas(int(width / 2), PIC_H)
     y0 = (i - 1) * STEP
     top_design = y0 + 2 * PIC_H
-    ctx.translate(0, -gy(top_design))
+    ctx.translate(-gx(x0), -gy(top_design))
     # Ground: a colour that depends only on the container y, so neighbours agree at the seam.
     for k in range(0, 2 * PIC_H + 8, 4):
         yy = y0 + k
-        ctx.rectangle(0, gy(yy) - 2.5, PIC_W, 3)
+        ctx.rectangle(gx(x0), gy(yy) - 2.5, width / 2, 3)
         ctx.set_source_rgb(*ground(yy))
         ctx.fill()
     # Soft light patches.
-    rng = random.Random(31)
-    for n in range(260):
-        px, py, r = rng.uniform(0, WIDTH), rng.uniform(0, HEIGHT), rng.uniform(30, 90)
-        if abs(py - (y0 + PIC_H)) > PIC_H + r + 10:
+    for px, py, r in light_patches():
+        if abs(py - (y0 + PIC_H)) > PIC_H + r + 10 or px + r < x0 or px - r > x0 + width:
             continue
         g = cairo.RadialGradient(gx(px), gy(py), 0, gx(px), gy(py), r / 2)
         g.add_color_stop_rgba(0, 1, 1, 1, 0.22)
@@ -260,10 +289,22 @@ def picture(i, items, pts, buttons):
         ctx.fill()
     draw_road(ctx, pts)
     draw_pads(ctx, buttons)
-    for it in items:
-        if abs(it[0] - (y0 + PIC_H)) < PIC_H + it[3] * 2 + 20:
-            draw_item(ctx, it)
+    near = [it for it in list(items) + list(extra) if abs(it[0] - (y0 + PIC_H)) < PIC_H + it[3] * 2 + 20]
+    near.sort(key=lambda it: -it[0])  # far (higher) first so nearer ones overlap them
+    for it in near:
+        draw_item(ctx, it)
     return to_image(surf).convert("RGB")
+
+
+def light_patches():
+    rng = random.Random(31)
+    out = [(rng.uniform(0, WIDTH), rng.uniform(0, HEIGHT), rng.uniform(30, 90)) for _ in range(260)]
+    rng = random.Random(32)
+    for _ in range(360):
+        left = rng.random() < 0.5
+        x = rng.uniform(-SIDE_W, 0) if left else rng.uniform(WIDTH, WIDTH + SIDE_W)
+        out.append((x, rng.uniform(0, HEIGHT), rng.uniform(30, 90)))
+    return out
 
 
 # The TMX map. It is a Tiled map a designer can open: 768 x 14729 px (one column of 13 cells, one
@@ -349,6 +390,13 @@ def tmx(buttons):
 
 def make_picture(i):
     return picture(i, scenery(), path_points(), button_positions())
+
+
+def make_sides(i):
+    """(left, right): picture i's meadow beside the column."""
+    items, extra, pts, buttons = scenery(), side_scenery(), path_points(), button_positions()
+    return (picture(i, items, pts, buttons, -SIDE_W, SIDE_W, extra),
+            picture(i, items, pts, buttons, WIDTH, SIDE_W, extra))
 
 
 def make_tmx():

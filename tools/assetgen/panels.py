@@ -8,6 +8,7 @@ import math
 import random
 
 import cairo
+from PIL import Image
 
 from common import (CREAM, DARK, GOLD, GOLD_DARK, PINK, PLUM, WHITE, darken, glossy_fill, hexrgb,
                     highlight, lighten, lollipop, outlined_text, plain_text, render, rounded_rect,
@@ -335,10 +336,11 @@ def level_button(ctx, w, h, locked):
 
 
 def star_badge(ctx, w, h, n):
-    """Stars earned on a level, on an arc across the top of the 180 px level button."""
+    """Stars earned on a level, in a small smile inside the lower half of the 180 px level
+    button (the game centres the number above them)."""
     cx = w / 2
-    for i, (dx, dy, tilt) in enumerate(((-52, 40, -0.3), (0, 22, 0.0), (52, 40, 0.3))):
-        size = 44 if i == 1 else 38
+    for i, (dx, dy, tilt) in enumerate(((-40, 124, -0.3), (0, 134, 0.0), (40, 124, 0.3))):
+        size = 38 if i == 1 else 34
         ctx.save()
         ctx.translate(cx + dx, dy)
         ctx.rotate(tilt)
@@ -358,6 +360,75 @@ def star_badge(ctx, w, h, n):
         ctx.set_line_width(3.5)
         ctx.stroke()
         ctx.restore()
+
+
+def map_marker(ctx, w, h):
+    """The map's marker on the newest unlocked level: a pin with a wrapped sweet, its point at
+    the bottom centre of the picture."""
+    cx, r = w / 2, w / 2 - 6
+    cy = r + 4
+    ctx.save()
+    ctx.translate(0, 3)
+    ctx.move_to(cx, h - 3)
+    ctx.curve_to(cx - r * 0.5, cy + r * 0.9, cx - r, cy + r * 0.4, cx - r, cy)
+    ctx.arc(cx, cy, r, math.pi, 0)
+    ctx.curve_to(cx + r, cy + r * 0.4, cx + r * 0.5, cy + r * 0.9, cx, h - 3)
+    ctx.restore()
+    ctx.set_source_rgba(0, 0, 0, 0.3)
+    ctx.fill()
+    ctx.move_to(cx, h - 3)
+    ctx.curve_to(cx - r * 0.5, cy + r * 0.9, cx - r, cy + r * 0.4, cx - r, cy)
+    ctx.arc(cx, cy, r, math.pi, 0)
+    ctx.curve_to(cx + r, cy + r * 0.4, cx + r * 0.5, cy + r * 0.9, cx, h - 3)
+    ctx.close_path()
+    ctx.set_source(vgradient(ctx, 0, h, [(0, hexrgb("#ffe36b")), (1, hexrgb("#ff9a1f"))]))
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*PLUM)
+    ctx.set_line_width(4)
+    ctx.stroke()
+    # The sweet: a round candy with twisted wrapper ends.
+    for sgn in (-1, 1):
+        ctx.move_to(cx + sgn * r * 0.38, cy)
+        ctx.line_to(cx + sgn * r * 0.78, cy - r * 0.26)
+        ctx.line_to(cx + sgn * r * 0.78, cy + r * 0.26)
+        ctx.close_path()
+        ctx.set_source_rgb(*hexrgb("#ff5fa8"))
+        ctx.fill_preserve()
+        ctx.set_source_rgb(*PLUM)
+        ctx.set_line_width(2.5)
+        ctx.stroke()
+    ctx.arc(cx, cy, r * 0.42, 0, 2 * math.pi)
+    glossy_fill(ctx, cx, cy, r * 0.42, hexrgb("#ff5fa8"), light=0.5, dark=0.3)
+    ctx.set_source_rgb(*PLUM)
+    ctx.set_line_width(2.5)
+    ctx.stroke()
+    highlight(ctx, cx - r * 0.3, cy - r * 0.5, r * 0.3, r * 0.13, alpha=0.6)
+
+
+def star_total_plate(ctx, w, h):
+    """The map's star total: a plum pill with a gold star on its left; the game writes the
+    number on the right part."""
+    rounded_rect(ctx, 4, 6, w - 8, h - 10, (h - 10) / 2)
+    ctx.set_source_rgba(0, 0, 0, 0.3)
+    ctx.fill()
+    rounded_rect(ctx, 4, 3, w - 8, h - 10, (h - 10) / 2)
+    ctx.set_source(vgradient(ctx, 3, h - 7, [(0, hexrgb("#7a3f9a")), (1, hexrgb("#4a1c5e"))]))
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*CREAM)
+    ctx.set_line_width(3)
+    ctx.stroke()
+    sr = (h - 10) * 0.48
+    star(ctx, 4 + (h - 10) / 2, 3 + (h - 10) / 2, sr, sr * 0.5, round_r=3)
+    ctx.set_source(vgradient(ctx, 0, h, [(0, lighten(GOLD, 0.5)), (1, GOLD)]))
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*PLUM)
+    ctx.set_line_width(3)
+    ctx.stroke()
+
+
+def world_header(ctx, w, h):
+    """The banner across the path where a world of 20 levels begins (the game writes its name)."""
+    ribbon(ctx, w, h)
 
 
 # --- larger pictures --------------------------------------------------------------------------
@@ -404,20 +475,67 @@ def ribbon(ctx, w, h):
 
 
 def target_panel(ctx, w, h):
+    # The game writes the level number, the goals with their counts and the moves on it.
     panel(ctx, 0, 0, w, h, r=36)
-    outlined_text(ctx, "GOALS", w / 2, 56, 48, fill=lighten(GOLD, 0.3), fill2=GOLD_DARK,
-                  outline=PLUM)
-    plain_text(ctx, "Complete these to win the level", w / 2, 112, 24, PLUM)
 
 
 def offer_panel(ctx, w, h):
+    # The offer's sentence is the game's own text (it depends on whether the host has videos).
     panel(ctx, 0, 0, w, h, r=36)
     outlined_text(ctx, "OUT OF MOVES!", w / 2, 52, 40, fill=lighten(GOLD, 0.3), fill2=GOLD_DARK,
                   outline=PLUM, max_w=w - 60)
-    plain_text(ctx, "Watch a short video", w / 2, h * 0.36, 28, PLUM)
-    plain_text(ctx, "and get 5 extra moves.", w / 2, h * 0.36 + 38, 28, PLUM)
-    outlined_text(ctx, "+5", w / 2, h * 0.36 + 100, 54, fill=hexrgb("#7dffa0"),
-                  fill2=hexrgb("#1f9e4f"), outline=PLUM)
+
+
+def card(ctx, w, h):
+    """The framed card of the result, pause and first-appearance panels: a candy panel with a
+    gold rim and a cream field; its texts are the game's."""
+    rounded_rect(ctx, 6, 10, w - 12, h - 14, 40)
+    ctx.set_source_rgba(0, 0, 0, 0.3)
+    ctx.fill()
+    rounded_rect(ctx, 4, 4, w - 8, h - 12, 40)
+    ctx.set_source(vgradient(ctx, 0, h, [(0, GOLD), (1, GOLD_DARK)]))
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*PLUM)
+    ctx.set_line_width(5)
+    ctx.stroke()
+    panel(ctx, 16, 16, w - 32, h - 36, r=30)
+
+
+def icon_pause(ctx, cx, cy, r):
+    s = r * 0.5
+    for dx in (-0.42, 0.18):
+        rounded_rect(ctx, cx + s * dx, cy - s * 0.75, s * 0.3, s * 1.5, s * 0.1)
+        _icon_fill(ctx, r)
+
+
+def _note(ctx, cx, cy, r):
+    s = r * 0.5
+    for dx in (-0.55, 0.45):
+        ctx.new_path()
+        ctx.save()
+        ctx.translate(cx + s * dx, cy + s * 0.55)
+        ctx.scale(1.25, 1.0)
+        ctx.arc(0, 0, s * 0.26, 0, 2 * math.pi)
+        ctx.restore()
+        _icon_fill(ctx, r)
+    ctx.move_to(cx - s * 0.28, cy + s * 0.55)
+    ctx.line_to(cx - s * 0.28, cy - s * 0.7)
+    ctx.line_to(cx + s * 0.72, cy - s * 0.9)
+    ctx.line_to(cx + s * 0.72, cy + s * 0.55)
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    _icon_stroke(ctx, r, 0.1)
+
+
+def icon_music_on(ctx, cx, cy, r):
+    _note(ctx, cx, cy, r)
+
+
+def icon_music_off(ctx, cx, cy, r):
+    _note(ctx, cx, cy, r)
+    s = r * 0.5
+    ctx.move_to(cx - s * 0.9, cy - s * 0.9)
+    ctx.line_to(cx + s * 0.9, cy + s * 0.9)
+    _icon_stroke(ctx, r, 0.1)
 
 
 def notice_panel(ctx, w, h):
@@ -498,14 +616,21 @@ def hills(ctx, w, h, y, color, amp, seed):
     ctx.fill()
 
 
+LOADING_SIDE = 1024  # each side piece of the loading screen; beyond it the game mirrors it
+
+
 def loading_background(ctx, w, h):
+    """The loading screen with its side pieces: w = 2 x LOADING_SIDE + 768, one picture so the
+    sky, the hills and the row of lollipops carry on into a wide window's bars."""
     rng = random.Random(7)
+    mid0 = (w - 768) / 2
     sky(ctx, w, h, rng, top=hexrgb("#ff9fd0"), bot=hexrgb("#ffe4a8"))
     hills(ctx, w, h, h * 0.78, hexrgb("#ffb0da"), 60, 11)
     hills(ctx, w, h, h * 0.86, hexrgb("#ff7fbf"), 50, 12)
-    for i in range(6):
-        lollipop(ctx, 70 + i * 125, h * (0.7 + 0.04 * (i % 2)), 28 + 5 * (i % 3),
-                 [hexrgb("#ff5fa8"), hexrgb("#5fc8ff"), hexrgb("#ffd23f")][i % 3], WHITE)
+    colours = [hexrgb("#ff5fa8"), hexrgb("#5fc8ff"), hexrgb("#ffd23f")]
+    for i in range(-8, 14):
+        lollipop(ctx, mid0 + 70 + i * 125, h * (0.7 + 0.04 * (i % 2)), 28 + 5 * (i % 3),
+                 colours[i % 3], WHITE)
 
 
 def title_logo(ctx, w, h):
@@ -532,6 +657,11 @@ def frames():
     out["good"] = render(260, 90, banner, "Good!", 64, hexrgb("#8fe8ff"), hexrgb("#1e7fe0"))
     out["perfect"] = render(420, 110, banner, "Perfect!", 76, hexrgb("#ffb0f0"), hexrgb("#c02fb5"))
     out["excellent"] = render(460, 110, banner, "Excellent!", 76, GOLD, hexrgb("#ff6a00"))
+    out["map_marker"] = render(72, 92, map_marker)
+    out["map_startotal"] = render(190, 70, star_total_plate)
+    out["map_worldheader"] = render(460, 110, world_header)
+    out["delicious"] = render(480, 110, banner, "Delicious!", 76, hexrgb("#9dff8a"), hexrgb("#1fae3f"))
+    out["sugarrush"] = render(500, 110, banner, "Sugar Rush!", 76, hexrgb("#ffd0f7"), hexrgb("#ff3fa8"))
     out["whoops"] = render(420, 140, banner, "Whoops!", 80, hexrgb("#ffb3a8"), hexrgb("#e0303a"),
                            "Out of moves")
     out["win_panel"] = render(560, 720, win_panel)
@@ -551,6 +681,15 @@ def files():
     out["res/vdpanel.png"] = render(560, 420, offer_panel)
     out["res/watchvideo.png"] = render(300, 96, pill_button, "WATCH", hexrgb("#ff5fa8"), _play_icon)
     out["res/vdclose.png"] = render(76, 76, round_button, hexrgb("#ff5a5a"), icon_close)
+    out["res/plusfive.png"] = render(300, 96, pill_button, "+5", hexrgb("#4fdc6e"))
+    out["res/card.png"] = render(600, 760, card)
+    out["res/pause.png"] = render(92, 92, round_button, hexrgb("#a57bff"), icon_pause)
+    out["res/musicon.png"] = render(92, 92, round_button, hexrgb("#ff5fa8"), icon_music_on)
+    out["res/musicoff.png"] = render(92, 92, round_button, hexrgb("#9c93a8"), icon_music_off)
+    # Wide buttons of the pause panel and its question; their words are the game's.
+    out["res/button_blue.png"] = render(340, 96, pill_button, "", hexrgb("#4fb7ff"))
+    out["res/button_green.png"] = render(340, 96, pill_button, "", hexrgb("#4fdc6e"))
+    out["res/button_orange.png"] = render(340, 96, pill_button, "", hexrgb("#ffa53d"))
     out["res/setting.png"] = render(92, 92, round_button, hexrgb("#a57bff"), icon_gear)
     out["res/privacypolicy.png"] = render(92, 92, round_button, hexrgb("#4fc7a0"), icon_privacy)
     out["res/soundon.png"] = render(92, 92, round_button, hexrgb("#4fb7ff"), icon_sound_on)
@@ -570,5 +709,12 @@ def files():
     out["res/Sprites/lockedbtn.png"] = render(180, 180, level_button, True)
     for n in range(4):
         out["res/Sprites/star%d.png" % n] = render(180, 180, star_badge, n)
-    jpgs = {"res/loading_page.jpg": render(768, 1136, loading_background)}
+
+    wide = render(2 * LOADING_SIDE + 768, 1136, loading_background)
+    # The side pieces in one picture: the left one, then the right one.
+    sides = Image.new("RGB", (2 * LOADING_SIDE, 1136))
+    sides.paste(wide.crop((0, 0, LOADING_SIDE, 1136)), (0, 0))
+    sides.paste(wide.crop((LOADING_SIDE + 768, 0, 2 * LOADING_SIDE + 768, 1136)), (LOADING_SIDE, 0))
+    jpgs = {"res/loading_page.jpg": wide.crop((LOADING_SIDE, 0, LOADING_SIDE + 768, 1136)),
+            "res/loading_sides.jpg": sides}
     return out, jpgs

@@ -7,12 +7,17 @@
 //                                           file gives {"error": "..."} and status 2; for a
 //                                           level, the cells falling candy cannot fill
 //                                           ("--sealed-meant": cut off on purpose)
+//   sweetswap-assets sync-map MAP           rewrites the level buttons' "x"/"y" properties in
+//                                           the Tiled map MAP from the objects' positions
 //   sweetswap-assets check DIR [--overlay O] a table of everything the game names that DIR (with
 //                                           the overlay O over it, as the game's --overlay) is
 //                                           missing, refuses, or holds in a suspicious form;
 //                                           status 1 when something the game needs is missing
 //                                           or refused, or a level has a cell falling candy
-//                                           cannot fill
+//                                           cannot fill or cannot be won (board/level_check.h)
+//
+// A level file is inspected as the level its name gives ("Level/12.json" as level 12); a file
+// named otherwise is read as a level from 5 on (every cell code allowed), and says so.
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -26,6 +31,7 @@
 #include "board/FillCheck.h"
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
+#include "board/level_check.h"
 #include "engine/files.h"
 #include "engine/label.h"
 #include "engine/particles.h"
@@ -34,6 +40,7 @@
 #include "engine/texture.h"
 #include "engine/tmx.h"
 #include "screens/asset_manifest.h"
+#include "tools/assets/map_sync.h"
 
 namespace fs = std::filesystem;
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
@@ -256,13 +263,17 @@ bool inspectLevel(const std::string& name, Writer& w, std::string& error) {
   const std::string stem = fs::path(name).stem().string();
   const bool numbered = !stem.empty() && stem.size() < 6 &&
                         stem.find_first_not_of("0123456789") == std::string::npos;
-  GameScene::currentLevelNumber = numbered ? std::stoi(stem) : 5;
+  const int level = numbered ? std::stoi(stem) : 0;
+  GameScene::currentLevelNumber = level ? level : 5;
   if (!LevelReadFromJson::read_Json(name)) {
     error = LevelReadFromJson::lastError;
     return false;
   }
   w.Key("format");
   w.String("level");
+  w.Key("level");
+  if (level) w.Int(level);
+  else w.Null();  // read as a level from 5 on
   w.Key("moves");
   w.Int(LevelReadFromJson::moves);
   w.Key("target");
@@ -366,7 +377,7 @@ int inspect(const std::string& file) {
 // --- check ---------------------------------------------------------------------------------
 
 struct Row {
-  const char* status;  ///< "missing", "refused", "unfillable" or "suspicious"
+  const char* status;  ///< "missing", "refused", "unfillable", "unwinnable" or "suspicious"
   const char* kind;
   std::string name, detail;
 };
@@ -475,40 +486,76 @@ int check(const std::string& dir, const std::string& overlay) {
     for (int i = 1; i <= m.mapLevels; ++i)
       if (!g->getObject(std::to_string(i)))
         rows.push_back({"missing", "map", t, "no level button object '" + std::to_string(i) + "'"});
+    // A button moved in Tiled but not synced: the game still puts it where its properties say.
+    const std::vector<uint8_t> bytes = fu->getDataFromFile(t);
+    const std::vector<bool> own =
+        assets::objectsWithOwnXY(std::string(bytes.begin(), bytes.end()), m.mapObjectGroup);
+    for (const assets::MapDisagreement& d : assets::mapDisagreements(*g, own))
+      rows.push_back({"suspicious", "map", t,
+                      "object '" + d.name + "' is centred at (" + std::to_string(d.centreX) + ", " +
+                          std::to_string(d.centreY) + ") but its \"x\"/\"y\" properties say (" +
+                          (d.propertyX.empty() ? "none" : d.propertyX) + ", " +
+                          (d.propertyY.empty() ? "none" : d.propertyY) +
+                          "): run sweetswap-assets sync-map on the map"});
   }
+  // Levels: the file format (the schema beside the levels), what the game refuses, the cells
+  // falling candy cannot fill and what cannot be won, all from the one level check.
+  const std::string schemaName = "Level/level.schema.json";
+  std::string schema;
+  ++checked;
+  if (!fu->isFileExist(schemaName)) rows.push_back({"missing", "schema", schemaName, "no such file"});
+  else schema = fu->getStringFromFile(schemaName);
   for (int level = 1; level <= m.mapLevels; ++level) {
     std::string file = "Level/" + std::to_string(level) + ".json";
     GameScene::currentLevelNumber = level;
     ++checked;
     if (!fu->isFileExist(file)) {
       rows.push_back({"missing", "level", file, "no such file"});
-    } else if (!LevelReadFromJson::read_Json(file)) {
+      continue;
+    }
+    if (!LevelReadFromJson::read_Json(file)) {
       rows.push_back({"refused", "level", file, LevelReadFromJson::lastError});
-    } else {
-      for (const board::UnfillableCell& c : board::checkLoadedLevel().cells)
-        rows.push_back({"unfillable", "level", file, board::describe(c)});
+      continue;
+    }
+    for (const board::LevelProblem& p :
+         board::checkLevelText(fu->getStringFromFile(file), level, schema)) {
+      const char* status = p.kind == "schema" || p.kind == "refused" ? "refused"
+                           : p.kind == "fill"                        ? "unfillable"
+                                                                     : "unwinnable";
+      rows.push_back({status, "level", file, p.message});
     }
   }
 
-  int missing = 0, refused = 0, unfillable = 0, suspicious = 0;
+  int missing = 0, refused = 0, unfillable = 0, unwinnable = 0, suspicious = 0;
   if (!rows.empty()) std::printf("%-10s  %-10s  %-40s  %s\n", "status", "kind", "name", "detail");
   for (const Row& r : rows) {
     std::printf("%-10s  %-10s  %-40s  %s\n", r.status, r.kind, r.name.c_str(), r.detail.c_str());
     missing += r.status[0] == 'm';
     refused += r.status[0] == 'r';
-    unfillable += r.status[0] == 'u';
+    unfillable += std::strcmp(r.status, "unfillable") == 0;
+    unwinnable += std::strcmp(r.status, "unwinnable") == 0;
     suspicious += r.status[0] == 's';
   }
-  std::printf("%d names checked: %d missing, %d refused, %d unfillable, %d suspicious\n", checked,
-              missing, refused, unfillable, suspicious);
-  return missing + refused + unfillable > 0 ? 1 : 0;
+  std::printf("%d names checked: %d missing, %d refused, %d unfillable, %d unwinnable, "
+              "%d suspicious\n", checked, missing, refused, unfillable, unwinnable, suspicious);
+  return missing + refused + unfillable + unwinnable > 0 ? 1 : 0;
 }
+
+#ifndef SWEETSWAP_VERSION
+#define SWEETSWAP_VERSION "unknown"
+#endif
 
 int usage(const char* why) {
   if (why) std::fprintf(stderr, "sweetswap-assets: %s\n", why);
   std::fprintf(why ? stderr : stdout,
                "usage: sweetswap-assets inspect FILE [--sealed-meant]\n"
-               "       sweetswap-assets check DIR [--overlay DIR]\n");
+               "       sweetswap-assets check DIR [--overlay DIR]\n"
+               "       sweetswap-assets sync-map MAP\n"
+               "       sweetswap-assets --version\n");
+  if (!why)
+    std::printf("exit statuses: 0 done (check: nothing the game needs is missing, refused or "
+                "unfillable); 1 check found something missing, refused or unfillable; 2 a bad "
+                "command line, or a file that cannot be read\n");
   return why ? 2 : 0;
 }
 
@@ -519,10 +566,18 @@ int main(int argc, char** argv) {
   eng::setLogSink(captureSink);
   if (args.empty()) return usage("no command");
   if (args[0] == "--help" || args[0] == "-h") return usage(nullptr);
+  if (args[0] == "--version" && args.size() == 1) {
+    std::printf("sweetswap-assets %s\n", SWEETSWAP_VERSION);
+    return 0;
+  }
   if (args[0] == "inspect") {
     if (args.size() == 3 && args[2] == "--sealed-meant") sealedMeant = true;
     else if (args.size() != 2) return usage("inspect takes one file and, optionally, --sealed-meant");
     return inspect(args[1]);
+  }
+  if (args[0] == "sync-map") {
+    if (args.size() != 2) return usage("sync-map takes one map file");
+    return assets::syncMap(args[1], screens::assetManifest().mapObjectGroup);
   }
   if (args[0] == "check") {
     if (args.size() == 2) return check(args[1], "");

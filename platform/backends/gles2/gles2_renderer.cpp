@@ -280,12 +280,10 @@ void Gles2Renderer::shutdown() {
     GLuint n = up.name;
     if (up.page < 0) glDeleteTextures(1, &n);
   }
-  uploaded_.clear();
   for (Page& page : pages_) {
     GLuint n = page.name;
     if (n) glDeleteTextures(1, &n);
   }
-  pages_.clear();
   if (white_) glDeleteTextures(1, &white_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
@@ -295,6 +293,13 @@ void Gles2Renderer::shutdown() {
   if (alphaTest_.id) glDeleteProgram(alphaTest_.id);
   for (auto& m : mixed_)
     if (m.id) glDeleteProgram(m.id);
+  abandonContext();
+}
+
+void Gles2Renderer::abandonContext() {
+  // No GL call here: the names belong to a context that is gone.
+  uploaded_.clear();
+  pages_.clear();
   white_ = vbo_ = ibo_ = slotVbo_ = 0;
   plain_ = {};
   oneColour_ = {};

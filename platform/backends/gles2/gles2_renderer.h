@@ -36,6 +36,7 @@
 //      clipped vertex sends its whole run of some 170 quads, 1,024 indices, down the slow
 //      path); quads wholly outside the area are dropped before they are queued
 //  [x] draw calls counted per frame (lastFrameDrawCalls)
+//  [x] a lost context (abandonContext, then init on the restored one) rebuilds everything
 //  [ ] no render-to-texture, no custom shaders (the game needs neither)
 //
 // Needs a current GLES2 context for init() and every call after it. Depends on the engine's
@@ -100,6 +101,11 @@ class Gles2Renderer : public Renderer {
   /// Frees every GL object this renderer made (the context must still be current). Called by
   /// the destructor too; a second call does nothing.
   void shutdown();
+  /// The context was lost (a browser's WebGL context reset by the system): forgets every GL
+  /// object without a GL call, so init() on the restored context builds the shaders and buffers
+  /// again and every texture is uploaded again when next drawn (a picture whose pixels were
+  /// dropped after its upload is decoded again from its file).
+  void abandonContext();
 
   /// Where frames go: the drawable is drawableW x drawableH pixels and the visible rectangle is
   /// drawn into `viewport` of it (the Director's frame size should be the viewport's size);

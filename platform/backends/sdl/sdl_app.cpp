@@ -47,6 +47,18 @@ int keyCodeFor(SDL_Keycode key) {
       return kKeyEnter;
     case SDLK_SPACE:
       return kKeySpace;
+    case SDLK_LEFT:
+      return kKeyLeft;
+    case SDLK_RIGHT:
+      return kKeyRight;
+    case SDLK_UP:
+      return kKeyUp;
+    case SDLK_DOWN:
+      return kKeyDown;
+    case SDLK_PAGEUP:
+      return kKeyPageUp;
+    case SDLK_PAGEDOWN:
+      return kKeyPageDown;
     default:
       return kKeyNone;
   }
@@ -135,7 +147,8 @@ bool SdlApp::init(const SdlAppConfig& config) {
     SDL_setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
   }
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                 (config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+                 (config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN) |
+                 (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              config.width, config.height, flags);
   if (!window_) {
@@ -164,6 +177,12 @@ bool SdlApp::init(const SdlAppConfig& config) {
     return false;
   }
   Director::get()->setRenderer(&renderer_);
+  // Full screen from the start, when asked, is the window manager's to give (so the window
+  // never shows small first); SDL reports the screen's size either way.
+  fullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  windowedW_ = config.width;
+  windowedH_ = config.height;
+  swallowedKey_ = 0;
   updateSizes();
   quit_ = false;
   minimized_ = hidden_ = background_ = suspended_ = false;
@@ -192,6 +211,25 @@ void SdlApp::shutdown() {
     videoInit_ = false;
   }
   touchDown_ = false;
+}
+
+void SdlApp::setFullscreen(bool on) {
+  if (!window_ || on == fullscreen_) return;
+  if (on) {
+    windowedW_ = winW_;
+    windowedH_ = winH_;
+  }
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    logError(std::string("window: cannot switch full screen: ") + SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  // Without a window manager (or with some) the window keeps the screen's size: give it back
+  // the size it had.
+  if (!on && windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+  cancelTouch();  // the picture moves under the finger
+  updateSizes();
+  needsRedraw_ = true;
 }
 
 void SdlApp::updateSizes() {
@@ -340,9 +378,32 @@ void SdlApp::handleEvent(const SDL_Event& e) {
       else touchEnded(s, p);
       break;
     }
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      float lines = e.wheel.preciseY;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) lines = -lines;
+      Director::get()->getEventDispatcher()->dispatchScroll(lines);
+      break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      if (e.key.repeat) break;
+      const SDL_Keycode sym = e.key.keysym.sym;
+      // A held arrow or page key goes on scrolling the map or moving the cursor; any other
+      // held key is one press.
+      const bool repeats = sym == SDLK_LEFT || sym == SDLK_RIGHT || sym == SDLK_UP ||
+                           sym == SDLK_DOWN || sym == SDLK_PAGEUP || sym == SDLK_PAGEDOWN;
+      if (e.key.repeat && !(repeats && e.type == SDL_KEYDOWN)) break;
+      const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+      if (e.type == SDL_KEYDOWN &&
+          (sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0))) {
+        swallowedKey_ = sym;
+        toggleFullscreen();
+        break;
+      }
+      if (e.type == SDL_KEYUP && swallowedKey_ != SDLK_UNKNOWN && sym == swallowedKey_) {
+        swallowedKey_ = 0;
+        break;
+      }
       int code = keyCodeFor(e.key.keysym.sym);
       if (code == kKeyNone && e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) code = kKeyBack;
       if (code != kKeyNone)
@@ -436,7 +497,7 @@ bool SdlApp::runOnce() {
   // A game at rest (a settled board, the map standing still) draws and presents nothing.
   if (steps > 0 || needsRedraw_) {
     if (needsRedraw_) {
-      if (steps == 0) ++windowRedraws_;
+      ++windowRedraws_;
       drawFrame(false);
       present();
     } else if (drawFrame(true)) {

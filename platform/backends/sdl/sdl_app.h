@@ -24,7 +24,11 @@
 //      clamped to the viewport's edge;
 //      a second finger is ignored while the first is down; a touch still down when the window
 //      is hidden or loses focus is cancelled; a source pressing again ends its lost touch first
-//  [x] Escape, Backspace, AC_BACK -> key 6 (pressed and released); Enter -> 35, Space -> 59
+//  [x] Escape, Backspace, AC_BACK -> key 6 (pressed and released); Enter -> 35, Space -> 59,
+//      the arrows -> 26-29, Page Up / Page Down -> 22 / 25 (these six repeat while held, as
+//      more presses; other keys do not); the mouse wheel -> dispatchScroll
+//  [x] F11 and Alt+Enter switch full screen (the desktop's own mode, no mode change) and back;
+//      they never reach the game. The windowed size is kept for coming back and remembering
 //  [x] one-iteration API for tests and scripts: stepAndDraw(n) steps exactly n frames, draws
 //  [x] screenshots of the current frame, the whole drawable with the bars (see screenshot.h)
 //  [ ] text input, game controllers, multi-touch gestures (the game uses none)
@@ -53,6 +57,7 @@ struct SdlAppConfig {
   int height = 640;  ///< window height in screen coordinates
   bool vsync = true;
   bool hidden = false;  ///< create the window hidden (never shown; tests that need no pixels)
+  bool fullscreen = false;  ///< start full screen (width x height is the size to come back to)
   Gles2Renderer::Options renderer;
 };
 
@@ -117,6 +122,13 @@ class SdlApp {
   bool saveScreenshot(const std::string& path);
 
   bool quitRequested() const { return quit_; }
+  /// Switches between a window and full screen (what F11 and Alt+Enter do).
+  void setFullscreen(bool on);
+  void toggleFullscreen() { setFullscreen(!fullscreen_); }
+  bool isFullscreen() const { return fullscreen_; }
+  /// The window's size out of full screen (its current size while windowed).
+  int windowedWidth() const { return fullscreen_ ? windowedW_ : winW_; }
+  int windowedHeight() const { return fullscreen_ ? windowedH_ : winH_; }
   /// True while the window is minimized or hidden (stepping and drawing stopped).
   bool isSuspended() const { return suspended_; }
   int drawableWidth() const { return drawW_; }
@@ -132,7 +144,8 @@ class SdlApp {
   uint64_t framesPresented() const { return framesPresented_; }
   /// Loops whose game step changed nothing on screen, so nothing was drawn or presented.
   uint64_t framesUnchanged() const { return framesUnchanged_; }
-  /// How many of those were drawn with no step, only because the window lost its picture.
+  /// How many presents were drawn because the window lost its picture (exposed, resized,
+  /// restored), with or without a step in the same loop.
   uint64_t framesRedrawnForTheWindow() const { return windowRedraws_; }
 
   /// Handles one SDL event (public so tests can feed synthetic ones).
@@ -165,6 +178,9 @@ class SdlApp {
   uint64_t windowRedraws_ = 0;
   bool quit_ = false;
   bool suspended_ = false;
+  bool fullscreen_ = false;
+  int windowedW_ = 0, windowedH_ = 0;
+  int swallowedKey_ = 0;  // the key that switched full screen: its release is not the game's
   bool minimized_ = false, hidden_ = false, background_ = false;
   int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
   Viewport viewport_;

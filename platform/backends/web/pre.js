@@ -8,8 +8,11 @@ Module['preRun'].push(function() {
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('sweetswap-saves');
   FS.syncfs(true, function(err) {
-    if (err) console.warn('sweetswap: the saved progress could not be read: ' + err);
-    Module['sweetswapSaves'] = { sig: null, busy: false, again: false };
+    if (err) {
+      console.warn('sweetswap: the saved progress could not be read: ' + err);
+      if (Module['onSaveRefused']) Module['onSaveRefused']();
+    }
+    Module['sweetswapSaves'] = { sig: null, busy: false, again: false, retryAt: 0 };
     removeRunDependency('sweetswap-saves');
   });
 });
@@ -33,5 +36,7 @@ window['sweetswap'] = {
   // Tests on the virtual clock (?clock=manual): step N frames; the board's "settle" test.
   'step': function(frames) { Module['_sweetswap_step'](frames); },
   'settled': function() { return !!Module['_sweetswap_settled'](); },
-  'ready': false
+  'ready': false,
+  // Set once the player was told that the browser would not keep the progress.
+  'saveRefusedShown': false
 };

@@ -66,13 +66,23 @@ int keyCodeFor(const char* key) {
   if (k == "Escape" || k == "Backspace" || k == "GoBack" || k == "BrowserBack") return kKeyBack;
   if (k == "Enter") return kKeyEnter;
   if (k == " ") return kKeySpace;
+  if (k == "ArrowLeft") return kKeyLeft;
+  if (k == "ArrowRight") return kKeyRight;
+  if (k == "ArrowUp") return kKeyUp;
+  if (k == "ArrowDown") return kKeyDown;
+  if (k == "PageUp") return kKeyPageUp;
+  if (k == "PageDown") return kKeyPageDown;
   return kKeyNone;
 }
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* ud) {
   int code = keyCodeFor(e->key);
-  if (code == kKeyNone) return EM_FALSE;
-  if (!e->repeat) self(ud)->key(code, type == EMSCRIPTEN_EVENT_KEYDOWN);
+  if (code == kKeyNone || self(ud)->paused) return EM_FALSE;
+  // A held arrow or page key repeats (scrolling the map, moving the cursor); others do not.
+  const bool repeats = (code >= kKeyLeft && code <= kKeyDown) || code == kKeyPageUp ||
+                       code == kKeyPageDown;
+  if (!e->repeat || (repeats && type == EMSCRIPTEN_EVENT_KEYDOWN))
+    self(ud)->key(code, type == EMSCRIPTEN_EVENT_KEYDOWN);
   return EM_TRUE;  // Backspace must not navigate, Space must not scroll
 }
 
@@ -92,6 +102,10 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* ud) {
 }
 
 EM_BOOL onFrame(double nowMs, void* ud) { return self(ud)->frame(nowMs) ? EM_TRUE : EM_FALSE; }
+
+// The app the page's own listeners reach (index.html: the wheel over the canvas, the loss and
+// return of the WebGL context), through the exported functions at the end of this file.
+WebApp* gPageApp = nullptr;
 
 }  // namespace
 
@@ -164,12 +178,37 @@ void WebApp::start() {
   emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
+  gPageApp = this;
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onBlur);
   EmscriptenVisibilityChangeEvent v;
   if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) setHidden(v.hidden);
   emscripten_request_animation_frame_loop(onFrame, this);
+}
+
+void WebApp::contextLost() {
+  if (contextLost_) return;
+  contextLost_ = true;
+  // Every GL object went with the context: forget them (no GL call can reach them now).
+  renderer_.abandonContext();
+  logError("web: the browser took the WebGL context away; the game waits for it back");
+}
+
+void WebApp::contextRestored() {
+  if (!contextLost_) return;
+  emscripten_webgl_make_context_current(context_);
+  if (!renderer_.init()) {
+    logError("web: the restored WebGL context cannot run our shaders");
+    if (onGraphicsFailed) onGraphicsFailed();
+    return;
+  }
+  contextLost_ = false;
+  renderer_.setViewport(drawW_, drawH_, Viewport{0, 0, drawW_, drawH_});
+  Director::get()->setRenderer(&renderer_);
+  Director::get()->invalidateFrame();  // the canvas is blank: the next frame draws whatever it holds
+  ++contextsRestored_;
+  log("web: the WebGL context is back; shaders, buffers and pictures are made again");
 }
 
 void WebApp::updateSizes() {
@@ -205,7 +244,7 @@ Vec2 WebApp::toDesign(double clientX, double clientY, bool* inside) {
 void WebApp::touchBegan(int source, double x, double y) {
   // The same source pressing again means its release was lost: end the old touch first.
   if (touchDown_ && touchSource_ == source) touchEnded(source, x, y);
-  if (touchDown_ || hidden_) return;  // one touch at a time
+  if (touchDown_ || hidden_ || paused) return;  // one touch at a time
   bool inside = false;
   Vec2 p = toDesign(x, y, &inside);
   if (!inside) return;
@@ -234,6 +273,10 @@ void WebApp::cancelTouch() {
   Director::get()->getEventDispatcher()->dispatchTouchCancelled(0, lastTouch_);
 }
 
+void WebApp::wheel(float lines) {
+  if (!hidden_) Director::get()->getEventDispatcher()->dispatchScroll(lines);
+}
+
 void WebApp::key(int code, bool down) {
   if (!hidden_) Director::get()->getEventDispatcher()->dispatchKey(code, down);
 }
@@ -260,9 +303,9 @@ bool WebApp::frame(double nowMs) {
     if (onEnd) onEnd();
     return false;
   }
-  if (hidden_ || d->isAnimationStopped() || manualClock) {
+  if (hidden_ || paused || d->isAnimationStopped() || manualClock) {
     lastMs_ = -1.0;
-    if (manualClock && !hidden_) {
+    if (manualClock && !hidden_ && !contextLost_) {
       emscripten_webgl_make_context_current(context_);
       d->drawFrame();
     }
@@ -279,9 +322,12 @@ bool WebApp::frame(double nowMs) {
   }
   if (accumulator_ >= kStepMs) accumulator_ = std::fmod(accumulator_, kStepMs);
   // Only a frame that differs from the last one is drawn: a canvas that is not drawn on keeps
-  // showing its picture, and the browser composites nothing new.
-  emscripten_webgl_make_context_current(context_);
-  d->drawFrame(true);
+  // showing its picture, and the browser composites nothing new. While the browser has taken
+  // the context away the game goes on and drawing waits.
+  if (!contextLost_) {
+    emscripten_webgl_make_context_current(context_);
+    d->drawFrame(true);
+  }
   if (afterFrame && steps > 0) afterFrame();
   return true;
 }
@@ -293,3 +339,16 @@ void WebApp::stepFrames(int frames) {
 }
 
 }  // namespace eng::web
+
+// Called by the page (index.html); nothing happens before the game has started.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void sweetswap_wheel(double notches) {
+  if (eng::web::gPageApp) eng::web::gPageApp->wheel(float(notches));
+}
+EMSCRIPTEN_KEEPALIVE void sweetswap_context_lost() {
+  if (eng::web::gPageApp) eng::web::gPageApp->contextLost();
+}
+EMSCRIPTEN_KEEPALIVE void sweetswap_context_restored() {
+  if (eng::web::gPageApp) eng::web::gPageApp->contextRestored();
+}
+}

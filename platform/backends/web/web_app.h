@@ -20,9 +20,15 @@
 //  [x] mouse left button and touch -> the engine's one touch, in design coordinates; a press
 //      beside the canvas is ignored, a drag that strays off it is held at its edge; a second
 //      finger is ignored while the first is down; a window that loses focus cancels the touch
-//  [x] Escape and Backspace -> key 6 (the back key); Enter -> 35, Space -> 59; the browser's own
-//      back button is the back key too (see web_main.cpp)
-//  [ ] a lost WebGL context is not rebuilt (the page says so and asks for a reload)
+//  [x] Escape and Backspace -> key 6 (the back key); Enter -> 35, Space -> 59, the arrows ->
+//      26-29, Page Up / Page Down -> 22 / 25; the wheel over the canvas (the page listens, see
+//      index.html) -> dispatchScroll; the browser's own back button is the back key too (see
+//      web_main.cpp)
+//  [x] a lost WebGL context is rebuilt when the browser gives it back: the game steps on and
+//      draws nothing meanwhile; then the shaders and buffers are made again and every picture
+//      is uploaded again as it is next drawn (decoded again from the pack when its pixels were
+//      let go); no reload. Only if the restored context cannot run our shaders does the page
+//      ask for a reload
 //
 // Use: WebApp app; if (!app.init()) {...}; app.start();  (start() returns at once: the browser
 // calls the loop from then on).
@@ -66,12 +72,17 @@ class WebApp {
   /// The virtual clock of tests: while set, the loop only draws and the game advances only by
   /// stepFrames() (the desktop replay's frame-by-frame clock, so both reach the same moment).
   bool manualClock = false;
+  /// The page has put the game aside (the level editor shows instead): no stepping, no drawing,
+  /// no touches, and keys are left to the page.
+  bool paused = false;
   /// Steps exactly `frames` fixed steps now (then the next browser frame draws them).
   void stepFrames(int frames);
   /// Called once when the Director ends the game (the loop has stopped).
   std::function<void()> onEnd;
   /// Called after every frame that stepped the game (the page polls its saves there).
   std::function<void()> afterFrame;
+  /// Called when a restored WebGL context cannot run the shaders (the page asks for a reload).
+  std::function<void()> onGraphicsFailed;
 
   // Event entry points (public for the C callbacks of the HTML5 API).
   void updateSizes();
@@ -81,12 +92,20 @@ class WebApp {
   void cancelTouch();
   void setHidden(bool hidden);
   void key(int code, bool down);
+  /// The wheel turned `lines` notches (positive: up, away from the player).
+  void wheel(float lines);
+  void contextLost();
+  void contextRestored();
+  /// How many times a lost context was rebuilt (the page's tests read it).
+  int contextsRestored() const { return contextsRestored_; }
 
  private:
   Vec2 toDesign(double clientX, double clientY, bool* inside);
 
   Gles2Renderer renderer_;
   int context_ = 0;
+  bool contextLost_ = false;
+  int contextsRestored_ = 0;
   bool hidden_ = false;
   bool ended_ = false;
   double cssW_ = 0, cssH_ = 0;
