@@ -7,6 +7,7 @@
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/sprite.h"
+#include "goals/GamePlayPanels.h"
 #include "goals/show_speed.h"
 #include "goals/touch_blocker.h"
 #include "goals/ui_text.h"
@@ -134,6 +135,12 @@ void PausePanel::refreshPauseButton() {
   pauseButton->setVisible(show);
   pauseButton->setEnabled(show);
   GameScene* scene = game_ ? game_->gameScene : nullptr;
+  // While the goal introduction's shade lies over the screen the button darkens with it, so it
+  // does not shine alone above the veil.
+  const bool shaded = scene && scene->panels && scene->panels->panelLayer &&
+                      scene->panels->panelLayer->getChildByName("backScreen");
+  if (eng::Sprite* face = pauseButton->getRendererNormal())
+    face->setColor(shaded ? eng::Color3B{110, 110, 110} : eng::Color3B{255, 255, 255});
   eng::Node* running = getParent();
   if (skipHint)
     skipHint->setVisible(scene && !paused_ && goals::showSkippable(*scene) && running &&
