@@ -68,14 +68,19 @@ constexpr int kTileLayeredCover = -3;
 /// Stone value of a collectable marker ("b" in the level file); 1..29 are stone strengths.
 constexpr int kMarkerStoneValue = 30;
 
-/// Covers (ice, chain, layered) sit on top of a candy and take the hit instead of it.
-constexpr bool isCover(int code) { return code < 0; }
-/// Floor layers: 2 and up, except the collectable start codes 6..8.
-constexpr bool isFloorLayer(int code) { return code >= 2 && !isCollectable(code); }
+// The blocker kinds and their codes are in board/blocker_kinds.h; these ask that table.
+/// Covers (ice, chain, thick covers) sit on top of a candy and take the hit instead of it.
+bool isCover(int code);
+/// Floor layers (2 and up, except the collectable start codes 6..8) lie under their candy.
+bool isFloorLayer(int code);
+/// A cell with this code refuses a swap / holds still in a fall.
+bool stopsSwaps(int code);
+bool stopsFalls(int code);
 /// A cell of the board (anything but a hole).
 constexpr bool isActiveTile(int code) { return code != kTileHole; }
-/// A cell of the board with no cover on it (plain, floor layer or collectable start).
-constexpr bool isOpenTile(int code) { return code >= kTilePlain; }
+/// A cell of the board that no blocker holds: its candy can be swapped and falls (plain, a
+/// floor layer, a collectable start).
+bool isOpenTile(int code);
 
 // ----- Action tags ----------------------------------------------------------------------------
 /// The two swings of a shown hint (they keep the board busy until a touch ends them).

@@ -10,6 +10,7 @@
 #include "board/LevelReadFromJson.h"
 #include "board/Tiles.h"
 #include "board/Utility.h"
+#include "engine/check.h"
 #include "engine/random.h"
 
 namespace {
@@ -88,23 +89,8 @@ void BoardState::beginAttempt() {
 
 void BoardState::resetForLevel() {
   BoardState fresh;
-  // What a level file carries over (see the header) and the attempt bookkeeping.
-  for (int r = 0; r < board::kRows; ++r)
-    for (int c = 0; c < board::kColumns; ++c) {
-      fresh.tile_Array[r][c] = tile_Array[r][c];
-      fresh.liveTiles_[r][c] = std::move(liveTiles_[r][c]);
-      fresh.level_Array[r][c] = level_Array[r][c];
-    }
-  for (int r = 0; r < board::kPlayRows; ++r)
-    for (int c = 0; c < board::kPlayColumns; ++c) fresh.stones[r][c] = stones[r][c];
-  for (int k = 0; k < goal::kKindCount; ++k) fresh.target_Values[k] = target_Values[k];
-  fresh.target = target;
-  fresh.drawing_Gap = drawing_Gap;
-  fresh.moves = moves;
-  fresh.lastError = std::move(lastError);
-  fresh.attemptSeed = attemptSeed;
-  fresh.attemptNumber = attemptNumber;
-  fresh.retiredTiles_ = std::move(retiredTiles_);
+  // What a level file carries over and the attempt bookkeeping (see the header), whole.
+  static_cast<BoardCarriedOver&>(fresh) = std::move(static_cast<BoardCarriedOver&>(*this));
   // This attempt's candies are retired; the ones retired before are freed here.
   fresh.retiredCandies_ = std::move(liveCandies_);
   *this = std::move(fresh);
@@ -113,7 +99,9 @@ void BoardState::resetForLevel() {
 void BoardState::adoptCandy(eng::RefPtr<Candy> candy) {
   if (!candy) return;
   const int r = candy->row, c = candy->column;
-  if (board::inBoard(r, c)) candy_List[r][c] = candy.get();
+  // The screen makes one record per cell of the board, never one outside it.
+  SWEETSWAP_FAIL_IF(!board::inBoard(r, c), "a candy record outside the board");
+  candy_List[r][c] = candy.get();
   liveCandies_.push_back(std::move(candy));
 }
 
@@ -125,7 +113,7 @@ void BoardState::retireTiles() {
 }
 
 void BoardState::adoptTile(int row, int column, eng::RefPtr<Tiles> tile) {
-  if (!board::inBoard(row, column)) return;
+  SWEETSWAP_FAIL_IF(!board::inBoard(row, column), "a tile record outside the board");
   tile_Array[row][column] = tile.get();
   liveTiles_[row][column] = std::move(tile);
 }

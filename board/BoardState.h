@@ -35,7 +35,7 @@
 //
 // Adding a per-level field: declare it in the right block below with its start value as the
 // default member initializer. resetForLevel() assigns a fresh BoardState's values, so that is
-// the one place; if the field needs a static name, add a static reference member to its class
+// the one place (a field a new attempt keeps goes into BoardCarriedOver instead); if the field needs a static name, add a static reference member to its class
 // and bind it in board/BoardState.cpp next to the others.
 #pragma once
 
@@ -54,7 +54,37 @@
 class Candy;
 class Tiles;
 
-struct BoardState {
+// What a new attempt keeps from the one before, in one block: resetForLevel() starts from a
+// fresh BoardState and moves this part of the old one over whole, so a field added here is
+// carried over and a field added to BoardState is reset, with nothing else to write.
+struct BoardCarriedOver {
+  // ===== Level file (LevelReadFromJson); carried over between levels, see the top ============
+  // A file that leaves out a key keeps what the previous level left here, so resetForLevel()
+  // keeps this block; the reader overwrites what the file gives.
+  /// Background records (owned below; a file without "a" keeps the previous level's).
+  Tiles* tile_Array[board::kRows][board::kColumns] = {};
+  /// Stones and collectable markers of rows 0-7 ("b"; rows the file leaves out are kept).
+  int stones[board::kPlayRows][board::kPlayColumns] = {};
+  int target = 0;
+  int drawing_Gap = 0;
+  int moves = 0;
+  int target_Values[goal::kKindCount] = {};
+  int level_Array[board::kRows][board::kColumns] = {};
+  std::string lastError;
+
+  // ===== Attempt bookkeeping ================================================================
+  /// The seed the shared generator was re-seeded with when this attempt started.
+  uint32_t attemptSeed = 0;
+  /// Attempts started in this process (1 for the first).
+  int attemptNumber = 0;
+
+ protected:
+  // The background records tile_Array points at, and the previous level's (see the top).
+  eng::RefPtr<Tiles> liveTiles_[board::kRows][board::kColumns];
+  std::vector<eng::RefPtr<Tiles>> retiredTiles_;
+};
+
+struct BoardState : BoardCarriedOver {
   using MatchGroup = std::vector<Candy*>;
 
   // ===== Board arrays (GameScene) ===========================================================
@@ -98,11 +128,6 @@ struct BoardState {
   bool leftGameScreen = false;
 
   // ===== The attempt ========================================================================
-  /// The seed the shared generator was re-seeded with when this attempt started.
-  uint32_t attemptSeed = 0;
-  /// Attempts started in this process (1 for the first).
-  int attemptNumber = 0;
-
   /// The one process-wide board.
   static BoardState& current();
 
@@ -132,24 +157,9 @@ struct BoardState {
   size_t ownedCandyCount() const;
   size_t ownedTileCount() const;
 
-  // ===== Level file (LevelReadFromJson); carried over between levels, see above ============
-  // A file that leaves out a key keeps what the previous level left here, so resetForLevel()
-  // keeps this block; the reader overwrites what the file gives.
-  /// Background records (owned below; a file without "a" keeps the previous level's).
-  Tiles* tile_Array[board::kRows][board::kColumns] = {};
-  /// Stones and collectable markers of rows 0-7 ("b"; rows the file leaves out are kept).
-  int stones[board::kPlayRows][board::kPlayColumns] = {};
-  int target = 0;
-  int drawing_Gap = 0;
-  int moves = 0;
-  int target_Values[goal::kKindCount] = {};
-  int level_Array[board::kRows][board::kColumns] = {};
-  std::string lastError;
 
  private:
   // Records of this attempt and of the one before it (see the top of this file).
   std::vector<eng::RefPtr<Candy>> liveCandies_;
   std::vector<eng::RefPtr<Candy>> retiredCandies_;
-  eng::RefPtr<Tiles> liveTiles_[board::kRows][board::kColumns];
-  std::vector<eng::RefPtr<Tiles>> retiredTiles_;
 };

@@ -6,6 +6,7 @@
 #include "board/Utility.h"
 #include "effects/MySprite.h"
 #include "engine/actions.h"
+#include "engine/check.h"
 #include "engine/director.h"
 
 namespace {
@@ -42,7 +43,8 @@ void cellOf(Candy* candy, int& row, int& column) {
 CommonActions::~CommonActions() = default;
 
 void CommonActions::animateSprite(Candy* first, Candy* second, bool inputBackOn) {
-  if (!first || !second) return;
+  // A swap is only tried between two cells that hold a drawn candy.
+  SWEETSWAP_FAIL_IF(!first || !second, "a swap animation without its two candies");
   int r1, c1, r2, c2;
   cellOf(first, r1, c1);
   cellOf(second, r2, c2);
@@ -73,7 +75,7 @@ void CommonActions::animateSprite(Candy* first, Candy* second, bool inputBackOn)
 }
 
 void CommonActions::reverseAnimate(Candy* first, Candy* second) {
-  if (!first || !second) return;
+  SWEETSWAP_FAIL_IF(!first || !second, "a swap back without its two candies");
   int r1, c1, r2, c2;
   cellOf(first, r1, c1);
   cellOf(second, r2, c2);

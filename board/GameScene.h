@@ -8,6 +8,15 @@
 // engine's main thread.
 //
 // Each block below belongs to one subsystem; keep additions inside the block they belong to.
+// The blocks, in order (search for "// =====" ; their bodies' files in brackets):
+//   Board model and level start  (board/board_model.cpp, screens/game_screen.cpp)
+//   Goals, HUD, progress         (goals/targets.cpp, goals/hud.cpp, goals/collectables.cpp)
+//   Swap, clearing, gravity, tick (board/swap.cpp, clearing.cpp, gravity.cpp, tick.cpp, moves.cpp)
+//   Special candies and blockers (board/specials.cpp, special_effects.cpp, blockers.cpp)
+//   Hints and shuffle            (board/hints.cpp)
+//   End of level                 (goals/end_of_level.cpp)
+//   Result panels                (goals/result_panels.cpp)
+// docs/ARCHITECTURE.md has the layers, the state's owners and the path of a swipe.
 #pragma once
 
 #ifdef SWEETSWAP_EFFECTS_CODE
@@ -24,7 +33,6 @@
 #include "engine/actions.h"
 #include "board/BoardCodes.h"
 #include "board/HintCandy.h"
-#include "goals/SpecialTargetSprite.h"
 
 class Candy;
 class Tiles;

@@ -45,6 +45,10 @@ class LevelReadFromJson : public eng::Ref {
   static int (&target_Values)[22];
   static int (&level_Array)[16][8];
 
+  /// The file of level `number` in the search paths: "Level/<number>.json". Every part of the
+  /// program names a level's file through this.
+  static std::string fileName(int number);
+
   /// Reads the named level file (resolved through the search paths); uses
   /// GameScene::currentLevelNumber for the starting colours. True when the level can be played
   /// (and was loaded); false when it was refused (nothing changed; see lastError).

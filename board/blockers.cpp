@@ -13,8 +13,10 @@
 #include "board/GameScene.h"
 #include "board/Tiles.h"
 #include "board/Utility.h"
+#include "board/blocker_kinds.h"
 #include "board/special_fx.h"
 #include "engine/actions.h"
+#include "engine/check.h"
 #include "engine/sprite.h"
 #include "goals/GoalKinds.h"
 
@@ -83,14 +85,15 @@ void GameScene::ice() {
         if (candy && candy->sprite) candy->sprite->setOpacity(255);
         continue;
       }
-      std::string name;
-      if (k < 0) {
-        name = "ice" + std::to_string(k) + ".png";  // keeps the minus sign: "ice-1.png"
-        candyZorder = 100;
+      const board::BlockerKind* kind = board::blockerKindOf(k);
+      if (!kind) continue;
+      // The code keeps its minus sign: "ice-1.png".
+      const std::string name = kind->picturePrefix + std::to_string(k) + ".png";
+      if (kind->covers) {
+        candyZorder = board::kZCover;
         if (candy && candy->sprite) candy->sprite->setOpacity(255);
       } else {
-        name = "ice_" + std::to_string(k) + ".png";
-        candyZorder = 0;
+        candyZorder = board::kZTile;
       }
       if (tile->overlaySprite) {
         tile->overlaySprite->setSpriteFrame(name);  // keeps the z-order it was made with
@@ -133,33 +136,32 @@ void GameScene::applyBlockerHit(Candy* candy) {
     return;
   }
   Tiles* tile = tile_Array[r][c];
-  const int k = tile ? tile->code : 1;
+  // Every cell of the playing area has its tile record from the level's read on.
+  SWEETSWAP_FAIL_IF(!tile, "a cell of the playing area without its tile record");
+  const int k = tile->code;
   int& s = stones[r][c];
+  const board::BlockerKind* kind = board::blockerKindOf(k);
 
-  if (k == -1) {
-    // Ice: the cover breaks, the candy stays, freed.
-    tile->code = 1;
-    setTargetCandylabel(goal::kIce, r, c);
-    if (gamePlayLayer) {
+  if (kind && (kind->takesHitBeforeStone || s < 1)) {
+    // A blocker loses a layer (see board/blocker_kinds.h); the last one counts for its goal.
+    tile->code = kind->codeAfterHit(k);
+    if (tile->code == board::kTilePlain && kind->goal) setTargetCandylabel(kind->goal, r, c);
+    if (kind->hitAnimation && gamePlayLayer) {
       using namespace eng::act;
       eng::RefPtr<eng::Sprite> crack = eng::Sprite::createWithSpriteFrameName("defaultsprite.png");
       crack->setPosition(Utility::get_X_and_Y(r, c));
       gamePlayLayer->addChild(crack, board::kZUnderCandy);
       eng::ActionPtr play;
-      if (eng::Animation* a = eng::AnimationCache::get()->getAnimation("icebreak"))
+      if (eng::Animation* a = eng::AnimationCache::get()->getAnimation(kind->hitAnimation))
         play = animate(a);
       else
         play = delay(0.0f);  // no animation in the pack: the crack goes at once
       crack->runAction(sequence({play, removeSelf()}));
     }
-    specialfx::playSound("sound/icebreak.ogg");
+    if (kind->sound) specialfx::playSound(kind->sound);
     ice();
-    ice_remove(r, c);
-  } else if (k == -2) {
-    // Chain: breaks on one hit, no goal.
-    tile->code = 1;
-    specialfx::playSound("sound/chainbreak.ogg");
-    ice();
+    // A cover keeps its candy; under a floor layer the candy is cleared as usual.
+    if (!kind->covers) _resetCandyProprty(candy);
     ice_remove(r, c);
   } else if (s >= 1) {
     // A stone hit directly (only blasts reach one).
@@ -169,19 +171,7 @@ void GameScene::applyBlockerHit(Candy* candy) {
       breakStone(candy);
     }
     ice_remove(r, c);
-  } else if (k <= -3) {
-    // One layer of a thick cover; -3 -> -2 shows the chain, which breaks on the next hit.
-    tile->code += 1;
-    ice();
-    ice_remove(r, c);
-  } else if (k >= 2) {
-    // Floor layer: loses one layer and the candy is cleared as usual.
-    tile->code -= 1;
-    if (tile->code == board::kTilePlain) setTargetCandylabel(goal::kFloor, r, c);
-    ice();
-    _resetCandyProprty(candy);
-    ice_remove(r, c);
-  } else if (k == 1) {
+  } else if (k == board::kTilePlain) {
     _resetCandyProprty(candy);
     ice();
     ice_remove(r, c);

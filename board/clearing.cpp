@@ -13,12 +13,12 @@
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Utility.h"
+#include "board/sound_hook.h"
 #include "effects/MySprite.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
-#include "progress/LevelPage.h"
 
 
 namespace {
@@ -117,14 +117,14 @@ void GameScene::_resetCandyProprty(Candy* candy) {
   const int row = candy->row, column = candy->column;
 
   if (candy->marker) {
-    setTargetCandylabel(13, row, column);
+    setTargetCandylabel(goal::kMarkedCandy, row, column);
     candy->marker = nullptr;  // the picture goes with the candy's sprite
   }
   switch (candy->specialType) {
-    case 1: setTargetCandylabel(9, row, column); break;
-    case 2: setTargetCandylabel(10, row, column); break;
-    case 3: setTargetCandylabel(11, row, column); break;
-    case 4: setTargetCandylabel(12, row, column); break;
+    case 1: setTargetCandylabel(goal::kRowSpecial, row, column); break;
+    case 2: setTargetCandylabel(goal::kColumnSpecial, row, column); break;
+    case 3: setTargetCandylabel(goal::kAreaBomb, row, column); break;
+    case 4: setTargetCandylabel(goal::kColourBomb, row, column); break;
     default: break;
   }
 
@@ -169,7 +169,7 @@ void GameScene::blast(int row, int column, int kind) {
                                      easeOut(moveBy(0.75f, {0.0f, rise}), 2.0f)}),
                               delay(0.05f), removeSelf()}));
 
-  LevelPage::playSoundEffect("sound/match2.wav");
+  board::playSound("sound/match2.wav");
 
   // An area bomb going off: three growing, turning flashes and a short shake of the board.
   Candy* candy = candy_List[row][column];

@@ -105,7 +105,8 @@ bool slideAllowed(const FallGrid& g, int row, int column, int besideColumn) {
   if (besideColumn < 0 || besideColumn > 7) return false;
   const int n = g.kind[row][besideColumn];
   // Nothing can fall through N into the target cell.
-  if (n == kStone || n == kHole || !isOpenTile(g.tile[row][besideColumn])) return true;
+  const int code = g.tile[row][besideColumn];
+  if (n == kStone || n == kHole || !isActiveTile(code) || stopsFalls(code)) return true;
   if (n != -1) return false;
   // N is empty: slide only when a stone above in the candy's own column stops the supply.
   if (row + 1 > 7) return false;
@@ -121,7 +122,8 @@ bool settleFalls(FallGrid& g, FallListener* listener) {
     int count = 0;
     for (int r = 1; r < 16; ++r)
       for (int c = 0; c < 8; ++c)
-        if (g.kind[r][c] >= 1 && isOpenTile(g.tile[r][c])) candidates[count++] = r * 8 + c;
+        if (g.kind[r][c] >= 1 && isActiveTile(g.tile[r][c]) && !stopsFalls(g.tile[r][c]))
+          candidates[count++] = r * 8 + c;
     if (count == 0) break;
     bool movedAny = false;
     for (int i = 0; i < count; ++i) {

@@ -29,7 +29,7 @@ namespace {
 constexpr int kRows = 16;
 constexpr int kColumns = 8;
 constexpr int kStoneRows = 8;
-constexpr int kGoalKinds = 22;
+constexpr int kGoalKinds = goal::kKindCount;
 constexpr int kMaxStoneValue = 30;
 // No real level comes near these; a file past them is a mistake or an attack, refused whole.
 constexpr size_t kMaxLevelFileBytes = size_t(4) << 20;
@@ -91,7 +91,7 @@ bool readBoard(const Value& doc, int level, ParsedLevel& out, std::string& error
       const int v = row[c].GetInt();
       // Levels 1 to 4 take their starting colours from the file: only holes and the five
       // colours can be drawn.
-      if (level <= 4 && r < 8 && (v < 0 || v > 5)) {
+      if (level >= 1 && level <= 4 && r < 8 && (v < 0 || v > 5)) {
         error = "\"a\" row " + at(r) + " column " + at(c) + " is " + at(v) +
                 "; on levels 1 to 4 the board cells must be 0 to 5";
         return false;
@@ -119,7 +119,8 @@ bool readGoals(const Value& doc, ParsedLevel& out, std::string& error) {
     return false;
   }
   if (g.Size() > static_cast<unsigned>(kGoalKinds)) {
-    error = "\"target_2\" has " + at(g.Size()) + " values; there are 22 goal kinds";
+    error = "\"target_2\" has " + at(g.Size()) + " values; there are " + at(kGoalKinds) +
+            " goal kinds";
     return false;
   }
   for (unsigned i = 0; i < g.Size(); ++i) {
@@ -212,6 +213,10 @@ bool board::parseLevelText(const std::string& text, int level, LevelFile& parsed
          readInt(doc, "move", parsed.move, fault, 0, kMaxMoves) &&
          readBoard(doc, level, parsed, fault) && readGoals(doc, parsed, fault) &&
          readStones(doc, parsed, fault);
+}
+
+std::string LevelReadFromJson::fileName(int number) {
+  return "Level/" + std::to_string(number) + ".json";
 }
 
 bool LevelReadFromJson::read_Json(const std::string& fileName) {

@@ -14,8 +14,8 @@
 #include "board/LevelReadFromJson.h"
 #include "board/Tiles.h"
 #include "board/special_fx.h"
+#include "board/sound_hook.h"
 #include "effects/MySprite.h"
-#include "progress/LevelPage.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/label.h"
@@ -68,7 +68,7 @@ void creationSparkle(eng::Sprite* sprite) {
 }
 
 void playSound(const std::string& file) {
-  LevelPage::playSoundEffect(file);
+  board::playSound(file);
 }
 
 void pulse(eng::Node* node) {

@@ -9,12 +9,12 @@
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Utility.h"
+#include "board/sound_hook.h"
 #include "effects/MySprite.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/events.h"
-#include "progress/LevelPage.h"
 
 
 namespace {
@@ -46,7 +46,7 @@ GameScene::SwapPath GameScene::swapPathFor(int r, int c, int rowStep, int column
   const int r2 = r + rowStep, c2 = c + columnStep;
   if (!Utility::check_valid_RowColumn_Swap(r2, c2)) return SwapPath::Blocked;
   if (stones[r][c] >= 1 || stones[r2][c2] >= 1) return SwapPath::Blocked;
-  if (board::isCover(tileAtColumn(r, c)) || board::isCover(tileAtColumn(r2, c2)))
+  if (board::stopsSwaps(tileAtColumn(r, c)) || board::stopsSwaps(tileAtColumn(r2, c2)))
     return SwapPath::Blocked;
 
   // Which kind of move.
@@ -125,7 +125,7 @@ void GameScene::swap(int rowStep, int columnStep) {
         movesNbomb();
         CommonActions::animateSprite(a, b);
       } else {
-        LevelPage::playSoundEffect("sound/no_match.ogg");
+        board::playSound("sound/no_match.ogg");
         CommonActions::reverseAnimate(a, b);
       }
       return;
@@ -189,9 +189,10 @@ void GameScene::colorBombSwapAction() {
   const int t = to->specialType, f = from->specialType;
   auto pairOf = [&](int x, int y) { return (t == x && f == y) || (t == y && f == x); };
 
-  if (t == 4 && f == 4) setTargetCandylabel(22, swapToRow, swapToCol);
-  else if (pairOf(4, 3)) setTargetCandylabel(21, swapToRow, swapToCol);
-  else if (pairOf(4, 1) || pairOf(4, 2)) setTargetCandylabel(19, swapToRow, swapToCol);
+  if (t == 4 && f == 4) setTargetCandylabel(goal::kSwapBombBomb, swapToRow, swapToCol);
+  else if (pairOf(4, 3)) setTargetCandylabel(goal::kSwapAreaBomb, swapToRow, swapToCol);
+  else if (pairOf(4, 1) || pairOf(4, 2))
+    setTargetCandylabel(goal::kSwapBombLine, swapToRow, swapToCol);
 
   if (to->kind == board::kColourBombKind) {
     matchColour = from->kind;
@@ -203,7 +204,7 @@ void GameScene::colorBombSwapAction() {
 }
 
 void GameScene::lineSpecialPairAction() {
-  setTargetCandylabel(17, swapToRow, swapToCol);
+  setTargetCandylabel(goal::kSwapLineLine, swapToRow, swapToCol);
   _handleSpecialCandy(1, swapToRow, swapToCol);
   _handleSpecialCandy(2, swapFromRow, swapFromCol);
   Utility::fill_Matrix = true;
@@ -213,7 +214,7 @@ void GameScene::areaBombPairAction() {
   const int t = candy_List[swapToRow][swapToCol]->specialType;
   const int f = candy_List[swapFromRow][swapFromCol]->specialType;
   if (t == 3 && f == 3) {
-    setTargetCandylabel(20, swapToRow, swapToCol);
+    setTargetCandylabel(goal::kSwapAreaArea, swapToRow, swapToCol);
     _TLEliminatorAnimation(swapToRow, swapToCol, 3, 2);
     _TLEliminatorAnimation(swapFromRow, swapFromCol, 3, 2);
     Utility::fill_Matrix = true;
@@ -221,7 +222,7 @@ void GameScene::areaBombPairAction() {
   }
   if (t == 3 || f == 3) {
     const int other = t == 3 ? f : t;
-    if (other == 1 || other == 2) setTargetCandylabel(18, swapToRow, swapToCol);
+    if (other == 1 || other == 2) setTargetCandylabel(goal::kSwapAreaLine, swapToRow, swapToCol);
   }
   _TLLineGatherAction(swapToRow, swapToCol);
 }

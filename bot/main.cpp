@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/data_root.h"
+#include "board/LevelReadFromJson.h"
 #include "bot/play.h"
 #include "bot/report.h"
 #include "bot/shard.h"
@@ -480,7 +481,7 @@ int main(int argc, char** argv) {
     std::string content;
     for (int l : levels)
       content += bot::fileDigest(eng::FileUtils::get()->fullPathForFilename(
-                     "Level/" + std::to_string(l) + ".json")) + ",";
+                     LevelReadFromJson::fileName(l))) + ",";
     content += bot::fileDigest(curveFile);
     set.content = bot::textDigest(content);
     std::ofstream out(reportFile, std::ios::binary);

@@ -170,7 +170,7 @@ std::string openOwnSettings() {
 }
 
 bool levelPlayable(int number, std::string& error) {
-  const std::string name = "Level/" + std::to_string(number) + ".json";
+  const std::string name = LevelReadFromJson::fileName(number);
   if (!eng::FileUtils::get()->isFileExist(name)) {
     error = "no level file " + name;
     return false;

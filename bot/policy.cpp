@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "board/BoardCodes.h"
+#include "board/blocker_kinds.h"
 #include "board/Candy.h"
 #include "engine/random.h"
 #include "board/GameScene.h"
@@ -13,14 +15,16 @@ namespace bot {
 
 namespace {
 
-bool isColour(int k) { return k >= 1 && k <= 5; }
-bool isObject(int k) { return k >= 6 && k <= 8; }
-bool inPlay(int r, int c) { return r >= 0 && r < 8 && c >= 0 && c < 8; }
+// The model asks the game's own predicates and codes (board/BoardCodes.h), so a rule changed
+// there is changed here too.
+using board::isColour;
+using board::isCollectable;
+using board::inPlayArea;
 
 // The board under the model: the snapshot's arrays plus what the model has counted so far.
 struct Model {
   Snapshot s;
-  int progress[23] = {};  // goal events by kind
+  int progress[goal::kKindCount + 1] = {};  // goal events by kind
   double objectRows = 0;  // rows the needed objects came down
   int specialsMade = 0, specialsFired = 0, cleared = 0;
   int madeOfType[5] = {};  // specials made, by special type
@@ -31,24 +35,25 @@ struct Model {
   void wearNeighbours(int r, int c) {
     const int n[4][2] = {{r, c + 1}, {r, c - 1}, {r + 1, c}, {r - 1, c}};
     for (auto& p : n)
-      if (inPlay(p[0], p[1]) && s.stone[p[0]][p[1]] > 0 && --s.stone[p[0]][p[1]] == 0) {
-        ++progress[14];
-        s.kind[p[0]][p[1]] = -1;
+      if (inPlayArea(p[0], p[1]) && s.stone[p[0]][p[1]] > 0 && --s.stone[p[0]][p[1]] == 0) {
+        ++progress[goal::kStone];
+        s.kind[p[0]][p[1]] = board::kEmpty;
         s.sprite[p[0]][p[1]] = false;
       }
   }
 
   void clearCandy(int r, int c) {
     const int k = s.kind[r][c];
-    if (isObject(k)) return;  // objects leave only through the bottom row
+    if (isCollectable(k)) return;  // objects leave only through the bottom row
     if (isColour(k)) ++progress[k];
     const int t = s.special[r][c];
-    if (t >= 1 && t <= 4) ++progress[8 + t], ++usedOfType[t];
-    if (k == 12) ++progress[12];
-    if (s.marker[r][c]) ++progress[13];
+    if (t >= board::kRowClearer && t <= board::kColourBomb)
+      ++progress[goal::kRowSpecial - board::kRowClearer + t], ++usedOfType[t];
+    if (k == board::kColourBombKind) ++progress[goal::kColourBomb];
+    if (s.marker[r][c]) ++progress[goal::kMarkedCandy];
     if (t >= 1 && t <= 3) blasts.push_back({t, r, c});
     ++cleared;
-    s.kind[r][c] = -1;
+    s.kind[r][c] = board::kEmpty;
     s.special[r][c] = 0;
     s.marker[r][c] = false;
     s.sprite[r][c] = false;
@@ -56,27 +61,23 @@ struct Model {
 
   // One hit on a cell: the blocker rules, then the candy (once per cell per clearing round).
   void hitCell(int r, int c) {
-    if (!inPlay(r, c) || hit[r][c]) return;
+    if (!inPlayArea(r, c) || hit[r][c]) return;
     hit[r][c] = true;
     if (!s.sprite[r][c]) return;
     int& code = s.code[r][c];
-    if (code == -1) {
-      code = 1;
-      ++progress[15];
-    } else if (code == -2) {
-      code = 1;
+    // The game's own blocker table decides what a hit does (board/blocker_kinds.h).
+    const board::BlockerKind* kind = board::blockerKindOf(code);
+    if (kind && (kind->takesHitBeforeStone || s.stone[r][c] < 1)) {
+      code = kind->codeAfterHit(code);
+      if (code == board::kTilePlain && kind->goal) ++progress[kind->goal];
+      if (!kind->covers) clearCandy(r, c);
     } else if (s.stone[r][c] >= 1) {
       if (--s.stone[r][c] == 0) {
-        ++progress[14];
-        s.kind[r][c] = -1;
+        ++progress[goal::kStone];
+        s.kind[r][c] = board::kEmpty;
         s.sprite[r][c] = false;
       }
-    } else if (code <= -3) {
-      ++code;
-    } else if (code >= 2) {
-      if (--code == 1) ++progress[16];
-      clearCandy(r, c);
-    } else if (code == 1) {
+    } else if (code == board::kTilePlain) {
       clearCandy(r, c);
     }
     wearNeighbours(r, c);
@@ -142,8 +143,8 @@ struct Model {
   int runLength(int r, int c, int dr, int dc) const {
     const int k = s.kind[r][c];
     int n = 1;
-    for (int y = r + dr, x = c + dc; inPlay(y, x) && s.kind[y][x] == k; y += dr, x += dc) ++n;
-    for (int y = r - dr, x = c - dc; inPlay(y, x) && s.kind[y][x] == k; y -= dr, x -= dc) ++n;
+    for (int y = r + dr, x = c + dc; inPlayArea(y, x) && s.kind[y][x] == k; y += dr, x += dc) ++n;
+    for (int y = r - dr, x = c - dc; inPlayArea(y, x) && s.kind[y][x] == k; y -= dr, x -= dc) ++n;
     return n;
   }
 
@@ -178,11 +179,11 @@ struct Model {
       }
     for (auto [r, c, t] : {std::array<int, 3>{keepR, keepC, keepType},
                            std::array<int, 3>{keep2R, keep2C, keep2Type}})
-      if (t && inPlay(r, c) && s.code[r][c] >= 0) {
+      if (t && inPlayArea(r, c) && !board::isCover(s.code[r][c])) {
         ++specialsMade;
         ++madeOfType[t];
         s.special[r][c] = t;
-        if (t == 4) s.kind[r][c] = 12;
+        if (t == board::kColourBomb) s.kind[r][c] = board::kColourBombKind;
       }
     runBlasts();
     return true;
@@ -197,8 +198,8 @@ struct Model {
         // One segment: the cells between fixed cells (stones, covers), holes left out.
         std::vector<int> cells;
         for (; r < 16; ++r) {
-          if (s.code[r][c] == 0) continue;
-          const bool fixed = s.kind[r][c] == -2 || s.code[r][c] < 0;
+          if (!board::isActiveTile(s.code[r][c])) continue;
+          const bool fixed = s.kind[r][c] == board::kStone || board::stopsFalls(s.code[r][c]);
           if (fixed) {
             ++r;
             break;
@@ -208,10 +209,10 @@ struct Model {
         size_t put = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
           const int from = cells[i];
-          if (s.kind[from][c] == -1) continue;
+          if (s.kind[from][c] == board::kEmpty) continue;
           const int to = cells[put++];
           if (to == from) continue;
-          if (isObject(s.kind[from][c]) && s.need[s.kind[from][c]] > 0)
+          if (isCollectable(s.kind[from][c]) && s.need[s.kind[from][c]] > 0)
             objectRows += std::min(from, 8) - std::min(to, 8);
           s.kind[to][c] = s.kind[from][c];
           s.special[to][c] = s.special[from][c];
@@ -223,7 +224,7 @@ struct Model {
           if (from < 8) s.marker[from][c] = false;
         }
       }
-      if (isObject(s.kind[0][c])) {
+      if (isCollectable(s.kind[0][c])) {
         ++progress[s.kind[0][c]];
         s.kind[0][c] = -1;
         s.sprite[0][c] = false;
@@ -263,13 +264,16 @@ struct Model {
 };
 
 SwapKind judge(const Snapshot& s, int r, int c, int r2, int c2) {
-  if (!inPlay(r, c) || !inPlay(r2, c2)) return SwapKind::Refused;
+  if (!inPlayArea(r, c) || !inPlayArea(r2, c2)) return SwapKind::Refused;
   if (!s.sprite[r][c] || !s.sprite[r2][c2]) return SwapKind::Refused;
   if (s.stone[r][c] >= 1 || s.stone[r2][c2] >= 1) return SwapKind::Refused;
-  if (s.code[r][c] < 0 || s.code[r2][c2] < 0) return SwapKind::Refused;
+  if (board::stopsSwaps(s.code[r][c]) || board::stopsSwaps(s.code[r2][c2]))
+    return SwapKind::Refused;
   const int a = s.kind[r][c], b = s.kind[r2][c2];
-  if (a == 12) return isObject(b) ? SwapKind::Refused : SwapKind::ColourBomb;
-  if (b == 12) return isObject(a) ? SwapKind::Refused : SwapKind::ColourBomb;
+  if (a == board::kColourBombKind)
+    return isCollectable(b) ? SwapKind::Refused : SwapKind::ColourBomb;
+  if (b == board::kColourBombKind)
+    return isCollectable(a) ? SwapKind::Refused : SwapKind::ColourBomb;
   if (s.special[r][c] != 0 && s.special[r2][c2] != 0) return SwapKind::SpecialPair;
   Model m;
   m.s = s;
@@ -288,7 +292,7 @@ long specialsFirstRank(const Snapshot& s, const Move& mv, const int (&colourCoun
   const int r = mv.row, c = mv.col, r2 = mv.row + mv.dr, c2 = mv.col + mv.dc;
   if (s.special[r][c] != 0 && s.special[r2][c2] != 0) return 3000;
   if (mv.kind == SwapKind::ColourBomb) {
-    const int partner = s.kind[r][c] == 12 ? s.kind[r2][c2] : s.kind[r][c];
+    const int partner = s.kind[r][c] == board::kColourBombKind ? s.kind[r2][c2] : s.kind[r][c];
     return 2000 + (isColour(partner) ? colourCount[partner] : 0);
   }
   Model m;
@@ -383,21 +387,21 @@ double moveValue(const Snapshot& snap, const Move& mv, bool cascades) {
     std::swap(s.marker[r][c], s.marker[r2][c2]);
     // An object swapped one row down is one row nearer its exit.
     if (mv.dr == 1) {
-      if (isObject(s.kind[r][c]) && s.need[s.kind[r][c]] > 0) m.objectRows += 1;
-      if (isObject(s.kind[r2][c2]) && s.need[s.kind[r2][c2]] > 0) m.objectRows -= 1;
+      if (isCollectable(s.kind[r][c]) && s.need[s.kind[r][c]] > 0) m.objectRows += 1;
+      if (isCollectable(s.kind[r2][c2]) && s.need[s.kind[r2][c2]] > 0) m.objectRows -= 1;
     }
     const int t1 = m.specialAt(r, c), t2 = m.specialAt(r2, c2);
     m.clearLines(r, c, s.special[r][c] ? 0 : t1, r2, c2, s.special[r2][c2] ? 0 : t2);
   } else if (mv.kind == SwapKind::ColourBomb) {
-    const bool aBomb = s.kind[r][c] == 12;
+    const bool aBomb = s.kind[r][c] == board::kColourBombKind;
     const int br = aBomb ? r : r2, bc = aBomb ? c : c2, pr = aBomb ? r2 : r, pc = aBomb ? c2 : c;
     const int partner = s.kind[pr][pc], partnerType = s.special[pr][pc];
-    if (partner == 12) {
-      ++m.progress[22];
+    if (partner == board::kColourBombKind) {
+      ++m.progress[goal::kSwapBombBomb];
       for (int y = 0; y < 8; ++y) m.hitRow(y);
     } else {
-      if (partnerType == 1 || partnerType == 2) ++m.progress[19];
-      if (partnerType == 3) ++m.progress[21];
+      if (partnerType == 1 || partnerType == 2) ++m.progress[goal::kSwapBombLine];
+      if (partnerType == 3) ++m.progress[goal::kSwapAreaBomb];
       // Every candy of the partner's colour is hit (and, after a special, set off like it).
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -411,14 +415,14 @@ double moveValue(const Snapshot& snap, const Move& mv, bool cascades) {
     const bool aLine = a == 1 || a == 2, bLine = b == 1 || b == 2;
     s.special[r][c] = s.special[r2][c2] = 0;
     if (aLine && bLine) {
-      ++m.progress[17];
+      ++m.progress[goal::kSwapLineLine];
       m.hitRow(r);
       m.hitColumn(c2);
     } else if (a == 3 && b == 3) {
-      ++m.progress[20];
+      ++m.progress[goal::kSwapAreaArea];
       m.hitArea(r, c, 2);
     } else {
-      ++m.progress[18];
+      ++m.progress[goal::kSwapAreaLine];
       for (int d = -1; d <= 1; ++d) {
         m.hitRow(r + d);
         m.hitColumn(c + d);

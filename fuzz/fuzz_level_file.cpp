@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUp();
   // Levels 1 to 4 follow stricter colour rules: try both kinds.
   const int level = size % 2 == 0 ? 3 : 9;
-  const std::string name = "Level/" + std::to_string(level) + ".json";
+  const std::string name = LevelReadFromJson::fileName(level);
   fuzz::write(name, data, size);
   GameScene::currentLevelNumber = level;
   Snapshot before = Snapshot::take();

@@ -26,6 +26,7 @@
 #include "engine/particles.h"
 #include "engine/widgets.h"
 #include "goals/GamePlayPanels.h"
+#include "goals/SpecialTargetSprite.h"
 #include "goals/show_speed.h"
 #include "goals/touch_blocker.h"
 #include "goals/ui_text.h"

@@ -155,7 +155,6 @@ void GameScene::targetdraw(const int* values, eng::Layer* layer) {
   layer->addChild(panel);
   const eng::Size panelSize = panel->getContentSize();
   const float panelX = panel->getPositionX();
-  const float bottom = panel->getPositionY() - panelSize.height * 0.5f;
 
   const float panelY = panel->getPositionY();
   const int n = shownGoalCount(values);

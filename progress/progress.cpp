@@ -7,6 +7,7 @@
 
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
+#include "board/sound_hook.h"
 #include "engine/audio.h"
 #include "engine/settings.h"
 #include "progress/LevelPage.h"
@@ -181,3 +182,12 @@ void LevelPage::playSoundEffect(const std::string& file, bool evenWhenSoundOff) 
   if (soundVolume || evenWhenSoundOff)
     eng::Audio::get()->playEffect(file, false, 1.0f, 1.0f, 1.0f);
 }
+
+namespace {
+// The board's sounds go through the sound switch too (installed before main(): this file is
+// linked into every program with the game, since the switch lives here).
+const bool boardSoundsInstalled = [] {
+  board::setSoundPlayer([](const std::string& file) { LevelPage::playSoundEffect(file); });
+  return true;
+}();
+}  // namespace

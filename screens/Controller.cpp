@@ -1,7 +1,6 @@
 // The game layer: level file, screen build once the screen has entered, back key.
 #include "screens/Controller.h"
 
-#include <cstdio>
 
 #include "board/BoardState.h"
 #include "board/GameScene.h"
@@ -29,10 +28,8 @@ Controller::Controller() {
   // A new level attempt: its own seed, every per-level field back at its start value.
   BoardState::beginAttempt();
   GameScene::leaveForLevelMap = &screens::goToLevelMap;
-  char name[64];
-  std::snprintf(name, sizeof name, "%s%d.json", "Level/", levelNo);
   GameScene::currentLevelNumber = levelNo;
-  levelPlayable = LevelReadFromJson::read_Json(name);
+  levelPlayable = LevelReadFromJson::read_Json(LevelReadFromJson::fileName(levelNo));
   if (!levelPlayable) levelError = LevelReadFromJson::lastError;
 }
 
@@ -82,9 +79,9 @@ static void showUnplayableLevel(Controller* layer, const std::string& why) {
   title->setScale(0.6f);
   layer->addChild(title, 51);
   // A pack without this level's file, or a file the reader refused.
-  char name[64];
-  std::snprintf(name, sizeof name, "Level/%d.json", Controller::levelNo);
-  const bool missing = eng::FileUtils::get()->fullPathForFilename(name).empty();
+  const bool missing = eng::FileUtils::get()
+                           ->fullPathForFilename(LevelReadFromJson::fileName(Controller::levelNo))
+                           .empty();
   auto detail = eng::Label::createWithBMFont(
       "res/assests/body.fnt", missing ? "Its level file is missing." : "Its level file is damaged.",
       eng::TextAlign::Center);

@@ -17,6 +17,7 @@
 #include "engine/clipping.h"
 #include "engine/director.h"
 #include "goals/GamePlayPanels.h"
+#include "goals/SpecialTargetSprite.h"
 #include "progress/LevelPage.h"
 #include "screens/Controller.h"
 #include "screens/WindowSides.h"

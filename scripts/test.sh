@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# CI's builds treat every compiler warning as an error.
+bash scripts/build.sh -DSWEETSWAP_WERROR=ON
 # Window tests need a display: run the whole suite inside one Xvfb server.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 # The browser build, played in headless Chromium (compared with the desktop build's picture),
@@ -18,7 +19,7 @@ if [ "${SKIP_WEB:-0}" != 1 ]; then
 fi
 if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   CC=clang CXX=clang++ BUILD_DIR=build-sanitize BUILD_TYPE=Debug bash scripts/build.sh \
-    -DSWEETSWAP_SANITIZE=ON -DSWEETSWAP_BENCH=OFF -DSWEETSWAP_SDL=OFF
+    -DSWEETSWAP_SANITIZE=ON -DSWEETSWAP_BENCH=OFF -DSWEETSWAP_SDL=OFF -DSWEETSWAP_WERROR=ON
   ASAN_OPTIONS=detect_leaks=0 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt \
     ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" --timeout 900
 fi

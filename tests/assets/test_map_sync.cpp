@@ -142,6 +142,8 @@ TEST(MapSync, PropertiesAreAddedAndBadMapsRefused) {
     auto r = tool("sync-map " + c.file);
     EXPECT_EQ(r.status, 2);
     EXPECT_THAT(r.err, HasSubstr("sync-map"));
-    if (!c.text.empty()) EXPECT_EQ(slurp(c.file), c.text);
+    if (!c.text.empty()) {
+      EXPECT_EQ(slurp(c.file), c.text);
+    }
   }
 }

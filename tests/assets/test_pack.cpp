@@ -368,7 +368,9 @@ TEST_F(AssetPack, SoundsAreOggOrWave) {
       EXPECT_EQ(std::memcmp(d.data(), "OggS", 4), 0) << s;
       double secs = oggSeconds(d);
       EXPECT_GT(secs, 0.05) << s;
-      if (name == "res/sound/menu.ogg") EXPECT_GE(secs, 30.0);
+      if (name == "res/sound/menu.ogg") {
+        EXPECT_GE(secs, 30.0);
+      }
       else EXPECT_LT(secs, 2.0) << s;
     }
   }

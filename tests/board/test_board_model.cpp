@@ -66,7 +66,9 @@ TEST_F(BoardModel, CellCentreOnATallerScreen) {
     const float plainAbove = c.height - 156.32f - (centred + 756.0f);
     EXPECT_NEAR(above - below, plainAbove - centred, 0.01f) << c.height;
     EXPECT_LE(below, centred) << c.height;
-    if (c.height <= 1136.0f) EXPECT_FLOAT_EQ(below, centred) << c.height;
+    if (c.height <= 1136.0f) {
+      EXPECT_FLOAT_EQ(below, centred) << c.height;
+    }
   }
 }
 

@@ -204,7 +204,9 @@ TEST(Report, CurveFileFaultsAreNamed) {
     const bool ok = bot::parseCurve(c.text, curve, error);
     EXPECT_EQ(ok, std::string(c.says).empty()) << c.text;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
-    if (!ok) EXPECT_EQ(curve.high[1], 1.0) << "a refused curve asks nothing";
+    if (!ok) {
+      EXPECT_EQ(curve.high[1], 1.0) << "a refused curve asks nothing";
+    }
   }
   bot::Curve curve;
   std::string error;

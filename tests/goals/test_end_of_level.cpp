@@ -120,7 +120,9 @@ TEST_F(EndOfLevel, PraiseBandsForTheCascadeSinceTheLastCheck) {
     GameScene::hintCheck = false;  // the pattern board would be shuffled
     game()->check_level_completed_or_not();
     const std::vector<std::string> shown = popups();
-    if (*tc.praise) EXPECT_EQ(shown, std::vector<std::string>{tc.praise});
+    if (*tc.praise) {
+      EXPECT_EQ(shown, std::vector<std::string>{tc.praise});
+    }
     else EXPECT_TRUE(shown.empty());
     EXPECT_EQ(game()->cascadePoints, 0);
     advance(1.2);

@@ -152,7 +152,9 @@ TEST_P(PanelLayout, CountersSitWhereTheGoalCountPutsThem) {
     EXPECT_GE(count.getMinX(), icon.getMaxX()) << "slot " << j;
     EXPECT_NEAR(count.getMidY(), icon.getMidY(), 1.0f) << "slot " << j;
     EXPECT_FLOAT_EQ(t->icon->getScale(), 1.1f);
-    if (j > 0) EXPECT_GT(icon.getMinX(), g->panelTargets[j - 1]->countLabel->getBoundingBox().getMaxX());
+    if (j > 0) {
+      EXPECT_GT(icon.getMinX(), g->panelTargets[j - 1]->countLabel->getBoundingBox().getMaxX());
+    }
     for (const eng::Rect& r : {icon, count}) {
       EXPECT_TRUE(box.containsPoint({r.getMinX(), r.getMinY()}) &&
                   box.containsPoint({r.getMaxX(), r.getMaxY()}))

@@ -33,11 +33,11 @@ void stepOf(Dir d, int& dr, int& dc) {
 
 std::string expectedFrame(const Candy& candy, int stone) {
   const int k = candy.kind;
-  if (k == -2) return stone >= 1 ? "stone_" + std::to_string(stone) + ".png" : "";
+  if (k == board::kStone) return stone >= 1 ? "stone_" + std::to_string(stone) + ".png" : "";
   // Objects placed at the start show "special_k"; replacements show the goal icon "target_k".
-  if (k >= 6 && k <= 8)
+  if (board::isCollectable(k))
     return "special_" + std::to_string(k) + ".png|target_" + std::to_string(k) + ".png";
-  if (k == 12) return "12.png";
+  if (k == board::kColourBombKind) return "12.png";
   if (!isColour(k)) return "";
   switch (candy.specialType) {
     case 0: return "simple" + std::to_string(k) + ".png";
@@ -95,10 +95,13 @@ SwapKind judgeSwap(int row, int col, Dir dir) {
   Candy* b = GameScene::candy_List[r2][c2];
   if (!a->sprite || !b->sprite) return SwapKind::Refused;
   if (GameScene::stones[row][col] >= 1 || GameScene::stones[r2][c2] >= 1) return SwapKind::Refused;
-  if (tileCode(row, col) < 0 || tileCode(r2, c2) < 0) return SwapKind::Refused;
-  auto object = [](int k) { return k >= 6 && k <= 8; };
-  if (a->kind == 12) return object(b->kind) ? SwapKind::Refused : SwapKind::ColourBomb;
-  if (b->kind == 12) return object(a->kind) ? SwapKind::Refused : SwapKind::ColourBomb;
+  if (board::stopsSwaps(tileCode(row, col)) || board::stopsSwaps(tileCode(r2, c2)))
+    return SwapKind::Refused;
+  using board::isCollectable;
+  if (a->kind == board::kColourBombKind)
+    return isCollectable(b->kind) ? SwapKind::Refused : SwapKind::ColourBomb;
+  if (b->kind == board::kColourBombKind)
+    return isCollectable(a->kind) ? SwapKind::Refused : SwapKind::ColourBomb;
   if (a->specialType != 0 && b->specialType != 0) return SwapKind::SpecialPair;
   int kind[8][8];
   boardKinds(kind);

@@ -506,7 +506,7 @@ int check(const std::string& dir, const std::string& overlay) {
   if (!fu->isFileExist(schemaName)) rows.push_back({"missing", "schema", schemaName, "no such file"});
   else schema = fu->getStringFromFile(schemaName);
   for (int level = 1; level <= m.mapLevels; ++level) {
-    std::string file = "Level/" + std::to_string(level) + ".json";
+    std::string file = LevelReadFromJson::fileName(level);
     GameScene::currentLevelNumber = level;
     ++checked;
     if (!fu->isFileExist(file)) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "board/LevelReadFromJson.h"
 #include "board/level_check.h"
 #include "bot/play.h"
 #include "bot/policy.h"
@@ -40,7 +41,7 @@ const char* answer(std::string text) {
   return gOut.c_str();
 }
 
-std::string draftName(int level) { return "Level/" + std::to_string(level) + ".json"; }
+std::string draftName(int level) { return LevelReadFromJson::fileName(level); }
 
 // %.17g: a double read back is the same double, so a report made from the results is exact.
 std::string exact(double v) {

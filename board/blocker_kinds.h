@@ -1,0 +1,59 @@
+// The kinds of blocker a background cell can hold, one entry each: the rules (the hit in
+// GameScene::applyBlockerHit, the pictures in GameScene::ice(), the swap and fall checks through
+// the predicates in board/BoardCodes.h), the level checks, the level bot's model and the soak
+// judge all read this table, so a new kind is a new entry (and its pictures and sound).
+//
+// A blocker lives in its cell's tile code (Tiles::code, the level file's "a"): a kind owns a
+// range of codes, one code per layer left. A hit moves the code by `step`; a hit on the kind's
+// `lastLayer` code takes the blocker away (the cell becomes plain, code 1) and counts for the
+// kind's goal. Codes 0 (hole), 1 (plain) and 6..8 (the collectable objects' start cells, made
+// plain when the level starts) belong to no kind.
+//
+// Stones are not here: their strength is kept in GameScene::stones, beside the tile code, and
+// any cell's neighbours wear them down (board/blockers.cpp).
+#pragma once
+
+#ifdef SWEETSWAP_EFFECTS_CODE
+#error "effects never include the board, goals or progress: the board hands them what they need"
+#endif
+
+namespace board {
+
+struct BlockerKind {
+  const char* name;
+  /// Its tile codes, firstCode <= lastCode.
+  int firstCode, lastCode;
+  /// A hit adds this to the code, except on `lastLayer`, from which the cell turns plain. The
+  /// hits it takes from code c: |c - lastLayer| / |step| + 1.
+  int step;
+  int lastLayer;
+  /// The goal kind (goal::Kind) counted once when the blocker goes; 0 for none.
+  int goal;
+  /// Played on each of its hits (null: none).
+  const char* sound;
+  /// An animation of the animation cache played over the cell on each hit (null: none).
+  const char* hitAnimation;
+  /// Its picture for code c is the frame "<picturePrefix><c>.png" ("ice-1.png", "ice_2.png").
+  const char* picturePrefix;
+  /// Lies over its candy: the candy stays when the cover takes the hit, and its picture is
+  /// drawn over the candies. Otherwise it lies under the candy, which a hit clears as usual.
+  bool covers;
+  /// Its cells refuse a swap; its cells hold still in a fall (the candies above stop on them).
+  bool stopsSwaps, stopsFalls;
+  /// A hit on a cell that also has a stone goes to this blocker first (else to the stone).
+  bool takesHitBeforeStone;
+
+  /// The code a hit leaves.
+  int codeAfterHit(int code) const { return code == lastLayer ? 1 : code + step; }
+};
+
+/// The kind that owns a tile code, or null (hole, plain, object start cells, a code no kind
+/// claims).
+const BlockerKind* blockerKindOf(int code);
+
+/// Adds a kind in front of the built-in ones (its codes win over theirs): for tests and trials
+/// of a new kind before it gets its line in the table. removeAddedBlockerKinds() takes them out.
+void addBlockerKind(const BlockerKind& kind);
+void removeAddedBlockerKinds();
+
+}  // namespace board
