@@ -97,7 +97,9 @@ PausePanel::PausePanel(Controller* game) : game_(game) {
   d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(skip, this);
 
   // While the end show can be skipped, the player is told so.
-  auto hint = goals::panelText("Tap to skip", goals::kBodyScale);
+  // In the outlined title face: plum body text was hard to read over the meadow and lollipops.
+  auto hint = eng::Label::createWithBMFont(goals::kPanelFont, "Tap to skip", eng::TextAlign::Center);
+  hint->setScale(goals::kBodyScale);
   hint->setPosition(o.x + vs.width * 0.5f, o.y + 60.0f);
   hint->setVisible(false);
   addChild(hint);
