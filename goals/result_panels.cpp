@@ -192,10 +192,7 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
       icon->setPosition(x0 + spacing * float(i), ps.height * 0.605f);
       icon->setScale(0.85f);
       panel->addChild(icon, 4);
-      // The count in the outlined number face, as the goal introduction shows its counts.
-      auto count = eng::Label::createWithBMFont(kScoreFont, std::to_string(unmet[i]->remaining),
-                                                eng::TextAlign::Center);
-      count->setScale(0.75f);
+      auto count = goals::panelText(std::to_string(unmet[i]->remaining), goals::kBodyScale * 1.2f);
       count->setPosition(x0 + spacing * float(i), ps.height * 0.53f);
       panel->addChild(count, 5);
     }
