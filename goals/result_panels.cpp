@@ -170,7 +170,9 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
   }
 
   const int best = n >= 1 && n <= LevelPage::kLevelCount ? CandyChain::bestScores[n - 1] : 0;
-  auto bestLabel = goals::panelText("Best " + std::to_string(best), goals::kBodyScale);
+  // A level never won has no best score to show yet.
+  auto bestLabel = goals::panelText(best > 0 ? "Best " + std::to_string(best) : "No best score yet",
+                                    goals::kBodyScale);
   bestLabel->setPosition(ps.width * 0.5f, ps.height * 0.285f);
   panel->addChild(bestLabel, 4);
 
