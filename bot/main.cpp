@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -241,6 +242,21 @@ bool readSmallFile(const std::string& path, size_t cap, std::string& text, std::
   return true;
 }
 
+// Parses a subcommand's command line: a status to end with (0 after --help, 2 after a bad
+// option, said in one line), or nothing to go on.
+std::optional<int> parseSubcommand(CLI::App& cli, int argc, char** argv, const char* name) {
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::printf("%s", cli.help().c_str());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "%s: %s (see --help)\n", name, e.what());
+    return 2;
+  }
+  return std::nullopt;
+}
+
 // `sweetswap-bot merge SHARD.json... --report ALL.json [--plot PNG]`.
 int mergeMain(int argc, char** argv) {
   CLI::App cli{"sweetswap-bot merge: joins the shard files of one set of runs into the report "
@@ -251,15 +267,7 @@ int mergeMain(int argc, char** argv) {
   cli.add_option("shards", files, "Shard files written by --shard K/N --report FILE")->required();
   cli.add_option("--report", reportFile, "Write the merged JSON report to this file")->required();
   cli.add_option("--plot", plotFile, "Draw the win rates against the designed band into this PNG");
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::printf("%s", cli.help().c_str());
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "sweetswap-bot merge: %s (see --help)\n", e.what());
-    return 2;
-  }
+  if (auto status = parseSubcommand(cli, argc, argv, "sweetswap-bot merge")) return *status;
   // A shard's rows are some 70 bytes a run: 1 GB is over ten million runs.
   constexpr size_t kMaxShardBytes = size_t(1) << 30;
   std::vector<bot::Shard> shards(files.size());
@@ -297,15 +305,7 @@ int plotMain(int argc, char** argv) {
   std::string reportFile, plotFile;
   cli.add_option("report", reportFile, "The JSON report (--report of a run or of merge)")->required();
   cli.add_option("png", plotFile, "The PNG to write")->required();
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::printf("%s", cli.help().c_str());
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "sweetswap-bot plot: %s (see --help)\n", e.what());
-    return 2;
-  }
+  if (auto status = parseSubcommand(cli, argc, argv, "sweetswap-bot plot")) return *status;
   constexpr size_t kMaxReportBytes = size_t(64) << 20;
   std::string text, error, policy;
   std::vector<bot::LevelStats> stats;

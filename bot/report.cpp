@@ -26,6 +26,9 @@ std::string num(double v, int decimals = 4) {
   return buf;
 }
 
+
+}  // namespace
+
 std::string jsonText(const std::string& s) {
   std::string out = "\"";
   for (unsigned char ch : s) {
@@ -38,8 +41,6 @@ std::string jsonText(const std::string& s) {
   }
   return out + "\"";
 }
-
-}  // namespace
 
 bool loadCurve(const std::string& path, Curve& out, std::string& error) {
   for (int i = 0; i <= 192; ++i) out.low[i] = 0, out.high[i] = 1, out.pinch[i] = false;

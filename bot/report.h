@@ -42,6 +42,9 @@ struct LevelStats {
 /// Sums up one level's runs (in run order).
 LevelStats summarise(int level, const std::vector<RunResult>& runs, const Curve& curve);
 
+/// `s` as a JSON string literal (quotes, backslashes and control characters escaped).
+std::string jsonText(const std::string& s);
+
 /// The table printed on standard output.
 std::string table(const std::vector<LevelStats>& levels);
 

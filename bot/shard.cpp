@@ -38,18 +38,6 @@ std::string exact(double v) {
   return buf;
 }
 
-std::string jsonText(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char ch : s) {
-    if (ch == '"' || ch == '\\') out += '\\', out += char(ch);
-    else if (ch < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-      out += buf;
-    } else out += char(ch);
-  }
-  return out + "\"";
-}
 
 }  // namespace
 

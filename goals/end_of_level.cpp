@@ -37,6 +37,11 @@ bool bonusCell(const Candy* candy) {
   return candy && board::isColour(candy->kind) && candy->specialType == board::kOrdinary;
 }
 
+// The offer's shade over the bars of a wide window, by name in the scene's surround.
+constexpr const char* kOfferSidesName = "offerSides";
+// The offer's shade over the game column, by name on the heads-up layer.
+constexpr const char* kOfferShadeName = "offerShade";
+
 struct Screen {
   eng::Size size;
   eng::Vec2 origin;
@@ -211,10 +216,29 @@ void GameScene::showExtraMovesOffer() {
   moved = false;
 
   const Screen s = screen();
-  auto shade = eng::LayerColor::create(eng::Color4B{0, 0, 0, 200});
+  // The layer holds the panel and stops the touches behind it; the darkening is the picture
+  // below it (a plain colour fill was not always drawn in a window).
+  auto shade = eng::LayerColor::create(eng::Color4B{0, 0, 0, 0});
   hud->addChild(shade, 100);
   goals::blockTouchesBehind(shade);
   offerLayer = shade;
+  // The board darkens under the offer as under the other panels: with the same picture their
+  // dimmers use, and the bars of a wide window with it (taken away when the offer goes).
+  const eng::Vec2 middle(s.origin.x + s.size.width * 0.5f, s.origin.y + s.size.height * 0.5f);
+  auto dim = eng::Sprite::create("black.png");
+  dim->setAnchorPoint({0.5f, 0.5f});
+  dim->setPosition(middle);
+  dim->setScale(2.1f);
+  dim->setName(kOfferShadeName);
+  hud->addChild(dim, 99);
+  if (eng::Scene* running = eng::Director::get()->getRunningScene()) {
+    auto sides = eng::Sprite::create("black.png");
+    sides->setAnchorPoint({0.5f, 0.5f});
+    sides->setPosition(middle);
+    sides->setScale(40.0f);
+    sides->setName(kOfferSidesName);
+    running->getSurround()->addChild(sides);
+  }
 
   auto panel = eng::Sprite::create("vdpanel.png");
   panel->setAnchorPoint({0.5f, 0.5f});
@@ -257,6 +281,9 @@ void GameScene::showExtraMovesOffer() {
     // The button keeps itself alive while its handler runs, so the offer can go at once.
     if (offerLayer) offerLayer->removeFromParent();
     offerLayer = nullptr;
+    if (panels && panels->panelLayer) panels->panelLayer->removeChildByName(kOfferShadeName);
+    if (eng::Scene* running = eng::Director::get()->getRunningScene())
+      running->getSurround()->removeChildByName(kOfferSidesName);
   };
   watch->addClickEventListener([this, closeOffer, video](eng::Node*) {
     closeOffer();

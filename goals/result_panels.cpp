@@ -170,7 +170,9 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
   }
 
   const int best = n >= 1 && n <= LevelPage::kLevelCount ? CandyChain::bestScores[n - 1] : 0;
-  auto bestLabel = goals::panelText("Best " + std::to_string(best), goals::kBodyScale);
+  // A level never won has no best score to show yet.
+  auto bestLabel = goals::panelText(best > 0 ? "Best " + std::to_string(best) : "No best score yet",
+                                    goals::kBodyScale);
   bestLabel->setPosition(ps.width * 0.5f, ps.height * 0.285f);
   panel->addChild(bestLabel, 4);
 
@@ -344,6 +346,13 @@ void GameScene::drawStar(eng::Node* layer, bool) {
                  {"res/star_right.png", 0.8f, 0.62f}};
   eng::Sprite* star[3];
   for (int i = 0; i < 3; ++i) {
+    // Each place first shows a dim star, so a star not earned reads as an empty place.
+    auto empty = eng::Sprite::create(places[i].file);
+    empty->setAnchorPoint({0.5f, 0.5f});
+    empty->setPosition(ps.width * places[i].fx, ps.height * places[i].fy);
+    empty->setColor(eng::Color3B{120, 90, 130});
+    empty->setOpacity(110);
+    panel->addChild(empty, 3);
     auto s = eng::Sprite::create(places[i].file);
     s->setAnchorPoint({0.5f, 0.5f});
     s->setPosition(ps.width * places[i].fx, ps.height * places[i].fy);

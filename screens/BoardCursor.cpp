@@ -18,6 +18,9 @@ constexpr float kCell = board::kCellSize;
 // The frame: four bars around the cell, white while moving, gold (and thicker) once picked.
 constexpr float kThin = 5.0f, kThick = 8.0f;
 const eng::Color4B kMoving{255, 255, 255, 230}, kPicked{255, 200, 40, 255};
+const eng::Color4B kEdge{90, 40, 110, 230};
+constexpr float kEdgeWidth = 2.0f;
+constexpr const char* kEdgeNames[4] = {"edgeBottom", "edgeTop", "edgeLeft", "edgeRight"};
 // As far as a swipe must move to count (the touch rule's threshold is 30).
 constexpr float kSwipeReach = 40.0f;
 constexpr const char* kName = "boardCursor";
@@ -32,6 +35,12 @@ bool boardCell(int row, int column) {
 eng::RefPtr<BoardCursor> BoardCursor::create() {
   eng::RefPtr<BoardCursor> c(new BoardCursor());
   c->setName(kName);
+  // A thin plum edge under each bar, so the frame stands out on the pale cells too.
+  for (int i = 0; i < 4; ++i) {
+    auto edge = eng::LayerColor::create(kEdge, 1.0f, 1.0f);
+    edge->setName(kEdgeNames[i]);
+    c->addChild(edge);
+  }
   for (auto& bar : c->frame_) {
     bar = eng::LayerColor::create(kMoving, 1.0f, 1.0f);
     c->addChild(bar);
@@ -129,6 +138,10 @@ void BoardCursor::place() {
     bar->setColor4B(colour);
     bar->setContentSize(eng::Size(box[i][2], box[i][3]));
     bar->setPosition(box[i][0], box[i][1]);
+    if (eng::Node* edge = getChildByName(kEdgeNames[i])) {
+      edge->setContentSize(eng::Size(box[i][2] + 2.0f * kEdgeWidth, box[i][3] + 2.0f * kEdgeWidth));
+      edge->setPosition(box[i][0] - kEdgeWidth, box[i][1] - kEdgeWidth);
+    }
   }
 }
 

@@ -113,7 +113,10 @@ void showNext(std::shared_ptr<Queue> q) {
   frame->setPosition(c);
   frame->setScale(0.9f, 0.8f);
   shade->addChild(frame);
-  auto title = goals::panelText("Something new!", goals::kTitleScale * 0.8f);
+  // The title in the same outlined face as the other panels' titles ("Paused", "Level N").
+  auto title = eng::Label::createWithBMFont(goals::kPanelFont, "Something new!",
+                                            eng::TextAlign::Center);
+  title->setScale(goals::kTitleScale * 0.7f);
   title->setPosition(c + eng::Vec2(0.0f, 225.0f));
   shade->addChild(title, 1);
   const eng::Vec2 at = c + eng::Vec2(0.0f, 95.0f);

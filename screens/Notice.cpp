@@ -91,7 +91,8 @@ Notice* Notice::show(const std::string& title, const std::vector<std::string>& l
   for (const std::string& line : lines) {
     auto label = eng::Label::createWithBMFont(kBodyFont, line, eng::TextAlign::Center);
     label->setPosition(centre.x, y);
-    label->setScale(0.62f);
+    // A little smaller than the heading: the longest lines keep a margin inside the field.
+    label->setScale(0.56f);
     label->setColor(eng::Color3B{90, 40, 110});
     notice->addChild(label, 2);
     y -= lineStep;

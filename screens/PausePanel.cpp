@@ -7,6 +7,7 @@
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/sprite.h"
+#include "goals/GamePlayPanels.h"
 #include "goals/show_speed.h"
 #include "goals/touch_blocker.h"
 #include "goals/ui_text.h"
@@ -96,7 +97,9 @@ PausePanel::PausePanel(Controller* game) : game_(game) {
   d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(skip, this);
 
   // While the end show can be skipped, the player is told so.
-  auto hint = goals::panelText("Tap to skip", goals::kBodyScale);
+  // In the outlined title face: plum body text was hard to read over the meadow and lollipops.
+  auto hint = eng::Label::createWithBMFont(goals::kPanelFont, "Tap to skip", eng::TextAlign::Center);
+  hint->setScale(goals::kBodyScale);
   hint->setPosition(o.x + vs.width * 0.5f, o.y + 60.0f);
   hint->setVisible(false);
   addChild(hint);
@@ -134,6 +137,12 @@ void PausePanel::refreshPauseButton() {
   pauseButton->setVisible(show);
   pauseButton->setEnabled(show);
   GameScene* scene = game_ ? game_->gameScene : nullptr;
+  // While the goal introduction's shade lies over the screen the button darkens with it, so it
+  // does not shine alone above the veil.
+  const bool shaded = scene && scene->panels && scene->panels->panelLayer &&
+                      scene->panels->panelLayer->getChildByName("backScreen");
+  if (eng::Sprite* face = pauseButton->getRendererNormal())
+    face->setColor(shaded ? eng::Color3B{110, 110, 110} : eng::Color3B{255, 255, 255});
   eng::Node* running = getParent();
   if (skipHint)
     skipHint->setVisible(scene && !paused_ && goals::showSkippable(*scene) && running &&

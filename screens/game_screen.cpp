@@ -220,13 +220,15 @@ void GameScene::drawFirstPlayGuide() {
   // drawn 1.17 times, from 124 in to 10 short of the right edge. Level 4's picture holds its
   // ribbon 148 left of the picture's centre.
   constexpr float kScale = 1.17f, kRibbonWidth = 540.0f, kLeftClear = 124.0f;
+  // Below the board frame's rim (it reaches about 12 past the cells), where the gap allows.
+  constexpr float kRimClear = 18.0f;
   picture->setScale(kScale);
   const float half = picture->getContentSize().height * kScale * 0.5f;
   const float boardBottom = Utility::get_X_and_Y(0, 0).y - 42.0f;
   const float ribbonCentre = origin.x + kLeftClear + kRibbonWidth * kScale * 0.5f;
   const float shift = (guide.f - 0.5f) * 768.0f / 1.3f;  // where the picture holds its ribbon
   picture->setPosition(ribbonCentre + shift * kScale,
-                       std::max(origin.y + half, boardBottom - 6.0f - half));
+                       std::max(origin.y + half, boardBottom - kRimClear - half));
   effectsLayer->addChild(picture, 100);
 
   guideArrowA = arrowA;

@@ -161,7 +161,7 @@ TEST(EndToEnd, ALossThroughTheOfferAndTheLossPanel) {
   const std::string missing = std::to_string(loss["goals"][0]["remaining"].GetInt());
   const std::vector<std::string> told = texts(loss);
   for (const std::string& t : {std::string("Level 4"), std::string("Score"),
-                               std::to_string(loss["score"].GetInt()), std::string("Best 0"),
+                               std::to_string(loss["score"].GetInt()), std::string("No best score yet"),
                                std::string("Still needed"), missing})
     EXPECT_TRUE(std::count(told.begin(), told.end(), t)) << t;
 

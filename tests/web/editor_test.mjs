@@ -6,10 +6,12 @@
 // `sweetswap-bot --overlay DIR --levels N --runs 50 --seed S` on the exported file, which the
 // desktop game also plays with --overlay; the draft is still there after a reload.
 //
-//   node tests/web/editor_test.mjs [--keep DIR] [--bench]
+//   node tests/web/editor_test.mjs [--keep DIR] [--bench [--against DIR]]
 //     (after scripts/web.sh --no-serve and the desktop build in build/)
 //   --bench: also 100 greedy runs of level 96 estimated in the page against the native bot's
 //   wall time with as many jobs as the page has workers (prints both; no pass or fail).
+//   --against DIR: another build's editor (a folder with its editor.*, editor_worker.js and
+//   sweetswap-editor.*, the rest taken from build-web/) timed in the same rounds, in turn.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -27,6 +29,8 @@ const outDir = keepAt > 0 ? path.resolve(process.argv[keepAt + 1])
                           : fs.mkdtempSync(path.join(os.tmpdir(), 'sweetswap-editor-'));
 fs.mkdirSync(outDir, { recursive: true });
 const bench = process.argv.includes('--bench');
+const againstAt = process.argv.indexOf('--against');
+const against = againstAt > 0 ? path.resolve(process.argv[againstAt + 1]) : null;
 const LEVEL = 20;
 const SEED = 5;
 
@@ -40,9 +44,16 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
                 '.css': 'text/css', '.png': 'image/png', '.json': 'application/json' };
 function serve() {
   const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'editor.html' : name);
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    let name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    let file = null;
+    if (against && name.startsWith('/against/')) {
+      name = name.slice('/against'.length);
+      const other = path.join(against, name);
+      if (other.startsWith(against + path.sep) && fs.existsSync(other)) file = other;
+    }
+    if (!file) file = path.join(site, name === '/' ? 'editor.html' : name);
+    if (!(file.startsWith(site + path.sep) || (against && file.startsWith(against + path.sep))) ||
+        !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
       res.end();
       return;
@@ -221,6 +232,9 @@ try {
   await until(page, 'the progress bar', () => !document.getElementById('progress').hidden, 10000);
   await page.click('#cancel');
   check(await cancelled === 'cancelled' && await page.isHidden('#progress'), 'Cancel stops an estimate');
+  // The workers Cancel replaced (started at once, while the designer looks) give the same row.
+  const est3 = await page.evaluate(() => window.sweetswapEditor.estimate({ runs: 30, seed: 11, policy: 'specials' }));
+  check(est3.row === est2.row, 'an estimate after Cancel gives the same row again');
 
   // --- the exported file on the desktop -------------------------------------------------------
   const run = spawnSync(desktop, ['--headless', '--overlay', overlay, '--level', String(LEVEL), '--seed', '3',
@@ -263,36 +277,51 @@ try {
         'on level 3 the colours draw and the blockers are off');
 
   if (bench) {
-    await page.fill('#levelNumber', '96');
-    await page.press('#levelNumber', 'Enter');
-    await page.click('#open');
+    // The pages under test: this build's, and with --against the other build's, each on level 96.
+    const pages = [{ name: 'page', page }];
+    if (against) pages.push({ name: 'against', page: await context.newPage() });
     const w = await page.evaluate(() => window.sweetswapEditor.workers());
-    // The first estimate starts the workers (each loads the module and the pack) and lets the
-    // browser compile the hot code; the timed one runs on the warm pool, as a designer's next
-    // estimate does.
-    const c0 = Date.now();
-    await page.evaluate(() => window.sweetswapEditor.estimate({ runs: 100, seed: 2 }));
-    const coldSeconds = (Date.now() - c0) / 1000;
-    // Five rounds, the page and the native bot side by side in each (the machine is shared:
-    // the medians and their ratio are what counts).
-    const pageTimes = [], nativeTimes = [];
+    for (const p of pages) {
+      if (p.page !== page) {
+        await p.page.goto(`${base}/against/editor.html`);
+        await until(p.page, 'the other editor', () => window.sweetswapEditor && true);
+        await p.page.evaluate(() => window.sweetswapEditor.ready);
+      }
+      await p.page.fill('#levelNumber', '96');
+      await p.page.press('#levelNumber', 'Enter');
+      await p.page.click('#open');
+      // The first estimate right after the level opens: it may find the workers still starting
+      // (each loads the module and the pack) and the browser still compiling the hot code. The
+      // timed ones below run on the warm pool, as a designer's later estimates do.
+      const c0 = Date.now();
+      await p.page.evaluate(() => window.sweetswapEditor.estimate({ runs: 100, seed: 2 }));
+      p.coldSeconds = (Date.now() - c0) / 1000;
+      p.times = [];
+    }
+    // Five rounds, the pages (in turn, the order swapped every round) and the native bot side by
+    // side in each (the machine is shared: the medians and their ratios are what counts).
+    const nativeTimes = [];
     let same = true;
     for (let round = 0; round < 5; ++round) {
-      const b0 = Date.now();
-      const b = await page.evaluate(() => window.sweetswapEditor.estimate({ runs: 100, seed: 1, policy: 'greedy' }));
-      pageTimes.push((Date.now() - b0) / 1000);
+      const rows = [];
+      for (const p of round % 2 ? [...pages].reverse() : pages) {
+        const b0 = Date.now();
+        const b = await p.page.evaluate(() => window.sweetswapEditor.estimate({ runs: 100, seed: 1, policy: 'greedy' }));
+        p.times.push((Date.now() - b0) / 1000);
+        rows.push(b.row);
+      }
       const n0 = Date.now();
       const n = spawnSync(bot, ['--levels', '96', '--runs', '100', '--seed', '1', '--jobs', String(w)], { encoding: 'utf8' });
       nativeTimes.push((Date.now() - n0) / 1000);
-      same = same && b.row === n.stdout.split('\n')[1];
+      same = same && rows.every((row) => row === n.stdout.split('\n')[1]);
     }
     const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)];
+    const secs = (v) => `median ${median(v).toFixed(2)} s [${v.map((t) => t.toFixed(2)).join(' ')}]`;
     const load = fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
-    console.log(`bench: level 96, 100 greedy runs, ${w} workers / jobs, 5 rounds: page median ` +
-                `${median(pageTimes).toFixed(2)} s [${pageTimes.map((t) => t.toFixed(2)).join(' ')}], native median ` +
-                `${median(nativeTimes).toFixed(2)} s [${nativeTimes.map((t) => t.toFixed(2)).join(' ')}], ratio ` +
-                `${(median(pageTimes) / median(nativeTimes)).toFixed(2)}; first estimate (workers starting) ` +
-                `${coldSeconds.toFixed(2)} s; same rows: ${same}; load ${load}`);
+    console.log(`bench: level 96, 100 greedy runs, ${w} workers / jobs, 5 rounds: native ${secs(nativeTimes)}; ` +
+                pages.map((p) => `${p.name} ${secs(p.times)}, ratio ${(median(p.times) / median(nativeTimes)).toFixed(2)}, ` +
+                                 `first estimate ${p.coldSeconds.toFixed(2)} s`).join('; ') +
+                `; same rows: ${same}; load ${load}`);
   }
 } catch (e) {
   check(false, `the editor test ran to its end (${e.stack || e})`);

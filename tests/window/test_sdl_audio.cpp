@@ -420,3 +420,32 @@ TEST_F(AudioTest, EightLoudestEffectsOverTheLoudestMusicNeverReachFullScale) {
   EXPECT_EQ(overMusic(8).fullScale, 0);
   EXPECT_TRUE(g_errors.empty()) << g_errors[0];
 }
+
+// An overlap far over full scale is turned down, not clipped: three full-scale sine waves at once
+// come out as a sine wave (few samples near its peak), not a square-topped one (most of them).
+TEST_F(AudioTest, ALoudOverlapIsTurnedDownNotClipped) {
+  std::vector<uint8_t> sine;
+  for (int i = 0; i < 22050; ++i) {
+    const int16_t s = int16_t(std::lround(29000.0 * std::sin(2.0 * M_PI * 441.0 * i / 44100.0)));
+    sine.push_back(uint8_t(s & 0xff));
+    sine.push_back(uint8_t((s >> 8) & 0xff));
+  }
+  const std::vector<uint8_t> file = wavFile({{"fmt ", fmtBody(1, 1, 44100, 16)}, {"data", sine}});
+  std::ofstream(dir_ / "sound" / "sine.wav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  auto audio = openWith("dummy");
+  for (int i = 0; i < 3; ++i) ASSERT_NE(audio->playEffect("sound/sine.wav", true), 0u);
+  loudest(*audio, 0.1f);  // past the limiter's attack
+  std::vector<uint8_t> out(size_t(audio->bytesPerSecond()) / 5);
+  audio->mixForTest(out.data(), int(out.size()));
+  const size_t n = out.size() / 2;
+  int peak = 0;
+  for (size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(int(sampleAt(out, i))));
+  size_t nearPeak = 0;
+  for (size_t i = 0; i < n; ++i) nearPeak += std::abs(int(sampleAt(out, i))) >= peak * 998 / 1000;
+  EXPECT_GT(peak, 20000);  // still loud
+  EXPECT_LT(peak, 32767);
+  // A sine wave spends 4 % of its time within 0.2 % of its peak; one clipped this far, 75 %.
+  EXPECT_LT(double(nearPeak) / double(n), 0.1) << nearPeak << " of " << n << " samples at the top";
+  audio->stopAllEffects();
+}

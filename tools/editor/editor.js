@@ -629,7 +629,12 @@
   }
 
   // ----- Estimate ----------------------------------------------------------------------------
+  // The workers take their runs from one queue: each starts with a couple and is handed the next
+  // as each result comes in, so a worker the busy machine slows down plays fewer and the others
+  // are not left waiting for it at the end. A run's result depends only on the level, the seed and
+  // the run's number, never on which worker played it or what it played before.
   var pool = null, running = null;
+  var AHEAD = 2;  // runs a worker holds at a time (one playing, one waiting in its mailbox)
 
   function makePool() {
     var n = Math.max(1, Math.min(MAX_WORKERS, navigator.hardwareConcurrency || 2));
@@ -642,6 +647,7 @@
           else if (e.data.type === 'error') rej(new Error(e.data.message));
         };
       });
+      w.ready.catch(function() {});  // told when an estimate waits for it
       workers.push(w);
     }
     return workers;
@@ -650,7 +656,8 @@
   function cancelEstimate() {
     if (!running) return;
     pool.forEach(function(w) { w.terminate(); });
-    pool = null;
+    // A fresh pool starts warming up at once, for the next estimate.
+    pool = makePool();
     var r = running;
     running = null;
     $('progress').hidden = true;
@@ -669,48 +676,57 @@
     var n = levelNumber, text = levelText();
     if (!pool) pool = makePool();
     var workers = pool.slice(0, Math.min(pool.length, runs));
-    var results = new Array(runs), done = 0, finished = 0;
+    var results = new Array(runs), done = 0, next = 0;
     var started = performance.now();
     $('progress').hidden = false;
     $('estimate').disabled = true;
     $('progressFill').style.width = '0';
     $('progressText').textContent = '0 / ' + runs + ' runs on ' + workers.length + ' workers';
+    var take = function(count) {
+      var mine = [];
+      while (mine.length < count && next < runs) mine.push(next++);
+      return mine;
+    };
     return new Promise(function(resolve, reject) {
-      running = { reject: reject };
-      workers.forEach(function(w, i) {
-        var mine = [];
-        for (var run = i; run < runs; run += workers.length) mine.push(run);
+      var job = running = { reject: reject };
+      var finish = function() {
+        var seconds = (performance.now() - started) / 1000;
+        var out = JSON.parse(mod.ccall('editor_report', 'string',
+          ['number', 'string', 'string', 'number', 'number'],
+          [n, JSON.stringify(results), policy, runs, seed]));
+        var lines = out.table.split('\n');
+        var row = {
+          level: n, runs: runs, seed: seed, policy: policy, workers: workers.length,
+          seconds: seconds, table: out.table, row: lines[1],
+          report: JSON.parse(out.report).levels[0]
+        };
+        running = null;
+        $('progress').hidden = true;
+        $('estimate').disabled = false;
+        showEstimate(row);
+        resolve(row);
+      };
+      workers.forEach(function(w) {
         w.ready.then(function() {
+          if (running !== job) return;
           w.onmessage = function(e) {
             var m = e.data;
-            if (!running) return;
+            if (running !== job) return;
             if (m.type === 'result') {
               results[m.run] = m.result;
               ++done;
+              var more = take(1);
+              if (more.length) w.postMessage({ type: 'more', runs: more });
               $('progressFill').style.width = (100 * done / runs).toFixed(1) + '%';
               $('progressText').textContent = done + ' / ' + runs + ' runs on ' + workers.length + ' workers';
+              if (done === runs) finish();
             } else if (m.type === 'error') {
               cancelEstimate();
-            } else if (m.type === 'done' && ++finished === workers.length) {
-              var seconds = (performance.now() - started) / 1000;
-              var out = JSON.parse(mod.ccall('editor_report', 'string',
-                ['number', 'string', 'string', 'number', 'number'],
-                [n, JSON.stringify(results), policy, runs, seed]));
-              var lines = out.table.split('\n');
-              var row = {
-                level: n, runs: runs, seed: seed, policy: policy, workers: workers.length,
-                seconds: seconds, table: out.table, row: lines[1],
-                report: JSON.parse(out.report).levels[0]
-              };
-              running = null;
-              $('progress').hidden = true;
-              $('estimate').disabled = false;
-              showEstimate(row);
-              resolve(row);
             }
           };
-          w.postMessage({ type: 'runs', level: n, json: text, seed: seed, policy: policy, runs: mine });
-        }, function(err) { if (running) { cancelEstimate(); } reject(err); });
+          var first = take(AHEAD);
+          if (first.length) w.postMessage({ type: 'runs', level: n, json: text, seed: seed, policy: policy, runs: first });
+        }, function(err) { if (running === job) { cancelEstimate(); } reject(err); });
       });
     });
   }
@@ -822,6 +838,9 @@
         committed = null;
         commit();
         readyResolve();
+        // The bot's workers start now, in the background, so that the first Estimate finds
+        // them loaded and warmed up; they stay for every later one.
+        if (!pool) pool = makePool();
       })
       .catch(function(e) { alert('The editor could not start: ' + e.message); });
   }

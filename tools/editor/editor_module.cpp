@@ -152,6 +152,19 @@ EMSCRIPTEN_KEEPALIVE const char* editor_run(int level, unsigned base, int run,
   return answer(s);
 }
 
+/// Plays `runs` runs of shipped level `level` (the pack's file, never a draft's) and forgets
+/// them: a worker's warm-up, so that a fresh module's first-run costs do not fall on an estimate.
+/// The number of runs that played to an end.
+EMSCRIPTEN_KEEPALIVE int editor_warm_up(int level, int runs) {
+  std::string error;
+  if (fs::exists("/overlay/" + draftName(level)) || !bot::levelPlayable(level, error)) return 0;
+  int played = 0;
+  for (int i = 0; i < runs; ++i)
+    if (!bot::playRun(level, bot::runSeed(0x5eed, level, i), bot::Policy::Greedy, false).stuck)
+      ++played;
+  return played;
+}
+
 /// The bot's report of level `level` from the results of its runs (a JSON array of editor_run
 /// answers, in run order): {"table": the lines sweetswap-bot prints, "report": its JSON report}.
 EMSCRIPTEN_KEEPALIVE const char* editor_report(int level, const char* resultsJson,
