@@ -395,9 +395,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sweetswap-bot: %s\n", error.c_str());
     return 2;
   }
-  bot::ShardSpec shard;
+  bot::ShardPart shard;
   if (!shardText.empty()) {
-    if (!bot::parseShardSpec(shardText, shard, error)) {
+    if (!bot::parseShardPart(shardText, shard, error)) {
       std::fprintf(stderr, "sweetswap-bot: %s\n", error.c_str());
       return 2;
     }
@@ -408,7 +408,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "sweetswap-bot: %s\n", error.c_str());
       return 2;
     }
-    if (found && reportFile.empty()) shard = bot::ShardSpec();  // an array job not sharding the bot
+    if (found && reportFile.empty()) shard = bot::ShardPart();  // an array job not sharding the bot
     else if (found)
       std::fprintf(stderr, "sweetswap-bot: playing shard %d/%d (from %s)\n", shard.index,
                    shard.count, from.c_str());

@@ -41,7 +41,7 @@ std::string exact(double v) {
 
 }  // namespace
 
-bool parseShardSpec(const std::string& text, ShardSpec& out, std::string& error) {
+bool parseShardPart(const std::string& text, ShardPart& out, std::string& error) {
   const auto slash = text.find('/');
   long k = 0, n = 0;
   if (slash == std::string::npos ||
@@ -57,7 +57,7 @@ bool parseShardSpec(const std::string& text, ShardSpec& out, std::string& error)
   return true;
 }
 
-bool shardFromEnvironment(int shards, ShardSpec& out, bool& found, std::string& from,
+bool shardFromEnvironment(int shards, ShardPart& out, bool& found, std::string& from,
                           std::string& error) {
   found = false;
   if (const char* id = std::getenv("SLURM_ARRAY_TASK_ID")) {
@@ -106,11 +106,11 @@ bool shardFromEnvironment(int shards, ShardSpec& out, bool& found, std::string& 
   return true;
 }
 
-std::string shardJson(const RunSet& set, const ShardSpec& spec,
+std::string shardJson(const RunSet& set, const ShardPart& part,
                       const std::vector<size_t>& tasks, const std::vector<RunResult>& results) {
   std::ostringstream out;
-  out << "{\"format\": " << jsonText(kFormat) << ", \"shard\": " << spec.index
-      << ", \"shards\": " << spec.count << ",\n \"policy\": " << jsonText(set.policy)
+  out << "{\"format\": " << jsonText(kFormat) << ", \"shard\": " << part.index
+      << ", \"shards\": " << part.count << ",\n \"policy\": " << jsonText(set.policy)
       << ", \"seed\": " << set.seed << ", \"runsPerLevel\": " << set.runsPerLevel
       << ", \"onlyRun\": " << set.onlyRun << ", \"quickEnd\": " << (set.quickEnd ? "true" : "false")
       << ", \"tasks\": " << set.taskCount << ",\n \"build\": " << jsonText(set.build)
@@ -173,9 +173,9 @@ bool parseShard(const std::string& text, Shard& out, std::string& error) {
   if (!quick || !quick->IsBool()) return fail("\"quickEnd\" must be true or false");
   if (!build || !build->IsString() || !content || !content->IsString())
     return fail("\"build\" and \"content\" must be texts");
-  out.spec.index = int(index);
-  out.spec.count = int(count);
-  out.spec.requested = true;
+  out.part.index = int(index);
+  out.part.count = int(count);
+  out.part.requested = true;
   RunSet& set = out.set;
   set.policy = policy->GetString();
   set.seed = uint32_t(seed);
@@ -224,9 +224,9 @@ bool parseShard(const std::string& text, Shard& out, std::string& error) {
     if (!row[8].IsNumber() || !row[9].IsNumber()) return fail("a run's progress and time must be numbers");
     const uint64_t task = row[0].GetUint64();
     if (task >= set.taskCount) return fail("a run's task " + std::to_string(task) + " lies past the set");
-    if (!inShard(size_t(task), out.spec))
+    if (!inShard(size_t(task), out.part))
       return fail("run " + std::to_string(task) + " is not in shard " +
-                  std::to_string(out.spec.index) + "/" + std::to_string(out.spec.count));
+                  std::to_string(out.part.index) + "/" + std::to_string(out.part.count));
     RunResult r;
     const int won = row[1].GetInt(), stuck = row[2].GetInt();
     if ((won != 0 && won != 1) || (stuck != 0 && stuck != 1))
@@ -247,9 +247,9 @@ bool parseShard(const std::string& text, Shard& out, std::string& error) {
       return fail("run " + std::to_string(task) + " is listed twice");
   }
   size_t expected = 0;
-  for (size_t t = size_t(out.spec.index); t < set.taskCount; t += size_t(out.spec.count)) ++expected;
+  for (size_t t = size_t(out.part.index); t < set.taskCount; t += size_t(out.part.count)) ++expected;
   if (out.results.size() != expected)
-    return fail("shard " + std::to_string(out.spec.index) + "/" + std::to_string(out.spec.count) +
+    return fail("shard " + std::to_string(out.part.index) + "/" + std::to_string(out.part.count) +
                 " holds " + std::to_string(out.results.size()) + " of its " +
                 std::to_string(expected) + " runs");
   return true;
@@ -262,12 +262,12 @@ bool mergeShards(const std::vector<Shard>& shards, const std::vector<std::string
     return false;
   }
   const Shard& first = shards[0];
-  std::vector<int> owner(size_t(first.spec.count), -1);
+  std::vector<int> owner(size_t(first.part.count), -1);
   for (size_t i = 0; i < shards.size(); ++i) {
     const Shard& s = shards[i];
     const RunSet &a = first.set, &b = s.set;
     std::string what;
-    if (s.spec.count != first.spec.count) what = "the number of shards differs";
+    if (s.part.count != first.part.count) what = "the number of shards differs";
     else if (b.policy != a.policy) what = "the policy differs";
     else if (b.seed != a.seed) what = "the seed differs";
     else if (b.runsPerLevel != a.runsPerLevel || b.onlyRun != a.onlyRun) what = "the runs per level differ";
@@ -284,10 +284,10 @@ bool mergeShards(const std::vector<Shard>& shards, const std::vector<std::string
       error = names[i] + ": " + what + " from " + names[0] + "'s";
       return false;
     }
-    int& slot = owner[size_t(s.spec.index)];
+    int& slot = owner[size_t(s.part.index)];
     if (slot >= 0) {
-      error = names[i] + ": shard " + std::to_string(s.spec.index) + "/" +
-              std::to_string(s.spec.count) + " is given twice (also " + names[size_t(slot)] + ")";
+      error = names[i] + ": shard " + std::to_string(s.part.index) + "/" +
+              std::to_string(s.part.count) + " is given twice (also " + names[size_t(slot)] + ")";
       return false;
     }
     slot = int(i);

@@ -21,27 +21,27 @@
 namespace bot {
 
 /// Which share of the runs one process plays: shard `index` of `count` (0 <= index < count).
-struct ShardSpec {
+struct ShardPart {
   int index = 0, count = 1;
   bool requested = false;  ///< a shard file is written (also for 0/1)
   bool on() const { return requested; }
 };
 
 /// "K/N" with 0 <= K < N <= 100000. False with `error` set otherwise.
-bool parseShardSpec(const std::string& text, ShardSpec& out, std::string& error);
+bool parseShardPart(const std::string& text, ShardPart& out, std::string& error);
 
 /// The shard a batch engine asked for through its own variables, when `--shard` is not given:
 /// a Slurm job array (SLURM_ARRAY_TASK_ID, _COUNT, and _MIN and _STEP when set) or a
 /// Kubernetes Indexed Job (JOB_COMPLETION_INDEX, with `shards` from `--shards`; 0 when not
 /// given). `found` says whether a variable gave one; false with `error` set when a variable is
 /// malformed or out of range. `from` names the variable used.
-bool shardFromEnvironment(int shards, ShardSpec& out, bool& found, std::string& from,
+bool shardFromEnvironment(int shards, ShardPart& out, bool& found, std::string& from,
                           std::string& error);
 
 /// Whether task `task` (its index in the full list, levels in order, runs in order within a
 /// level) belongs to the shard. Tasks are dealt out in turn, so every shard gets about the same
 /// share of every level (levels differ a lot in how long a run takes).
-inline bool inShard(size_t task, const ShardSpec& s) {
+inline bool inShard(size_t task, const ShardPart& s) {
   return task % size_t(s.count) == size_t(s.index);
 }
 
@@ -62,12 +62,12 @@ struct RunSet {
 
 struct Shard {
   RunSet set;
-  ShardSpec spec;
+  ShardPart part;
   std::map<size_t, RunResult> results;  ///< by task index
 };
 
 /// The shard file's text.
-std::string shardJson(const RunSet& set, const ShardSpec& spec,
+std::string shardJson(const RunSet& set, const ShardPart& part,
                       const std::vector<size_t>& tasks, const std::vector<RunResult>& results);
 
 /// Reads a shard file's text. False with `error` set when it is not one, or when it holds a

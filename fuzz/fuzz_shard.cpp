@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const auto& [task, r] : shard.results) {
     FUZZ_CHECK(task < shard.set.taskCount, "runs lie inside the set");
-    FUZZ_CHECK(bot::inShard(task, shard.spec), "runs lie inside the shard's share");
+    FUZZ_CHECK(bot::inShard(task, shard.part), "runs lie inside the shard's share");
     FUZZ_CHECK(r.stars >= 0 && r.stars <= 3, "stars are 0-3");
   }
   for (int l : shard.set.levels)
     FUZZ_CHECK(shard.set.curve.low[l] <= shard.set.curve.high[l], "a band's low end comes first");
-  if (shard.spec.count == 1) {
+  if (shard.part.count == 1) {
     bot::RunSet set;
     std::vector<bot::RunResult> results;
     FUZZ_CHECK(bot::mergeShards({shard}, {"shard"}, set, results, error), "a whole set merges");

@@ -27,12 +27,12 @@ if failures:
     sys.exit("\n".join(failures))
 
 check("ReadWriteMany" in claim["spec"]["accessModes"], "the volume is shared by pods on many nodes")
-spec = shards["spec"]
-check(spec.get("completionMode") == "Indexed", "the shards Job is an Indexed Job")
-n = spec.get("completions")
+job = shards["spec"]
+check(job.get("completionMode") == "Indexed", "the shards Job is an Indexed Job")
+n = job.get("completions")
 check(isinstance(n, int) and n >= 1, "completions is the number of shards")
-check(spec.get("parallelism", 1) <= n, "no more pods at once than shards")
-pod = spec["template"]["spec"]
+check(job.get("parallelism", 1) <= n, "no more pods at once than shards")
+pod = job["template"]["spec"]
 check(pod.get("restartPolicy") in ("Never", "OnFailure"), "a Job's pods do not restart always")
 command = " ".join(pod["containers"][0]["command"] + pod["containers"][0]["args"])
 m = re.search(r"--shards (\d+)", command)
@@ -41,9 +41,9 @@ check("--shard " not in command, "the shard comes from JOB_COMPLETION_INDEX")
 check("JOB_COMPLETION_INDEX" in command, "each pod writes the shard of its index")
 
 
-def mounts(pod_spec, containers):
+def mounts(pod_template, containers):
     claims = {v["name"]: v.get("persistentVolumeClaim", {}).get("claimName")
-              for v in pod_spec.get("volumes", [])}
+              for v in pod_template.get("volumes", [])}
     return [claims.get(m["name"]) for c in containers for m in c.get("volumeMounts", [])]
 
 
