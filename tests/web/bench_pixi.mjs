@@ -16,11 +16,10 @@
 // ... so a machine shared with other work loads both alike; medians of the rounds are printed
 // with their ratio.
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
-import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { chromiumPath, fileIn, listen, sendFile } from './web_util.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -106,10 +105,7 @@ const timing = () => {
 };
 
 function serve(quads) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                  '.png': 'image/png', '.jpg': 'image/jpeg' };
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+  return listen((name, req, res) => {
     if (name === '/pixi-bench.html') {
       res.writeHead(200, { 'Content-Type': 'text/html' });
       res.end(pixiPage(quads.count));
@@ -118,25 +114,10 @@ function serve(quads) {
     const [base, rel] = name.startsWith('/pixi/') ? [pixiDist, name.slice(6)]
                       : other && name.startsWith('/other/') ? [other, name.slice(7)]
                       : [site, name === '/' ? 'index.html' : name.slice(1)];
-    const file = path.join(base, rel);
-    if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
+    sendFile(res, fileIn(base, rel));
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-function chromiumPath() {
-  for (const name of ['chromium', 'chromium-browser']) {
-    const r = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
-    if (r.status === 0 && r.stdout.trim()) return r.stdout.trim();
-  }
-  throw new Error('no chromium on PATH (scripts/install-deps.sh installs Debian\'s)');
-}
 
 const median = (v) => {
   const s = [...v].sort((a, b) => a - b);

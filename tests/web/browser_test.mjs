@@ -10,14 +10,14 @@
 //
 //   node tests/web/browser_test.mjs [--keep DIR]   (after scripts/web.sh --no-serve and the
 //                                                   desktop build in build/)
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
+import { chromiumPath, contentType, fileIn, listen, sendFile } from './web_util.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.join(root, 'build-web');
@@ -37,38 +37,21 @@ function check(ok, what) {
 }
 
 // --- a static server for build-web/ ------------------------------------------------------------
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.png': 'image/png',
-                '.webmanifest': 'application/manifest+json' };
 // Set to serve the service worker as a newer build would (another stamp).
 let nextBuild = '';
 function serve() {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    if (name === '/sw.js' && nextBuild) {
+  return listen((name, req, res) => {
+    const file = fileIn(site, name === '/' ? 'index.html' : name);
+    if (file && name === '/sw.js' && nextBuild) {
+      res.writeHead(200, { 'Content-Type': contentType(file) });
       res.end(fs.readFileSync(file, 'utf8').replace(/const CACHE = 'sweetswap-([0-9a-f]+)'/,
                                                     `const CACHE = 'sweetswap-$1${nextBuild}'`));
       return;
     }
-    fs.createReadStream(file).pipe(res);
+    sendFile(res, file);
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-function chromiumPath() {
-  for (const name of ['chromium', 'chromium-browser']) {
-    const r = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
-    if (r.status === 0 && r.stdout.trim()) return r.stdout.trim();
-  }
-  throw new Error('no chromium on PATH (scripts/install-deps.sh installs Debian\'s)');
-}
 
 // --- helpers on a page -------------------------------------------------------------------------
 const dump = (page) => page.evaluate(() => JSON.parse(window.sweetswap.dump()));

@@ -14,11 +14,11 @@
 //   sweetswap-editor.*, the rest taken from build-web/) timed in the same rounds, in turn.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { chromiumPath, fileIn, listen, sendFile } from './web_util.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.join(root, 'build-web');
@@ -40,37 +40,15 @@ function check(ok, what) {
   if (!ok) failures++;
 }
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.css': 'text/css', '.png': 'image/png', '.json': 'application/json' };
 function serve() {
-  const server = http.createServer((req, res) => {
-    let name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    let file = null;
-    if (against && name.startsWith('/against/')) {
-      name = name.slice('/against'.length);
-      const other = path.join(against, name);
-      if (other.startsWith(against + path.sep) && fs.existsSync(other)) file = other;
-    }
-    if (!file) file = path.join(site, name === '/' ? 'editor.html' : name);
-    if (!(file.startsWith(site + path.sep) || (against && file.startsWith(against + path.sep))) ||
-        !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
+  return listen((name, req, res) => {
+    // Another build's editor under /against/, for the benchmark's rounds in turn.
+    const other = against && name.startsWith('/against/')
+                      ? fileIn(against, name.slice('/against'.length)) : null;
+    sendFile(res, other || fileIn(site, name === '/' ? 'editor.html' : name));
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-function chromiumPath() {
-  for (const name of ['chromium', 'chromium-browser']) {
-    const r = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
-    if (r.status === 0 && r.stdout.trim()) return r.stdout.trim();
-  }
-  throw new Error('no chromium on PATH (scripts/install-deps.sh installs Debian\'s)');
-}
 
 async function until(page, what, fn, timeoutMs = 30000) {
   const start = Date.now();
