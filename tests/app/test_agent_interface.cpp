@@ -20,11 +20,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-fs::path scratch() {
-  auto dir = fs::temp_directory_path() / ("sweetswap-agent-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path scratch() { return test_support::scratchFolder("sweetswap-agent"); }
 
 struct AgentRun {
   int status = -1;

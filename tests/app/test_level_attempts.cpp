@@ -24,16 +24,13 @@
 #include "engine/sprite.h"
 #include "screens/Controller.h"
 #include "screens/Navigation.h"
+#include "support/run_command.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch() {
-  auto dir = fs::temp_directory_path() / ("sweetswap-attempts-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path scratch() { return test_support::scratchFolder("sweetswap-attempts"); }
 
 // The part of a dump that a level's start decides: board, goals, moves and score.
 std::string levelState(const std::string& dumpLine) {

@@ -36,11 +36,7 @@ struct Result {
   std::vector<rapidjson::Document> dumps;
 };
 
-fs::path scratch() {
-  auto dir = fs::temp_directory_path() / ("sweetswap-app-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path scratch() { return test_support::scratchFolder("sweetswap-app"); }
 
 // Runs the program with arguments and an optional script given on standard input.
 Result run(const std::string& args, const std::string& script = "",

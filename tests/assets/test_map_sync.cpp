@@ -18,17 +18,9 @@ using ::testing::Not;
 
 namespace {
 
-fs::path scratch() {
-  auto dir = fs::temp_directory_path() / ("sweetswap-mapsync-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path scratch() { return test_support::scratchFolder("sweetswap-mapsync"); }
 
-std::string slurp(const fs::path& p) {
-  std::stringstream s;
-  s << std::ifstream(p, std::ios::binary).rdbuf();
-  return s.str();
-}
+using test_support::slurp;
 
 test_support::CommandResult tool(const std::string& args) {
   return test_support::runCommand(std::string(SWEETSWAP_ASSETS_TOOL) + " " + args);

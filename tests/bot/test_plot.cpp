@@ -16,17 +16,9 @@ using ::testing::HasSubstr;
 
 namespace {
 
-fs::path scratch() {
-  auto dir = fs::temp_directory_path() / ("sweetswap-plot-test-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path scratch() { return test_support::scratchFolder("sweetswap-plot-test"); }
 
-std::string slurp(const fs::path& p) {
-  std::stringstream s;
-  s << std::ifstream(p, std::ios::binary).rdbuf();
-  return s.str();
-}
+using test_support::slurp;
 
 // Width and height from a PNG's header.
 std::pair<int, int> pngSize(const std::string& png) {

@@ -21,22 +21,14 @@ namespace {
 
 using Result = test_support::CommandResult;
 
-fs::path scratch() {
-  auto dir = fs::temp_directory_path() / ("sweetswap-bot-test-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path scratch() { return test_support::scratchFolder("sweetswap-bot-test"); }
 
 Result bot(const std::string& args) {
   return test_support::runCommand(std::string(SWEETSWAP_BOT_BINARY) + " --data " +
                                   SWEETSWAP_DATA_ROOT + " " + args);
 }
 
-std::string slurp(const fs::path& p) {
-  std::stringstream s;
-  s << std::ifstream(p, std::ios::binary).rdbuf();
-  return s.str();
-}
+using test_support::slurp;
 
 }  // namespace
 

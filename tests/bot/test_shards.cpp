@@ -18,11 +18,7 @@ namespace {
 
 using Result = test_support::CommandResult;
 
-fs::path scratch() {
-  auto dir = fs::temp_directory_path() / ("sweetswap-shard-test-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path scratch() { return test_support::scratchFolder("sweetswap-shard-test"); }
 
 Result bot(const std::string& args, const std::string& env = "") {
   return test_support::runCommand(env + " " + std::string(SWEETSWAP_BOT_BINARY) + " " +
@@ -33,11 +29,7 @@ Result play(const std::string& args, const std::string& env = "") {
   return bot("--data " + std::string(SWEETSWAP_DATA_ROOT) + " " + args, env);
 }
 
-std::string slurp(const fs::path& p) {
-  std::stringstream s;
-  s << std::ifstream(p, std::ios::binary).rdbuf();
-  return s.str();
-}
+using test_support::slurp;
 
 // A pinch level, a broken draft and an ordinary level: the broken one is part of the report.
 const char* kSet = "--levels 3,7,30 --runs 9 --seed 11 --quick-end";

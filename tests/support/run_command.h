@@ -21,6 +21,20 @@ struct CommandResult {
   std::string out, err;
 };
 
+/// A folder of this test process's own, `<temp>/<name>-<pid>`, made when first asked for.
+inline std::filesystem::path scratchFolder(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+/// A file's bytes ("" when it cannot be read).
+inline std::string slurp(const std::filesystem::path& p) {
+  std::stringstream s;
+  s << std::ifstream(p, std::ios::binary).rdbuf();
+  return s.str();
+}
+
 /// Runs `command` (a shell command line) with `input` on its standard input and returns its
 /// exit status and both output streams. The files it goes through live in a folder of this
 /// test process's own.
