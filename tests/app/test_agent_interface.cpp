@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/level_overlay.h"
 #include "support/run_command.h"
 
 namespace fs = std::filesystem;
@@ -47,17 +48,7 @@ std::string text(const rapidjson::Value& v) {
 // A shipped level file changed by `edit`, in an overlay folder of its own.
 fs::path overlayWithLevel(const std::string& name, int number,
                           const std::function<void(rapidjson::Document&)>& edit) {
-  fs::path overlay = scratch() / name;
-  fs::create_directories(overlay / "Level");
-  const std::string file = "/Level/" + std::to_string(number) + ".json";
-  std::ifstream real(std::string(SWEETSWAP_SOURCE_DIR) + "/data" + file);
-  std::stringstream in;
-  in << real.rdbuf();
-  rapidjson::Document level;
-  level.Parse(in.str().c_str());
-  edit(level);
-  std::ofstream(overlay.string() + file) << text(level);
-  return overlay;
+  return test_support::overlayWithLevel(scratch() / name, number, edit);
 }
 
 }  // namespace

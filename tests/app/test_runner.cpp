@@ -23,6 +23,7 @@
 #include "engine/events.h"
 #include "engine/texture.h"
 #include "engine/widgets.h"
+#include "support/level_overlay.h"
 #include "support/run_command.h"
 
 namespace fs = std::filesystem;
@@ -55,25 +56,10 @@ std::string headless(const std::string& extra = "") {
          (scratch() / "settings.json").string() + " " + extra;
 }
 
-// An overlay folder holding a shipped level file changed by `edit` (a one-move level, a tiny
-// target): how a test makes the real game play a level of its own.
+// An overlay folder of this test's own holding a shipped level file changed by `edit`.
 fs::path overlayWithLevel(const std::string& name, int number,
                           const std::function<void(rapidjson::Document&)>& edit) {
-  fs::path overlay = scratch() / name;
-  fs::create_directories(overlay / "Level");
-  const std::string file = "/Level/" + std::to_string(number) + ".json";
-  std::ifstream real(std::string(SWEETSWAP_SOURCE_DIR) + "/data" + file);
-  std::stringstream text;
-  text << real.rdbuf();
-  rapidjson::Document level;
-  level.Parse(text.str().c_str());
-  EXPECT_FALSE(level.HasParseError());
-  edit(level);
-  rapidjson::StringBuffer out;
-  rapidjson::Writer<rapidjson::StringBuffer> w(out);
-  level.Accept(w);
-  std::ofstream(overlay.string() + file) << out.GetString();
-  return overlay;
+  return test_support::overlayWithLevel(scratch() / name, number, edit);
 }
 
 }  // namespace
