@@ -216,30 +216,12 @@ int writeOutputs(const bot::RunSet& set, const std::vector<bot::RunResult>& resu
   return status;
 }
 
-// Reads a file of at most `cap` bytes; false with `error` set when it cannot be read, is not
-// a regular file or is larger.
+// Reads a file of at most `cap` bytes through the engine's bounded reader; false with `error`
+// naming the file when it is missing, not a regular file, larger, or cannot be read.
 bool readSmallFile(const std::string& path, size_t cap, std::string& text, std::string& error) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    error = path + ": not a readable file";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  text.clear();
-  char buf[1 << 16];
-  while (in) {
-    in.read(buf, sizeof buf);
-    text.append(buf, size_t(in.gcount()));
-    if (text.size() > cap) {
-      error = path + ": larger than " + std::to_string(cap >> 20) + " MB";
-      return false;
-    }
-  }
-  return true;
+  if (eng::readFileCapped(path, cap, text, error)) return true;
+  error = path + ": not a readable file (" + error + ")";
+  return false;
 }
 
 // Parses a subcommand's command line: a status to end with (0 after --help, 2 after a bad
