@@ -43,9 +43,6 @@ class FrameRecorder : public Renderer {
   /// The next frame counts as changed, whatever it holds.
   void forget() { havePrevious_ = false; }
 
-  /// Quads recorded in the last frame (tests).
-  size_t quadCount() const { return quads_.size(); }
-
  private:
   enum class Op : uint8_t { Quads, BeginStencil, ClippedContent, EndStencil, BeginSurround, EndSurround };
   struct Command {

@@ -514,8 +514,6 @@ bool SdlApp::runOnce() {
       present();
     } else if (drawFrame(true)) {
       present();
-    } else {
-      ++framesUnchanged_;
     }
     needsRedraw_ = false;
   }

@@ -142,8 +142,6 @@ class SdlApp {
   bool hasVsync() const { return vsync_; }
   /// Frames swapped to the screen since the window opened.
   uint64_t framesPresented() const { return framesPresented_; }
-  /// Loops whose game step changed nothing on screen, so nothing was drawn or presented.
-  uint64_t framesUnchanged() const { return framesUnchanged_; }
   /// How many presents were drawn because the window lost its picture (exposed, resized,
   /// restored), with or without a step in the same loop.
   uint64_t framesRedrawnForTheWindow() const { return windowRedraws_; }
@@ -174,7 +172,6 @@ class SdlApp {
   bool vsync_ = false;
   bool needsRedraw_ = true;  // the window's picture is stale whether or not the game stepped
   uint64_t framesPresented_ = 0;
-  uint64_t framesUnchanged_ = 0;
   uint64_t windowRedraws_ = 0;
   bool quit_ = false;
   bool suspended_ = false;
