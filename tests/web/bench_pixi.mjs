@@ -18,8 +18,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { chromiumPath, fileIn, listen, sendFile } from './web_util.mjs';
+import { launchChromium, fileIn, listen, sendFile } from './web_util.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -127,11 +126,7 @@ const median = (v) => {
 const quads = { count: 272 };
 const server = await serve(quads);
 const base = `http://127.0.0.1:${server.address().port}`;
-const browser = await chromium.launch({
-  executablePath: chromiumPath(), headless: true,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-         '--ignore-gpu-blocklist', '--disable-background-networking', '--disable-component-update'],
-});
+const browser = await launchChromium(['--disable-background-networking', '--disable-component-update']);
 
 async function measure(url, dpr, ready, seconds = SECONDS) {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 },

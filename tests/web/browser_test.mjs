@@ -16,8 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
-import { chromium } from 'playwright-core';
-import { chromiumPath, contentType, fileIn, listen, sendFile } from './web_util.mjs';
+import { launchChromium, contentType, fileIn, listen, sendFile } from './web_util.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.join(root, 'build-web');
@@ -276,13 +275,7 @@ async function savedNames(page) {
 }
 const server = await serve();
 const base = `http://127.0.0.1:${server.address().port}`;
-const browser = await chromium.launch({
-  executablePath: chromiumPath(),
-  headless: true,
-  // Software WebGL (SwiftShader through ANGLE): no GPU on the test machines.
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-         '--ignore-gpu-blocklist'],
-});
+const browser = await launchChromium();
 const consoleLines = [];
 async function newPage(options) {
   const context = await browser.newContext(options);

@@ -4,6 +4,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
+import { chromium } from 'playwright-core';
 
 export function chromiumPath() {
   for (const name of ['chromium', 'chromium-browser']) {
@@ -11,6 +12,17 @@ export function chromiumPath() {
     if (r.status === 0 && r.stdout.trim()) return r.stdout.trim();
   }
   throw new Error('no chromium on PATH (scripts/install-deps.sh installs Debian\'s)');
+}
+
+/// Debian's Chromium, headless, drawing WebGL in software (SwiftShader through ANGLE: no GPU on
+/// the test machines), with `extraArgs` added.
+export function launchChromium(extraArgs = []) {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--ignore-gpu-blocklist', ...extraArgs],
+  });
 }
 
 const contentTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
