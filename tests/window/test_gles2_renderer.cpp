@@ -743,6 +743,35 @@ TEST_F(WindowTest, PagesGoWithTheirLastPictureAndLargePicturesStayAlone) {
   small = nullptr;
   EXPECT_TRUE(glIsTexture(page));  // `other` still lives there
   other = nullptr;
-  EXPECT_FALSE(glIsTexture(page));
   EXPECT_EQ(r.pageCount(), 0);
+  // Its GL texture waits one frame for the next screen's first page, then goes.
+  EXPECT_TRUE(glIsTexture(page));
+  drawAndRead();
+  drawAndRead();
+  EXPECT_FALSE(glIsTexture(page));
+}
+
+// The page a screen leaves is the one the next screen's first pictures go to (the two screens
+// never hold two pages at once), and what the old screen left on it never shows.
+TEST_F(WindowTest, TheNextScreenTakesTheLeftPage) {
+  eng::sdl::Gles2Renderer& r = app.renderer();
+  auto show = [&](RefPtr<Texture>& keep, RefPtr<Texture> next) {
+    auto scene = Scene::create();
+    scene->addChild(spriteOf(frameOf(next.get(), Rect(0, 0, float(next->getWidth()),
+                                                       float(next->getHeight()))),
+                             {384, 568}, 3.0f));
+    runScene(scene);
+    keep = next;  // the old screen's picture goes with its last holder
+    return drawAndRead();
+  };
+  RefPtr<Texture> held;
+  const std::vector<uint8_t> fresh = show(held, gradient(48, 48, 90));  // on a new page
+  const GLuint page = r.glTextureOf(held);
+  ASSERT_NE(page, 0u);
+  show(held, gradient(200, 120, 200));  // another picture over the same rows of the page
+  EXPECT_EQ(r.glTextureOf(held), page);
+  const std::vector<uint8_t> again = show(held, gradient(48, 48, 90));
+  EXPECT_EQ(r.glTextureOf(held), page);
+  EXPECT_EQ(r.pageCount(), 1);
+  EXPECT_TRUE(again == fresh) << "the left page shows what a new one would";
 }

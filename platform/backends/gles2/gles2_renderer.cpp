@@ -344,6 +344,7 @@ void Gles2Renderer::shutdown() {
     if (n) glDeleteTextures(1, &n);
   }
   if (white_) glDeleteTextures(1, &white_);
+  if (sparePage_) glDeleteTextures(1, &sparePage_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
   if (slotVbo_) glDeleteBuffers(1, &slotVbo_);
@@ -359,6 +360,8 @@ void Gles2Renderer::abandonContext() {
   // No GL call here: the names belong to a context that is gone.
   uploaded_.clear();
   pages_.clear();
+  sparePage_ = 0;
+  spareFrames_ = 0;
   white_ = vbo_ = ibo_ = slotVbo_ = 0;
   plain_ = {};
   oneColour_ = {};
@@ -735,7 +738,14 @@ bool Gles2Renderer::placeOnPage(int w, int h, Room& out) {
   p.packer.reset(pageW_ + 2, pageH_ + 2);
   p.fixed = 0;
   if (!p.packer.insert(w + 2, h + 2, out.rect)) return false;
-  p.name = newTexture(pageW_, pageH_, nullptr);
+  if (sparePage_) {
+    // The page a screen just left: what it still holds lies outside every room handed out now,
+    // and each room is written whole (border included) before anything samples it.
+    p.name = sparePage_;
+    sparePage_ = 0;
+  } else {
+    p.name = newTexture(pageW_, pageH_, nullptr);
+  }
   out.page = int(slot);
   // A white texel of its own, for solid colours drawn in the same call as the page's pictures.
   PackRect white;
@@ -1287,6 +1297,14 @@ void Gles2Renderer::endFrame() {
     queueContent();
   }
   runQueued();
+  // A spare page no picture took in the frame after it was left goes now.
+  if (sparePage_ && ++spareFrames_ >= 2) {
+    if (boundTex_ == sparePage_) boundTex_ = 0;
+    for (auto& t : unitTex_)
+      if (t == sparePage_) t = 0;
+    glDeleteTextures(1, &sparePage_);
+    sparePage_ = 0;
+  }
   lastCalls_ = calls_;
   lastQuads_ = quads_;
   lastGlCalls_ = g_glCalls - frameGlCallsStart_;
@@ -1324,6 +1342,11 @@ void Gles2Renderer::releaseTexture(Texture* texture) {
     page.packer.release(up.rect);
     if (page.packer.used() > page.fixed) return;
     page.name = 0;
+    if (ready_ && !sparePage_) {
+      sparePage_ = name;  // for the next screen's first page (see sparePage_)
+      spareFrames_ = 0;
+      return;
+    }
   }
   if (ready_) glDeleteTextures(1, &name);
   if (boundTex_ == name) boundTex_ = 0;

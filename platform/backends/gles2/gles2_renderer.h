@@ -301,6 +301,12 @@ class Gles2Renderer : public Renderer {
   Upload lastUpload_;
   Upload whiteUpload_;
   std::vector<Page> pages_;
+  // The GL texture of the last page that lost its last picture, kept until the end of the next
+  // frame drawn (0: none): when a screen ends, its page empties just before the next screen's
+  // first frame opens one, and the driver frees a deleted texture only after the next draw, so
+  // deleting it there and making a new one held two pages at once (8 MB more at that moment).
+  uint32_t sparePage_ = 0;
+  int spareFrames_ = 0;
   bool packing_ = true;
   int pageW_ = 0, pageH_ = 0;            // a shared page's size in pixels
   int maxPackedW_ = 0, maxPackedH_ = 0;  // the largest texture that is packed
