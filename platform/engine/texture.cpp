@@ -117,6 +117,7 @@ RefPtr<Texture> Texture::createFromEncoded(std::vector<uint8_t> bytes, const std
   t->width_ = w;
   t->height_ = h;
   t->path_ = name;
+  t->opaqueByHeader_ = imageDecoder()->opaqueByHeader(bytes.data(), bytes.size());
   t->encoded_ = std::move(bytes);
   t->decodable_ = true;
   return t;
@@ -161,6 +162,7 @@ Texture* TextureCache::addImage(const std::string& fileName) {
   t->height_ = h;
   t->path_ = full;
   t->decodable_ = true;
+  t->opaqueByHeader_ = imageDecoder()->opaqueByHeader(head.data(), head.size());
   textures_[full] = t;
   return t;
 }
@@ -176,16 +178,27 @@ bool Texture::dropPixels() {
   return true;
 }
 
+bool Texture::readEncoded(std::vector<uint8_t>& fromFile, std::string& why) const {
+  if (!encoded_.empty()) return true;
+  bool whole = false;
+  if (!readStart(path_, size_t(kMaxImageFileBytes), fromFile, whole) || !whole) {
+    why = "the file can no longer be read";
+    return false;
+  }
+  return true;
+}
+
+void Texture::failDecode(const std::string& why) const {
+  decodeFailed_ = true;
+  logError("texture '" + path_ + "': cannot decode image (" + why + ")");
+}
+
 bool Texture::ensurePixels() const {
   if (!pixels_.empty()) return true;
   if (!decodable_ || decodeFailed_ || width_ <= 0 || height_ <= 0) return false;
   std::vector<uint8_t> fromFile;
   std::string why;
-  if (encoded_.empty()) {
-    bool whole = false;
-    if (!readStart(path_, size_t(kMaxImageFileBytes), fromFile, whole) || !whole)
-      why = "the file can no longer be read";
-  }
+  readEncoded(fromFile, why);
   int w = 0, h = 0;
   std::vector<uint8_t> pixels;
   if (why.empty() && !decodeImage(encoded_.empty() ? fromFile : encoded_, w, h, pixels, why)) {
@@ -194,11 +207,52 @@ bool Texture::ensurePixels() const {
     why = "the picture is no longer " + std::to_string(width_) + "x" + std::to_string(height_);
   }
   if (!why.empty() || pixels.empty()) {
-    decodeFailed_ = true;
-    logError("texture '" + path_ + "': cannot decode image (" + why + ")");
+    failDecode(why);
     return false;
   }
   pixels_ = std::move(pixels);
+  ++g_decoded;
+  return true;
+}
+
+bool Texture::decodeBands(
+    const std::function<void(int firstRow, int rows, const uint8_t* rgba)>& band) const {
+  if (!pixels_.empty()) {
+    band(0, height_, pixels_.data());
+    return true;
+  }
+  if (!decodable_ || decodeFailed_ || width_ <= 0 || height_ <= 0) return false;
+  std::vector<uint8_t> fromFile;
+  std::string why;
+  if (!readEncoded(fromFile, why)) {
+    failDecode(why);
+    return false;
+  }
+  const std::vector<uint8_t>& bytes = encoded_.empty() ? fromFile : encoded_;
+  int w = 0, h = 0;
+  bool sizeChanged = false;
+  std::vector<uint8_t> scratch;
+  const bool ok = !bytes.empty() &&
+                  imageDecoder()->decodeBands(
+                      bytes.data(), bytes.size(), w, h,
+                      [&](int firstRow, int rows, const uint8_t* rgba) {
+                        // The size is known before the first band: a picture that changed
+                        // size on disk hands over nothing.
+                        sizeChanged = sizeChanged || w != width_ || h != height_;
+                        if (sizeChanged || rows <= 0) return;
+                        scratch.assign(rgba, rgba + size_t(rows) * size_t(w) * 4);
+                        premultiply(scratch);
+                        band(firstRow, rows, scratch.data());
+                      },
+                      why);
+  if (ok && (sizeChanged || w != width_ || h != height_))
+    why = "the picture is no longer " + std::to_string(width_) + "x" + std::to_string(height_);
+  else if (!ok && why.empty())
+    why = "no data";
+  if (!why.empty()) {
+    failDecode(why);
+    return false;
+  }
   ++g_decoded;
   return true;
 }

@@ -501,6 +501,66 @@ TEST_F(WindowTest, ALostContextIsRebuiltAndItsPicturesUploadedAgain) {
   EXPECT_NE(app.renderer().glTextureOf(tex), 0u);
 }
 
+// Pictures that get a texture of their own (here: wider than a page) go up band by band as
+// they decode from their file, never whole in memory; they show exactly as the same pixels
+// uploaded from memory do: a picture, one whose first bands are all one colour, and a plain
+// colour (drawn as that colour, no texture of its own). A damaged file draws white.
+TEST_F(WindowTest, LargePicturesGoUpBandByBandAsTheyDecode) {
+  const int w = 1100, h = 90;
+  auto picture = [&](int plainRows, bool plain) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool flat = plain || y < plainRows;
+        px.insert(px.end(), {uint8_t(flat ? 200 : x % 256), uint8_t(flat ? 60 : y * 2),
+                             uint8_t(flat ? 30 : 90), uint8_t(flat || x % 7 ? 255 : 128)});
+      }
+    return px;
+  };
+  auto drawn = [&](RefPtr<Texture> tex) {
+    auto scene = Scene::create();
+    scene->addChild(spriteOf(frameOf(tex, Rect(0, 0, float(w), float(h))), {384, 568}, 0.6f));
+    runScene(scene);
+    auto px = drawAndRead();
+    return std::make_pair(px, app.renderer().glTextureOf(tex));
+  };
+  struct Case {
+    const char* name;
+    int plainRows;
+    bool plain;
+  } cases[] = {{"picture", 0, false}, {"plain first bands", 70, false}, {"plain", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> px = picture(c.plainRows, c.plain);
+    const auto file = scratchDir() / "wide.png";
+    ASSERT_TRUE(writePng(file.string(), w, h, px.data()));
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    int dw = 0, dh = 0;
+    ASSERT_TRUE(decodeImage(png, dw, dh, px));  // premultiplied, as the renderer takes them
+    const auto fromMemory = drawn(Texture::createFromPixels(w, h, px));
+    const uint64_t decoded = Texture::decodedCount();
+    auto tex = Texture::createFromEncoded(png, "wide.png");
+    const auto fromFile = drawn(tex);
+    EXPECT_EQ(Texture::decodedCount(), decoded + 1);
+    EXPECT_FALSE(tex->hasPixels());
+    EXPECT_TRUE(fromFile.first == fromMemory.first) << "the same picture on screen";
+    EXPECT_EQ(fromFile.second == fromMemory.second, c.plain) << "a plain colour has no texture";
+  }
+  // Cut short halfway through its picture data: white, and not tried again.
+  std::vector<uint8_t> px = picture(0, false);
+  const auto file = scratchDir() / "cut.png";
+  ASSERT_TRUE(writePng(file.string(), w, h, px.data()));
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  png.resize(png.size() / 2);
+  auto cut = Texture::createFromEncoded(png, "cut.png");
+  ASSERT_TRUE(cut);
+  EXPECT_RGB(at(drawn(cut).first, 384, 568), 255, 255, 255);
+  EXPECT_FALSE(cut->canDecode());
+}
+
 TEST_F(WindowTest, ScreenshotWritesTheFrameTopDownAsPng) {
   auto scene = Scene::create();
   auto top = LayerColor::create(Color4B{255, 0, 0, 255}, 768, 568);

@@ -807,10 +807,24 @@ const Gles2Renderer::Upload& Gles2Renderer::resolveTexture(Texture* tex) {
     return lastUpload_;
   }
   // First use in this context (a handle from an earlier context is stale: upload again).
+  const int w = tex->getWidth(), h = tex->getHeight();
+  if (w <= 0 || h <= 0) return whiteUpload_;
+  // A picture that gets a texture of its own whatever its pixels are (too large for a page, or
+  // opaque by its header) goes up band by band as it decodes: it is never whole in memory
+  // beside the GPU's copy.
+  if (!tex->hasPixels() && tex->canDecode() && (!packable(tex) || tex->opaqueByHeader())) {
+    if (it != uploaded_.end()) releaseTexture(tex);
+    Upload up;
+    if (!uploadBands(tex, up)) return whiteUpload_;
+    tex->backendHandle = up.name;
+    uploaded_[tex] = up;
+    lastTex_ = tex;
+    lastUpload_ = up;
+    return lastUpload_;
+  }
   tex->ensurePixels();
   const auto& px = tex->getPixels();
-  int w = tex->getWidth(), h = tex->getHeight();
-  if (w <= 0 || h <= 0 || px.size() < size_t(w) * size_t(h) * 4) return whiteUpload_;
+  if (px.size() < size_t(w) * size_t(h) * 4) return whiteUpload_;
   if (it != uploaded_.end()) {
     releaseTexture(tex);
     it = uploaded_.end();
@@ -838,6 +852,61 @@ const Gles2Renderer::Upload& Gles2Renderer::resolveTexture(Texture* tex) {
   lastTex_ = tex;
   lastUpload_ = up;
   return lastUpload_;
+}
+
+// Uploads a picture into a texture of its own as it decodes, band by band. A picture of one
+// colour (found as the bands come; with shared pages on) is drawn as that colour, as from
+// memory: its texture is only made at the first band that is not all that colour, and the rows
+// before it are filled with the colour then. False when the picture cannot be decoded (nothing
+// is kept; it draws white).
+bool Gles2Renderer::uploadBands(Texture* tex, Upload& up) {
+  const int w = tex->getWidth();
+  GLuint name = 0;
+  uint32_t colour = 0;
+  bool one = true, first = true;
+  auto sameColour = [&](const uint8_t* px, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+      if (std::memcmp(px + i * 4, &colour, 4) != 0) return false;
+    return true;
+  };
+  const bool ok = tex->decodeBands([&](int row, int rows, const uint8_t* px) {
+    const size_t count = size_t(w) * size_t(rows);
+    if (first) std::memcpy(&colour, px, 4);
+    first = false;
+    if (packing_ && one && sameColour(px, count)) return;
+    if (!name) {
+      name = newTexture(w, tex->getHeight(), nullptr);
+      if (one && row > 0) {
+        // The rows so far were all one colour.
+        std::vector<uint32_t> fill(size_t(w) * size_t(std::min(row, 64)), colour);
+        for (int y = 0; y < row; y += 64) {
+          const int n = std::min(64, row - y);
+          glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, n, GL_RGBA, GL_UNSIGNED_BYTE, fill.data());
+        }
+      }
+      one = false;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  });
+  if (!ok || first) {
+    if (name) {
+      glDeleteTextures(1, &name);
+      if (boundTex_ == name) boundTex_ = 0;
+      for (auto& t : unitTex_)
+        if (t == name) t = 0;
+    }
+    return false;
+  }
+  up = {};
+  if (!name) {
+    // Every texel the same (a dimmer, a plain panel): drawn as that colour, nothing uploaded.
+    up.name = white_;
+    up.solid = true;
+    up.colour = colour;
+  } else {
+    up.name = name;
+  }
+  return true;
 }
 
 // The on-screen area of quads (bounding boxes clipped to the visible rectangle), design units.
@@ -1355,3 +1424,4 @@ void Gles2Renderer::releaseTexture(Texture* texture) {
 }
 
 }  // namespace eng::sdl
+

@@ -225,6 +225,7 @@ class Gles2Renderer : public Renderer {
   const Page* pageNamed(uint32_t name) const;
   bool placeOnPage(int w, int h, Room& out);
   Upload uploadIntoPage(const uint8_t* pixels, int w, int h, const Room& room);
+  bool uploadBands(Texture* tex, Upload& up);
   void flush();
   void resetBatch();
   void runQueued();
