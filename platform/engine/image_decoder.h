@@ -31,8 +31,8 @@ class ImageDecoder {
   virtual bool decode(const uint8_t* data, size_t size, int& width, int& height,
                       std::vector<uint8_t>& rgba, std::string& error) = 0;
   /// Receives a band of whole rows: its first row, its number of rows and its pixels (straight
-  /// RGBA8, valid during the call).
-  using Band = std::function<void(int firstRow, int rows, const uint8_t* rgba)>;
+  /// RGBA8, valid during the call; the receiver may change them in place).
+  using Band = std::function<void(int firstRow, int rows, uint8_t* rgba)>;
   /// The image as decode() gives it, handed to `band` in bands of rows, top to bottom, so a
   /// caller that copies it on (a GPU upload) need not hold it whole: a PNG that is not
   /// interlaced is never whole in memory. `width` and `height` are set before the first band.

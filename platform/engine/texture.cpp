@@ -37,8 +37,8 @@ bool readStart(const std::string& path, size_t limit, std::vector<uint8_t>& out,
   return true;
 }
 
-void premultiply(std::vector<uint8_t>& px) {
-  for (size_t i = 0; i + 3 < px.size(); i += 4) {
+void premultiply(uint8_t* px, size_t bytes) {
+  for (size_t i = 0; i + 3 < bytes; i += 4) {
     unsigned a = px[i + 3];
     if (a == 255) continue;
     // Rounded a * c / 255.
@@ -93,7 +93,7 @@ bool decodeImage(const std::vector<uint8_t>& bytes, int& width, int& height,
     rgbaPremultiplied.clear();
     return false;
   }
-  premultiply(rgbaPremultiplied);
+  premultiply(rgbaPremultiplied.data(), rgbaPremultiplied.size());
   width = w;
   height = h;
   return true;
@@ -231,18 +231,16 @@ bool Texture::decodeBands(
   const std::vector<uint8_t>& bytes = encoded_.empty() ? fromFile : encoded_;
   int w = 0, h = 0;
   bool sizeChanged = false;
-  std::vector<uint8_t> scratch;
   const bool ok = !bytes.empty() &&
                   imageDecoder()->decodeBands(
                       bytes.data(), bytes.size(), w, h,
-                      [&](int firstRow, int rows, const uint8_t* rgba) {
+                      [&](int firstRow, int rows, uint8_t* rgba) {
                         // The size is known before the first band: a picture that changed
                         // size on disk hands over nothing.
                         sizeChanged = sizeChanged || w != width_ || h != height_;
                         if (sizeChanged || rows <= 0) return;
-                        scratch.assign(rgba, rgba + size_t(rows) * size_t(w) * 4);
-                        premultiply(scratch);
-                        band(firstRow, rows, scratch.data());
+                        premultiply(rgba, size_t(rows) * size_t(w) * 4);  // in place: no copy
+                        band(firstRow, rows, rgba);
                       },
                       why);
   if (ok && (sizeChanged || w != width_ || h != height_))

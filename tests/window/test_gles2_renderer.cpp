@@ -601,6 +601,64 @@ RefPtr<Texture> gradient(int w, int h, uint8_t blue, bool opaque = false) {
 
 }  // namespace
 
+// Shader programs linked once are kept in the cache folder and loaded by the next start instead
+// of compiled, drawing the same; a damaged or foreign file is passed over (compiled, written
+// anew), and a folder that cannot be made keeps nothing and stops nothing.
+TEST_F(WindowTest, ShaderProgramsAreKeptForTheNextStart) {
+  namespace fs = std::filesystem;
+  const fs::path dir = scratchDir() / "programs";
+  fs::remove_all(dir);
+  eng::sdl::Gles2Renderer::Options options;
+  options.programCache = dir.string();
+  options.procAddress = SDL_GL_GetProcAddress;
+  if (!eng::sdl::ProgramCache(dir.string(), SDL_GL_GetProcAddress).enabled())
+    GTEST_SKIP() << "the driver keeps no program binaries";
+  eng::sdl::Gles2Renderer& r = app.renderer();
+  auto tex = gradient(64, 64, 40);
+  auto start = [&](const eng::sdl::Gles2Renderer::Options& o) {
+    r.shutdown();
+    EXPECT_TRUE(r.init(o));
+    auto scene = Scene::create();
+    // Plain and one-colour programs: the plain one at the start, the other for the sprite.
+    scene->addChild(spriteOf(frameOf(tex, Rect(0, 0, 64, 64)), {384, 568}, 4.0f));
+    runScene(scene);
+    return drawAndRead();
+  };
+  auto files = [&] {
+    std::vector<fs::path> all;
+    for (const auto& e : fs::directory_iterator(dir)) all.push_back(e.path());
+    return all;
+  };
+  const std::vector<uint8_t> compiled = start(options);
+  EXPECT_EQ(r.programsLoaded(), 0);
+  ASSERT_EQ(int(files().size()), r.programsBuilt());
+  EXPECT_TRUE(start(options) == compiled);
+  EXPECT_EQ(r.programsLoaded(), r.programsBuilt());
+  EXPECT_GE(r.programsBuilt(), 2);
+
+  // Cut short, and another driver's: both compiled again and written whole.
+  const std::vector<fs::path> kept = files();
+  fs::resize_file(kept[0], fs::file_size(kept[0]) / 2);
+  {
+    std::ifstream in(kept[1], std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.insert(bytes.find('\n') + 1, "another driver ");
+    std::ofstream(kept[1], std::ios::binary) << bytes;
+  }
+  EXPECT_TRUE(start(options) == compiled);
+  EXPECT_EQ(r.programsLoaded(), r.programsBuilt() - 2);
+  start(options);
+  EXPECT_EQ(r.programsLoaded(), r.programsBuilt());
+
+  // A file where the folder should be.
+  auto blocked = options;
+  blocked.programCache = (scratchDir() / "not-a-folder").string();
+  std::ofstream(blocked.programCache) << "x";
+  EXPECT_TRUE(start(blocked) == compiled);
+  EXPECT_EQ(r.programsLoaded(), 0);
+  EXPECT_TRUE(fs::is_regular_file(blocked.programCache));
+}
+
 // Draws the same scene with the renderer set up one way and another: with and without shared
 // pages, with and without the guard band (and without mixing, so each texture of its own takes
 // a call).

@@ -227,33 +227,45 @@ Gles2Renderer::~Gles2Renderer() { shutdown(); }
 
 bool Gles2Renderer::buildProgram(Program& p, const char* fragmentSource, const char* vertexSource,
                                  int units) {
-  std::string error;
-  GLuint vs = compileShader(GL_VERTEX_SHADER, vertexSource ? vertexSource : kVertexSource, error);
-  GLuint fs = vs ? compileShader(GL_FRAGMENT_SHADER, fragmentSource, error) : 0;
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    logError("renderer: shader does not compile: " + error);
-    return false;
-  }
+  if (!vertexSource) vertexSource = kVertexSource;
+  // What makes the program: its sources and the attribute slots bound below.
+  const std::string sources = std::string(vertexSource) + '\0' + fragmentSource + '\0' +
+                              std::to_string(kAttrPos) + std::to_string(kAttrUv) +
+                              std::to_string(kAttrColor) +
+                              (units > 0 ? std::to_string(kAttrSlot) : std::string());
   p.id = glCreateProgram();
-  glAttachShader(p.id, vs);
-  glAttachShader(p.id, fs);
-  glBindAttribLocation(p.id, kAttrPos, "a_pos");
-  glBindAttribLocation(p.id, kAttrUv, "a_uv");
-  glBindAttribLocation(p.id, kAttrColor, "a_color");
-  if (units > 0) glBindAttribLocation(p.id, kAttrSlot, "a_slot");
-  glLinkProgram(p.id);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[512] = {};
-    glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-    logError(std::string("renderer: shader program does not link: ") + log);
-    glDeleteProgram(p.id);
-    p.id = 0;
-    return false;
+  if (!programs_.load(p.id, sources)) {
+    // Not kept from an earlier run (or refused): compiled and linked, then kept.
+    std::string error;
+    GLuint vs = compileShader(GL_VERTEX_SHADER, vertexSource, error);
+    GLuint fs = vs ? compileShader(GL_FRAGMENT_SHADER, fragmentSource, error) : 0;
+    if (!vs || !fs) {
+      if (vs) glDeleteShader(vs);
+      glDeleteProgram(p.id);
+      p.id = 0;
+      logError("renderer: shader does not compile: " + error);
+      return false;
+    }
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glBindAttribLocation(p.id, kAttrPos, "a_pos");
+    glBindAttribLocation(p.id, kAttrUv, "a_uv");
+    glBindAttribLocation(p.id, kAttrColor, "a_color");
+    if (units > 0) glBindAttribLocation(p.id, kAttrSlot, "a_slot");
+    glLinkProgram(p.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char log[512] = {};
+      glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+      logError(std::string("renderer: shader program does not link: ") + log);
+      glDeleteProgram(p.id);
+      p.id = 0;
+      return false;
+    }
+    programs_.save(p.id, sources);
   }
   p.uProj = glGetUniformLocation(p.id, "u_proj");
   p.uTex = glGetUniformLocation(p.id, "u_tex");
@@ -272,6 +284,7 @@ bool Gles2Renderer::init(const Options& options) {
     logError("renderer: no current GL context");
     return false;
   }
+  programs_ = ProgramCache(options.programCache, options.procAddress);
   // The plain program now; the others are built by the first draw that needs them (each linked
   // program costs the driver memory, a megabyte or more on llvmpipe, and a screen uses few).
   if (!buildProgram(plain_, kPlainFragment)) {
@@ -1424,4 +1437,3 @@ void Gles2Renderer::releaseTexture(Texture* texture) {
 }
 
 }  // namespace eng::sdl
-

@@ -52,8 +52,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <string>
+
 #include "atlas_packer.h"
 #include "engine/renderer.h"
+#include "program_cache.h"
 
 namespace eng::sdl {
 
@@ -86,6 +89,10 @@ class Gles2Renderer : public Renderer {
     /// Draw through a viewport larger than the picture on every side (scissored back to it),
     /// so the driver does not clip the quads that cross the picture's edges. See showArea().
     bool guardBand = true;
+    /// A folder where linked shader programs are kept for later runs (see ProgramCache; empty:
+    /// none), and how GL functions are found by name (needed for it).
+    std::string programCache;
+    ProgramCache::ProcAddress procAddress = nullptr;
   };
 
   Gles2Renderer() = default;
@@ -137,6 +144,8 @@ class Gles2Renderer : public Renderer {
   /// Shader programs linked so far: the plain one at init, the others (alpha test, one colour,
   /// mixing) when a draw first needs them.
   int programsBuilt() const { return programsBuilt_; }
+  /// Of those, the ones loaded as kept by an earlier run (Options::programCache).
+  int programsLoaded() const { return programs_.loadedCount(); }
   /// Whether the texture was packed into a shared page.
   bool isPacked(const Texture* texture) const;
   /// Shared pages alive now.
@@ -302,6 +311,7 @@ class Gles2Renderer : public Renderer {
   Upload lastUpload_;
   Upload whiteUpload_;
   std::vector<Page> pages_;
+  ProgramCache programs_;
   // The GL texture of the last page that lost its last picture, kept until the end of the next
   // frame drawn (0: none): when a screen ends, its page empties just before the next screen's
   // first frame opens one, and the driver frees a deleted texture only after the next draw, so
