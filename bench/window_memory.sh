@@ -8,6 +8,9 @@
 # normal start (the loading screen, the level map settled, a tap on level 1's button, which is
 # what `press level 1` does and older builds understand too, two swipes, quit), and the round
 # trip: the normal start, then back to the map (the back key), level 1 once more, back again.
+# The runs load the shader programs an earlier start kept in the user's cache folder (what every
+# start but the first does); COLD=1 gives each run an empty one (a first start; the driver's
+# own shader cache stays where it was).
 # With several build folders the runs alternate, so a shared machine loads each alike; the
 # median of each run kind and build is printed last, in MiB.
 set -euo pipefail
@@ -38,8 +41,11 @@ for ((r = 1; r <= rounds; r++)); do
         start) args=(--script "$work/start.txt") ;;
         "round trip") args=(--script "$work/trip.txt") ;;
       esac
-      rm -rf "$work/home" && mkdir -p "$work/home"
-      kb=$(xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/time -f "%M" "$b/sweetswap" --seed 1 \
+      rm -rf "$work/home" "$work/cache" && mkdir -p "$work/home"
+      cache=()
+      [ "${COLD:-0}" = 1 ] &&
+        cache=(XDG_CACHE_HOME="$work/cache" MESA_SHADER_CACHE_DIR="${XDG_CACHE_HOME:-$HOME/.cache}")
+      kb=$(env "${cache[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/time -f "%M" "$b/sweetswap" --seed 1 \
              --settings "$work/home/settings.json" "${args[@]}" 2>&1 >/dev/null | tail -1)
       [[ $kb =~ ^[0-9]+$ ]] || { echo "window_memory: $b $run failed" >&2; exit 1; }
       peaks["$b|$run"]+="$kb "
