@@ -91,13 +91,6 @@ GameScene::GameScene(eng::Layer* root) : rootLayer(root) {
   if (LevelPage::musicOn) eng::Audio::get()->playBackgroundMusic(LevelPage::kGameMusic, true);
 }
 
-GameScene::~GameScene() {
-  // Stops the game tick. Uses this screen's own board layer: by now the static may already
-  // name the next level's. When it still names this one, it must not outlive the layer.
-  if (boardLayer) boardLayer->unscheduleAllCallbacks();
-  if (gamePlayLayer == boardLayer.get()) gamePlayLayer = nullptr;
-}
-
 
 void GameScene::createBackGroundTile(eng::Layer*) {
   auto* director = eng::Director::get();
