@@ -20,7 +20,7 @@
 #include "goals/GamePlayPanels.h"
 #include "goals/GoalKinds.h"
 #include "goals/SpecialTargetSprite.h"
-#include "progress/LevelPage.h"
+#include "progress/PlayerProgress.h"
 
 namespace {
 
@@ -268,7 +268,7 @@ void GameScene::setTargetCandylabel(int goalKind, int row, int col) {
       const float s = Utility::hudScale();
       t->countLabel->runAction(eng::act::sequence(
           {eng::act::scaleTo(0.07f, 0.3f * s), eng::act::scaleTo(0.06f, 0.5f * s)}));
-      LevelPage::playSoundEffect("sound/objectcollect.ogg");
+      PlayerProgress::playSoundEffect("sound/objectcollect.ogg");
     });
 
     if (goal::isCollectable(goalKind)) specialGenerate(t->targetKind);

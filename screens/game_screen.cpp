@@ -18,7 +18,7 @@
 #include "engine/director.h"
 #include "goals/GamePlayPanels.h"
 #include "goals/SpecialTargetSprite.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 #include "screens/Controller.h"
 #include "screens/WindowSides.h"
 
