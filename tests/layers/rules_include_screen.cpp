@@ -1,2 +1,3 @@
-// Must not compile: the board, goals and progress never include a screen.
+// Must not compile with the flags of the board, the progress or the goals: they never include a
+// screen.
 #include "screens/Controller.h"
