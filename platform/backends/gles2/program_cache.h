@@ -1,7 +1,7 @@
 // Linked shader programs kept between runs, through GL_OES_get_program_binary: a later run hands
 // the driver the program it linked before instead of compiling the GLSL again. Besides the time,
 // this saves memory on Mesa's software rasterizer: its GLSL compiler, once used, keeps its
-// built-in functions for the rest of the process (about 10 MB with what compiling touches).
+// built-in functions for the rest of the process (7 MB of the window's peak on a level).
 //
 // One file a program, named after a hash of the driver and the program's sources, holding the
 // driver's name and version and the binary. A file of another driver or version, a damaged one,
