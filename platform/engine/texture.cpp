@@ -2,7 +2,8 @@
 //
 // Pixels are kept in memory, premultiplied, row 0 at the top, from the first time they are asked
 // for; the GLES2 backend uploads a texture the first time it draws it, fills in backendHandle and
-// frees the CPU copy. Headless runs never ask, so they never decode.
+// frees the CPU copy (or, for a texture of its own, takes the pixels band by band as they decode
+// and keeps none: decodeBands). Headless runs never ask, so they never decode.
 #include <fstream>
 
 #include "director.h"

@@ -9,7 +9,10 @@
 //  [x] premultiplied alpha: fragment = vertex colour x texel; blend factors as the node gives them
 //  [x] null texture = solid colour (a 1 x 1 white texture)
 //  [x] textures uploaded lazily on first use from Texture::getPixels() into backendHandle;
-//      linear filtering, clamp to edge; releaseTexture() deletes the GL copy
+//      linear filtering, clamp to edge; releaseTexture() deletes the GL copy. A picture that
+//      gets a texture of its own whatever its pixels (too large for a page, or opaque by its
+//      header) goes up band by band as it decodes (Texture::decodeBands), never whole in memory
+//  [x] linked programs kept between runs where the driver can (ProgramCache)
 //  [x] shared pages: a texture of up to 1024 wide and a third of a page, not fully opaque, is
 //      packed on first use into a shared page of 1024 x 2048 (AtlasPacker), bordered by a copy
 //      of its edge pixels so filtering at its edges gives exactly what clamp-to-edge gives;
