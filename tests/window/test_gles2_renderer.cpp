@@ -649,6 +649,16 @@ TEST_F(WindowTest, ShaderProgramsAreKeptForTheNextStart) {
   EXPECT_EQ(r.programsLoaded(), r.programsBuilt() - 2);
   start(options);
   EXPECT_EQ(r.programsLoaded(), r.programsBuilt());
+  // A changed byte in a binary: refused on the file's checksum, compiled again.
+  {
+    std::fstream f(kept[0], std::ios::binary | std::ios::in | std::ios::out);
+    f.seekg(-1, std::ios::end);
+    const char last = char(f.get());
+    f.seekp(-1, std::ios::end);
+    f.put(char(last ^ 0x01));
+  }
+  EXPECT_TRUE(start(options) == compiled);
+  EXPECT_EQ(r.programsLoaded(), r.programsBuilt() - 1);
 
   // A file where the folder should be.
   auto blocked = options;

@@ -4,8 +4,9 @@
 // built-in functions for the rest of the process (7 MB of the window's peak on a level).
 //
 // One file a program, named after a hash of the driver and the program's sources, holding the
-// driver's name and version and the binary. A file of another driver or version, a damaged one,
-// or one the driver refuses is passed over (the program is compiled and the file written anew).
+// driver's name and version, a checksum and the binary (program_file.h). A file of another
+// driver or version, a damaged one (refused on its checksum before the driver sees it), or one
+// the driver refuses is passed over (the program is compiled and the file written anew).
 // Nothing is ever required of the folder: when it cannot be read or written, programs are
 // compiled as without it.
 #pragma once
