@@ -17,7 +17,7 @@ const char* const kSheets[] = {
     "res/assests/gameplayimages.plist", "res/assests/levelpageElements.plist",
     "res/assests/match.plist",          "res/assests/panelplist.plist",
     "res/assests/panels.plist",         "res/assests/panelsnew.plist",
-    "res/assests/worlds.plist",
+    "res/assests/worlds.plist",         "res/assests/noticepanels.plist",
 };
 const char* const kAnimations[] = {"res/assests/myanimatio.plist",
                                    "res/assests/levelpageanimation.plist"};

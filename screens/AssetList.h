@@ -12,7 +12,7 @@ inline constexpr const char* kSpriteSheets[] = {
     "res/assests/gameplayimages.plist", "res/assests/levelpageElements.plist",
     "res/assests/match.plist",          "res/assests/panelplist.plist",
     "res/assests/panels.plist",         "res/assests/panelsnew.plist",
-    "res/assests/worlds.plist"};
+    "res/assests/worlds.plist",         "res/assests/noticepanels.plist"};
 
 inline constexpr const char* kAnimationFiles[] = {"res/assests/myanimatio.plist",
                                                   "res/assests/levelpageanimation.plist"};

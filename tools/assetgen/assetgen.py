@@ -44,6 +44,9 @@ SHEETS = [
     ("panels", lambda n: n in ("win_panel", "target_home", "target_next", "target_retry",
                                "whoops")),
     ("levelpageElements", lambda n: n.startswith("hint_")),
+    # The large, seldom shown panels (a notice, the board's "no more matches") on a page of their
+    # own: on panelsnew they made every level hold 2.5 MB of texture it hardly ever draws.
+    ("noticepanels", lambda n: n in ("notice_panel", "nomorematch")),
     ("panelsnew", lambda n: True),
 ]
 
