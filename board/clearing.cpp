@@ -13,6 +13,7 @@
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Utility.h"
+#include "board/goal_kinds.h"
 #include "board/sound_hook.h"
 #include "effects/MySprite.h"
 #include "engine/actions.h"
@@ -116,17 +117,12 @@ void GameScene::_resetCandyProprty(Candy* candy) {
   if (board::isCollectable(candy->kind)) return;  // objects leave only through row 0
   const int row = candy->row, column = candy->column;
 
+  // The goal events of a cleared candy, as the goal table gives them (board/goal_kinds.h).
   if (candy->marker) {
-    setTargetCandylabel(goal::kMarkedCandy, row, column);
+    setTargetCandylabel(goal::forMarkedCandy(), row, column);
     candy->marker = nullptr;  // the picture goes with the candy's sprite
   }
-  switch (candy->specialType) {
-    case 1: setTargetCandylabel(goal::kRowSpecial, row, column); break;
-    case 2: setTargetCandylabel(goal::kColumnSpecial, row, column); break;
-    case 3: setTargetCandylabel(goal::kAreaBomb, row, column); break;
-    case 4: setTargetCandylabel(goal::kColourBomb, row, column); break;
-    default: break;
-  }
+  if (const int g = goal::forClearedSpecial(candy->specialType)) setTargetCandylabel(g, row, column);
 
   score += 70;
   if (!swapMade) score += insceseScore;
@@ -138,7 +134,7 @@ void GameScene::_resetCandyProprty(Candy* candy) {
   updateStarBar();
 
   if (candy->kind != board::kColourBombKind) blast(row, column, candy->kind);
-  setTargetCandylabel(candy->kind, row, column);
+  if (const int g = goal::forClearedKind(candy->kind)) setTargetCandylabel(g, row, column);
 
   candy->kind = board::kEmpty;
   candy->sprite->removeFromParent();

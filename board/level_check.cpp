@@ -16,37 +16,15 @@
 
 #include "board/BoardCodes.h"
 #include "board/FillCheck.h"
+#include "board/goal_kinds.h"
 
 namespace board {
 
 namespace {
 
 const char* goalName(int kind) {
-  static const char* const names[goal::kKindCount + 1] = {
-      "",
-      "colour 1 candies",
-      "colour 2 candies",
-      "colour 3 candies",
-      "colour 4 candies",
-      "colour 5 candies",
-      "object 6",
-      "object 7",
-      "object 8",
-      "row specials",
-      "column specials",
-      "area bombs",
-      "colour bombs",
-      "marked candies",
-      "stones",
-      "ice covers",
-      "floor layers",
-      "line + line swaps",
-      "area + line swaps",
-      "colour bomb + line swaps",
-      "area + area swaps",
-      "area + colour bomb swaps",
-      "colour bomb + colour bomb swaps"};
-  return kind >= 1 && kind <= goal::kKindCount ? names[kind] : "?";
+  const goal::GoalKind* g = goal::goalKindOf(kind);
+  return g ? g->name : "?";
 }
 
 std::string n(int v) { return std::to_string(v); }
@@ -93,7 +71,7 @@ std::vector<LevelProblem> checkLevelGoals(const LevelFile& f, int level) {
       if (isFloorLayer(code)) ++floors;
       const int s = f.stones[r][c];
       if (code == kTileHole) continue;  // a stone or marker on a hole is dropped
-      if (s >= 1 && s < kMarkerStoneValue) ++stones;
+      if (isStone(s)) ++stones;
       if (s == kMarkerStoneValue) ++markers;
     }
   }
