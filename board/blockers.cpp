@@ -15,6 +15,7 @@
 #include "board/Tiles.h"
 #include "board/Utility.h"
 #include "board/blocker_kinds.h"
+#include "board/goal_hooks.h"
 #include "board/special_fx.h"
 #include "engine/actions.h"
 #include "engine/check.h"
@@ -120,7 +121,7 @@ void GameScene::ice_remove(int row, int col) {
     if (!stone) continue;
     stones[r][c] = stone->codeAfterHit(stones[r][c]);
     if (stones[r][c] == stone->goneCode()) {
-      if (stone->goal) setTargetCandylabel(stone->goal, r, c);
+      if (stone->goal) board::countGoal(*this, stone->goal, r, c);
       breakStone(candy_List[r][c]);
     }
   }
@@ -146,7 +147,7 @@ void GameScene::applyBlockerHit(Candy* candy) {
   if (kind && (kind->takesHitBeforeStone || !stone)) {
     // A blocker loses a layer (see board/blocker_kinds.h); the last one counts for its goal.
     tile->code = kind->codeAfterHit(k);
-    if (tile->code == board::kTilePlain && kind->goal) setTargetCandylabel(kind->goal, r, c);
+    if (tile->code == board::kTilePlain && kind->goal) board::countGoal(*this, kind->goal, r, c);
     if (kind->hitAnimation && gamePlayLayer) {
       using namespace eng::act;
       eng::RefPtr<eng::Sprite> crack = eng::Sprite::createWithSpriteFrameName("defaultsprite.png");
@@ -168,7 +169,7 @@ void GameScene::applyBlockerHit(Candy* candy) {
     // A stone hit directly (only blasts reach one).
     s = stone->codeAfterHit(s);
     if (s == stone->goneCode()) {
-      if (stone->goal) setTargetCandylabel(stone->goal, r, c);
+      if (stone->goal) board::countGoal(*this, stone->goal, r, c);
       breakStone(candy);
     }
     ice_remove(r, c);

@@ -13,6 +13,7 @@
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Utility.h"
+#include "board/goal_hooks.h"
 #include "board/goal_kinds.h"
 #include "board/sound_hook.h"
 #include "effects/MySprite.h"
@@ -119,10 +120,11 @@ void GameScene::_resetCandyProprty(Candy* candy) {
 
   // The goal events of a cleared candy, as the goal table gives them (board/goal_kinds.h).
   if (candy->marker) {
-    setTargetCandylabel(goal::forMarkedCandy(), row, column);
+    board::countGoal(*this, goal::forMarkedCandy(), row, column);
     candy->marker = nullptr;  // the picture goes with the candy's sprite
   }
-  if (const int g = goal::forClearedSpecial(candy->specialType)) setTargetCandylabel(g, row, column);
+  if (const int g = goal::forClearedSpecial(candy->specialType))
+    board::countGoal(*this, g, row, column);
 
   score += 70;
   if (!swapMade) score += insceseScore;
@@ -131,10 +133,10 @@ void GameScene::_resetCandyProprty(Candy* candy) {
     std::snprintf(text, sizeof text, "%d", score);
     scoreLabel->setString(text);
   }
-  updateStarBar();
+  if (auto hook = board::goalHooks().scoreRose) hook(*this);
 
   if (candy->kind != board::kColourBombKind) blast(row, column, candy->kind);
-  if (const int g = goal::forClearedKind(candy->kind)) setTargetCandylabel(g, row, column);
+  if (const int g = goal::forClearedKind(candy->kind)) board::countGoal(*this, g, row, column);
 
   candy->kind = board::kEmpty;
   candy->sprite->removeFromParent();

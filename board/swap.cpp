@@ -9,6 +9,7 @@
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Utility.h"
+#include "board/goal_hooks.h"
 #include "board/goal_kinds.h"
 #include "board/sound_hook.h"
 #include "effects/MySprite.h"
@@ -183,7 +184,7 @@ void GameScene::colorBombSwapAction() {
   Candy* from = candy_List[swapFromRow][swapFromCol];
   // A colour bomb with another special is a combination the goal table may count.
   if (const int g = goal::forSwap(to->specialType, from->specialType))
-    setTargetCandylabel(g, swapToRow, swapToCol);
+    board::countGoal(*this, g, swapToRow, swapToCol);
 
   if (to->kind == board::kColourBombKind) {
     matchColour = from->kind;
@@ -197,7 +198,7 @@ void GameScene::colorBombSwapAction() {
 void GameScene::lineSpecialPairAction() {
   const int t = candy_List[swapToRow][swapToCol]->specialType;
   const int f = candy_List[swapFromRow][swapFromCol]->specialType;
-  if (const int g = goal::forSwap(t, f)) setTargetCandylabel(g, swapToRow, swapToCol);
+  if (const int g = goal::forSwap(t, f)) board::countGoal(*this, g, swapToRow, swapToCol);
   _handleSpecialCandy(1, swapToRow, swapToCol);
   _handleSpecialCandy(2, swapFromRow, swapFromCol);
   Utility::fill_Matrix = true;
@@ -208,12 +209,12 @@ void GameScene::areaBombPairAction() {
   const int f = candy_List[swapFromRow][swapFromCol]->specialType;
   const int g = goal::forSwap(t, f);
   if (t == board::kAreaBomb && f == board::kAreaBomb) {
-    if (g) setTargetCandylabel(g, swapToRow, swapToCol);
+    if (g) board::countGoal(*this, g, swapToRow, swapToCol);
     _TLEliminatorAnimation(swapToRow, swapToCol, 3, 2);
     _TLEliminatorAnimation(swapFromRow, swapFromCol, 3, 2);
     Utility::fill_Matrix = true;
     return;
   }
-  if (g) setTargetCandylabel(g, swapToRow, swapToCol);
+  if (g) board::countGoal(*this, g, swapToRow, swapToCol);
   _TLLineGatherAction(swapToRow, swapToCol);
 }
