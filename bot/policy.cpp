@@ -221,7 +221,7 @@ struct Model {
           if (s.kind[from][c] == board::kEmpty) continue;
           const int to = cells[put++];
           if (to == from) continue;
-          if (isCollectable(s.kind[from][c]) && s.need[s.kind[from][c]] > 0)
+          if (isCollectable(s.kind[from][c]) && s.need[goal::forObject(s.kind[from][c])] > 0)
             objectRows += std::min(from, 8) - std::min(to, 8);
           s.kind[to][c] = s.kind[from][c];
           s.special[to][c] = s.special[from][c];
@@ -409,8 +409,10 @@ double moveValue(const Snapshot& snap, const Move& mv, bool cascades) {
     std::swap(s.marker[r][c], s.marker[r2][c2]);
     // An object swapped one row down is one row nearer its exit.
     if (mv.dr == 1) {
-      if (isCollectable(s.kind[r][c]) && s.need[s.kind[r][c]] > 0) m.objectRows += 1;
-      if (isCollectable(s.kind[r2][c2]) && s.need[s.kind[r2][c2]] > 0) m.objectRows -= 1;
+      if (isCollectable(s.kind[r][c]) && s.need[goal::forObject(s.kind[r][c])] > 0)
+        m.objectRows += 1;
+      if (isCollectable(s.kind[r2][c2]) && s.need[goal::forObject(s.kind[r2][c2])] > 0)
+        m.objectRows -= 1;
     }
     const int t1 = m.specialAt(r, c), t2 = m.specialAt(r2, c2);
     m.clearLines(r, c, s.special[r][c] ? 0 : t1, r2, c2, s.special[r2][c2] ? 0 : t2);
@@ -418,12 +420,12 @@ double moveValue(const Snapshot& snap, const Move& mv, bool cascades) {
     const bool aBomb = s.kind[r][c] == board::kColourBombKind;
     const int br = aBomb ? r : r2, bc = aBomb ? c : c2, pr = aBomb ? r2 : r, pc = aBomb ? c2 : c;
     const int partner = s.kind[pr][pc], partnerType = s.special[pr][pc];
+    // The combination goals, by the game's own lookup (board/goal_kinds.h).
     if (partner == board::kColourBombKind) {
-      ++m.progress[goal::kSwapBombBomb];
+      ++m.progress[goal::forSwap(board::kColourBomb, board::kColourBomb)];
       for (int y = 0; y < 8; ++y) m.hitRow(y);
     } else {
-      if (partnerType == 1 || partnerType == 2) ++m.progress[goal::kSwapBombLine];
-      if (partnerType == 3) ++m.progress[goal::kSwapAreaBomb];
+      ++m.progress[goal::forSwap(board::kColourBomb, partnerType)];
       // Every candy of the partner's colour is hit (and, after a special, set off like it).
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -436,15 +438,13 @@ double moveValue(const Snapshot& snap, const Move& mv, bool cascades) {
     const int a = s.special[r][c], b = s.special[r2][c2];
     const bool aLine = a == 1 || a == 2, bLine = b == 1 || b == 2;
     s.special[r][c] = s.special[r2][c2] = 0;
+    ++m.progress[goal::forSwap(a, b)];
     if (aLine && bLine) {
-      ++m.progress[goal::kSwapLineLine];
       m.hitRow(r);
       m.hitColumn(c2);
     } else if (a == 3 && b == 3) {
-      ++m.progress[goal::kSwapAreaArea];
       m.hitArea(r, c, 2);
     } else {
-      ++m.progress[goal::kSwapAreaLine];
       for (int d = -1; d <= 1; ++d) {
         m.hitRow(r + d);
         m.hitColumn(c + d);

@@ -27,7 +27,7 @@ inline bool knownKind(int kind) { return (kind >= -2 && kind <= 8) || kind == 12
 
 // The frame a settled candy should show ("a.png|b.png": either), or "" when any will do.
 std::string expectedFrame(const Candy& candy, int stone);
-inline bool canBeSpecial(int kind) { return isColour(kind) || kind == board::kColourBombKind; }
+inline bool canBeSpecial(int kind) { return board::canCarrySpecial(kind); }
 inline bool inPlay(int r, int c) { return board::inPlayArea(r, c); }
 
 int tileCode(int r, int c);
