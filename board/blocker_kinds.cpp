@@ -23,7 +23,8 @@ const BlockerKind kBuiltIn[] = {
     // A floor loses a layer a hit, under candies that are cleared as usual.
     {"floor layer", 2, INT_MAX, -1, 2, goal::kFloor,
      nullptr, nullptr, "ice_", false, false, false, false, false, 2, 12},
-    // A stone of strength 1..29 loses one a hit, on its cell or beside it; "stone_7.png".
+    // A stone of strength 1..29 loses one a hit, on its cell or beside it; "stone_7.png". Its
+    // cell holds the candy kind kStone, which the falls never move.
     {"stone", 1, kMarkerStoneValue - 1, -1, 1, goal::kStone,
      nullptr, nullptr, "stone_", false, true, true, false, true},
 };
