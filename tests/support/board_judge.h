@@ -1,7 +1,7 @@
 // Judging moves on the board the game is playing, from its records alone: whether a swipe is a
-// legal swap and of which kind, how big a match it makes, whether it sets off a special, and the
-// frame a settled candy should show. No test framework is needed, so the level bot can use the
-// same judge as the soak tests.
+// legal swap and of which kind (by the game's swap rules on two cells, board/swap_rules.h), how
+// big a match it makes, whether it sets off a special, and the frame a settled candy should
+// show. No test framework is needed, so the level bot can use the same judge as the soak tests.
 #pragma once
 
 #include <cstddef>
