@@ -16,6 +16,7 @@
 
 #include "board/BoardCodes.h"
 #include "board/FillCheck.h"
+#include "board/blocker_kinds.h"
 #include "board/goal_kinds.h"
 
 namespace board {
@@ -58,8 +59,9 @@ std::vector<LevelProblem> checkLevelGoals(const LevelFile& f, int level) {
   if (f.move && *f.move <= 0 && (usedGoalCount(f) > 0 || f.target.value_or(0) > 0))
     add("moves", "the level gives no move to play");
 
-  // What the board holds at the start, per goal it can run out of.
-  int ice = 0, stones = 0, floors = 0, markers = 0, objects[3] = {0, 0, 0};
+  // What the board holds at the start, per goal it can run out of: the cells of each blocker
+  // kind counted by its goal (the blocker table), the markers and the objects' start cells.
+  int held[goal::kKindCount + 1] = {}, objects[3] = {0, 0, 0};
   const bool blockers = level >= 5 || level < 1;  // levels 1..4 take only colours
   for (int r = 0; r < kRows && f.hasBoard; ++r) {
     for (int c = 0; c < kColumns; ++c) {
@@ -67,12 +69,11 @@ std::vector<LevelProblem> checkLevelGoals(const LevelFile& f, int level) {
       if (!blockers && r < kPlayRows) continue;
       if (isCollectable(code)) ++objects[code - kFirstObject];
       if (r >= kPlayRows) continue;  // blockers live on the playing area only
-      if (code == kTileIce) ++ice;
-      if (isFloorLayer(code)) ++floors;
+      if (const BlockerKind* kind = blockerKindOf(code)) ++held[kind->goal];
       const int s = f.stones[r][c];
       if (code == kTileHole) continue;  // a stone or marker on a hole is dropped
-      if (isStone(s)) ++stones;
-      if (s == kMarkerStoneValue) ++markers;
+      if (const BlockerKind* kind = stoneKindOf(s)) ++held[kind->goal];
+      if (s == kMarkerStoneValue) ++held[goal::forMarkedCandy()];
     }
   }
 
@@ -92,18 +93,14 @@ std::vector<LevelProblem> checkLevelGoals(const LevelFile& f, int level) {
                 n(have) + " " + what,
             k);
     };
-    switch (k) {
-      case goal::kMarkedCandy: capacity(markers, "markers"); break;
-      case goal::kStone: capacity(stones, "stones"); break;
-      case goal::kIce: capacity(ice, "ice covers"); break;
-      case goal::kFloor: capacity(floors, "floor-layer cells"); break;
-      default:
-        if (goal::isCollectable(k) && objects[k - goal::kObject6] == 0)
-          add("goal",
-              "goal " + n(k) + " asks for " + goalName(k) + " but no cell starts with one (tile "
-              "code " + n(k) + ")",
-              k);
-        break;
+    const goal::GoalKind& g = *goal::goalKindOf(k);
+    if (g.reportedBy == goal::Reporter::Blockers || g.clearedMarker) {
+      capacity(held[k], g.heldAs);
+    } else if (g.objectKind && objects[g.objectKind - kFirstObject] == 0) {
+      add("goal",
+          "goal " + n(k) + " asks for " + goalName(k) + " but no cell starts with one (tile "
+          "code " + n(g.objectKind) + ")",
+          k);
     }
   }
   if (!hidden.empty())

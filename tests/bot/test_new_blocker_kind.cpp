@@ -14,6 +14,7 @@
 #include "board/LevelReadFromJson.h"
 #include "board/Tiles.h"
 #include "board/blocker_kinds.h"
+#include "board/level_check.h"
 #include "board_judge.h"
 #include "bot/policy.h"
 #include "engine/sprite.h"
@@ -103,6 +104,24 @@ TEST_F(NewBlockerKind, TakesTwoHitsCountsForItsGoalAndTheBotPlaysAroundIt) {
   EXPECT_EQ(remaining(game(), goal::kIce), 2) << "one goal event, when the last layer goes";
   EXPECT_EQ(played("sound/plate.ogg"), 2);
   EXPECT_FALSE(board::isCover(tile->code));
+}
+
+TEST_F(NewBlockerKind, TheLevelCheckCountsItForItsGoal) {
+  // Two plates hold two ice goals; the level check says so of three.
+  board::LevelFile file;
+  file.hasBoard = true;
+  for (auto& row : file.cells) std::fill(std::begin(row), std::end(row), board::kTilePlain);
+  file.cells[2][3] = kWhole;
+  file.cells[5][5] = kCracked;
+  file.move = 20;
+  file.goals[goal::kIce - 1] = 2;
+  EXPECT_TRUE(board::checkLevelGoals(file, 20).empty());
+  file.goals[goal::kIce - 1] = 3;
+  const std::vector<board::LevelProblem> problems = board::checkLevelGoals(file, 20);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].goalKind, goal::kIce);
+  EXPECT_NE(problems[0].message.find("the board has 2 ice covers"), std::string::npos)
+      << problems[0].message;
 }
 
 TEST_F(NewBlockerKind, AStoneGridKindIsWornByItsNeighboursAndCountsForItsGoal) {

@@ -38,6 +38,9 @@ struct GoalKind {
   /// collected one show it too).
   const char* icon = "";
   Reporter reportedBy = Reporter::Clearing;
+  /// For a goal the board can run out of (a blocker's, the markers'): what the level check says
+  /// the board holds of it ("the board has 3 ice covers").
+  const char* heldAs = "";
   // The event it counts (0 / false: not that one). A cleared colour bomb counts twice for its
   // kind, once as a candy of kind 12 and once as a special of type 4.
   /// A cleared candy of this Candy::kind (a colour 1..5, the colour bomb 12).
@@ -82,13 +85,14 @@ inline constexpr GoalKind kGoalKinds[] = {
      .icon = "target_12.png", .reportedBy = Reporter::Clearing,
      .clearedKind = board::kColourBombKind, .clearedSpecial = board::kColourBomb},
     {.number = kMarkedCandy, .name = "marked candies",
-     .icon = "target_13.png", .reportedBy = Reporter::Clearing, .clearedMarker = true},
+     .icon = "target_13.png", .reportedBy = Reporter::Clearing, .heldAs = "markers",
+     .clearedMarker = true},
     {.number = kStone, .name = "stones",
-     .icon = "target_14.png", .reportedBy = Reporter::Blockers},
+     .icon = "target_14.png", .reportedBy = Reporter::Blockers, .heldAs = "stones"},
     {.number = kIce, .name = "ice covers",
-     .icon = "target_15.png", .reportedBy = Reporter::Blockers},
+     .icon = "target_15.png", .reportedBy = Reporter::Blockers, .heldAs = "ice covers"},
     {.number = kFloor, .name = "floor layers",
-     .icon = "target_16.png", .reportedBy = Reporter::Blockers},
+     .icon = "target_16.png", .reportedBy = Reporter::Blockers, .heldAs = "floor-layer cells"},
     {.number = kSwapLineLine, .name = "line + line swaps",
      .icon = "target_17.png", .reportedBy = Reporter::Swap,
      .swapA = kLineSpecial, .swapB = kLineSpecial},
