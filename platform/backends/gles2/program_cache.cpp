@@ -57,7 +57,9 @@ ProgramCache::ProgramCache(std::string folder, ProcAddress procAddress) {
 
 std::string ProgramCache::fileFor(const std::string& sources) const {
   char name[40];
-  std::snprintf(name, sizeof name, "program-%016llx.bin",
+  // The layout's version is in the name: builds of another layout keep files of their own
+  // beside these rather than each writing over the other's.
+  std::snprintf(name, sizeof name, "program%d-%016llx.bin", kProgramFileVersion,
                 static_cast<unsigned long long>(fnv1a(sources, fnv1a(driver_))));
   return (std::filesystem::path(folder_) / name).string();
 }

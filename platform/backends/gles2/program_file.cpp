@@ -5,6 +5,7 @@ namespace eng::sdl {
 namespace {
 
 constexpr std::string_view kMagic = "sweetswap program 2\n";
+static_assert(kMagic[18] == char('0' + kProgramFileVersion), "the magic names the layout's version");
 constexpr size_t kNumbers = 4 + 4 + 8;  // format, length, checksum
 
 uint64_t fnv1a(std::string_view s, uint64_t h = 1469598103934665603ull) {

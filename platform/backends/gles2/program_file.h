@@ -19,6 +19,8 @@
 
 namespace eng::sdl {
 
+/// The layout below; a file of another layout is refused (and is kept under another name).
+constexpr int kProgramFileVersion = 2;
 /// No program of this game's comes near this; a bigger file is no file of ours.
 constexpr size_t kMaxProgramFileBytes = size_t(16) << 20;
 
