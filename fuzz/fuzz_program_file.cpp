@@ -29,15 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 4096) return 0;
   const std::string made = eng::sdl::makeProgramFile(driver, 7, bytes);
   eng::sdl::ProgramFile back;
-  FUZZ_CHECK(eng::sdl::parseProgramFile(made, driver, back) && back.format == 7 &&
-                 back.binary == bytes,
-             "a written file reads back");
+  FUZZ_CHECK(
+      eng::sdl::parseProgramFile(made, driver, back) && back.format == 7 && back.binary == bytes,
+      "a written file reads back");
   const size_t at = magic.size() + size_t(data[0]) * 131 % (made.size() - magic.size());
   std::string damaged = made;
   damaged[at] = char(damaged[at] ^ (1 + data[size - 1] % 255));
   FUZZ_CHECK(!eng::sdl::parseProgramFile(damaged, driver, back), "a changed byte is refused");
-  FUZZ_CHECK(!eng::sdl::parseProgramFile(std::string_view(made).substr(0, made.size() - 1), driver,
-                                         back),
-             "a cut file is refused");
+  FUZZ_CHECK(
+      !eng::sdl::parseProgramFile(std::string_view(made).substr(0, made.size() - 1), driver, back),
+      "a cut file is refused");
   return 0;
 }

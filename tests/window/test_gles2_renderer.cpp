@@ -849,7 +849,7 @@ TEST_F(PackingTest, LettingAOneColourPictureGoKeepsSolidColours) {
 // Pages come and go with their pictures; pictures too large for a page keep their own texture.
 TEST_F(WindowTest, PagesGoWithTheirLastPictureAndLargePicturesStayAlone) {
   auto small = gradient(64, 64, 0), other = gradient(32, 32, 50), large = gradient(1100, 8, 0);
-  auto big = gradient(700, 1000, 0);  // fits a page, but would take more than a third of it
+  auto big = gradient(1000, 560, 0);  // fits a page, but would take more than a quarter of it
   auto opaque = gradient(64, 64, 0, true);
   auto scene = Scene::create();
   for (Texture* t : {small.get(), other.get(), large.get(), big.get(), opaque.get()})

@@ -65,6 +65,7 @@ TEST(ProgramFile, DamagedFilesAreRefused) {
   };
   for (const auto& c : cases) EXPECT_FALSE(accepted(c.bytes, c.driver)) << c.what;
   // Cut anywhere.
-  for (size_t n = 0; n < good.size(); ++n) EXPECT_FALSE(accepted(good.substr(0, n))) << "cut at " << n;
+  for (size_t n = 0; n < good.size(); ++n)
+    EXPECT_FALSE(accepted(good.substr(0, n))) << "cut at " << n;
   EXPECT_TRUE(accepted(good));
 }

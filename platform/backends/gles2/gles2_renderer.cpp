@@ -715,11 +715,11 @@ uint32_t Gles2Renderer::newTexture(int w, int h, const void* pixels) {
 
 bool Gles2Renderer::packable(const Texture* tex) const {
   const int w = tex->getWidth(), h = tex->getHeight();
-  // A picture of more than a third of a page (a background, a panel's sheet) is mostly drawn
-  // alone and gains little from sharing, while the page it opened would stay mostly empty:
-  // packing those cost 8 MB more at the peak of a level.
+  // A picture of more than a quarter of a page (a background, a panel's sheet) is mostly drawn
+  // alone and gains little from sharing, while the room it takes makes the screen's small
+  // pictures open a second page: packing those cost 8 MB more at the peak of a level.
   return packing_ && w > 0 && h > 0 && w <= maxPackedW_ && h <= maxPackedH_ &&
-         int64_t(w + 2) * (h + 2) * 3 <= int64_t(pageW_ + 2) * (pageH_ + 2);
+         int64_t(w + 2) * (h + 2) * 4 <= int64_t(pageW_ + 2) * (pageH_ + 2);
 }
 
 // Finds room for a w x h picture (and its one-pixel border) on a shared page, opening a page

@@ -13,7 +13,7 @@
 //      gets a texture of its own whatever its pixels (too large for a page, or opaque by its
 //      header) goes up band by band as it decodes (Texture::decodeBands), never whole in memory
 //  [x] linked programs kept between runs where the driver can (ProgramCache)
-//  [x] shared pages: a texture of up to 1024 wide and a third of a page, not fully opaque, is
+//  [x] shared pages: a texture of up to 1024 wide and a quarter of a page, not fully opaque, is
 //      packed on first use into a shared page of 1024 x 2048 (AtlasPacker), bordered by a copy
 //      of its edge pixels so filtering at its edges gives exactly what clamp-to-edge gives;
 //      its quads' coordinates are mapped into the page as they are queued, so sprites, HUD
@@ -86,7 +86,7 @@ class Gles2Renderer : public Renderer {
     Mixing mixing = Mixing::Auto;
     /// At most this many textures in one draw call (also capped by the driver and by 16).
     int maxUnits = 16;
-    /// Pack textures of up to 1024 wide and a third of a page into shared pages. The
+    /// Pack textures of up to 1024 wide and a quarter of a page into shared pages. The
     /// environment variable SWEETSWAP_PACK_TEXTURES=0 turns it off.
     bool packTextures = true;
     /// Draw through a viewport larger than the picture on every side (scissored back to it),

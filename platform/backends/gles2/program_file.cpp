@@ -5,7 +5,8 @@ namespace eng::sdl {
 namespace {
 
 constexpr std::string_view kMagic = "sweetswap program 2\n";
-static_assert(kMagic[18] == char('0' + kProgramFileVersion), "the magic names the layout's version");
+static_assert(kMagic[18] == char('0' + kProgramFileVersion),
+              "the magic names the layout's version");
 constexpr size_t kNumbers = 4 + 4 + 8;  // format, length, checksum
 
 uint64_t fnv1a(std::string_view s, uint64_t h = 1469598103934665603ull) {
@@ -42,8 +43,9 @@ std::string makeProgramFile(std::string_view driver, uint32_t format, std::strin
   const size_t numbers = out.size();
   put(out, format, 4);
   put(out, binary.size(), 4);
-  const uint64_t sum = checksum(std::string_view(out).substr(kMagic.size(), numbers - kMagic.size()),
-                                std::string_view(out).substr(numbers, 8), binary);
+  const uint64_t sum =
+      checksum(std::string_view(out).substr(kMagic.size(), numbers - kMagic.size()),
+               std::string_view(out).substr(numbers, 8), binary);
   put(out, sum, 8);
   out.append(binary);
   return out;
@@ -53,8 +55,8 @@ bool parseProgramFile(std::string_view bytes, std::string_view driver, ProgramFi
   if (bytes.size() > kMaxProgramFileBytes || bytes.substr(0, kMagic.size()) != kMagic) return false;
   // The driver line must be exactly this driver's: a binary fits the driver that made it only.
   const size_t lineEnd = kMagic.size() + driver.size();
-  if (bytes.size() < lineEnd + 1 + kNumbers || bytes.substr(kMagic.size(), driver.size()) != driver ||
-      bytes[lineEnd] != '\n')
+  if (bytes.size() < lineEnd + 1 + kNumbers ||
+      bytes.substr(kMagic.size(), driver.size()) != driver || bytes[lineEnd] != '\n')
     return false;
   const size_t numbers = lineEnd + 1;
   const uint64_t length = get(bytes, numbers + 4, 4);
