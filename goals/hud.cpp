@@ -124,17 +124,20 @@ void GameScene::progressBar() {
   hud->addChild(movesText, 3);
   movesLabel = movesText;
 
+  // The star bar is part of the heads-up display but lives on the board layer: it is placed
+  // and sized on the screen whatever size the board is drawn.
+  const float onBoard = s / Utility::boardScale();
   eng::RefPtr<eng::Sprite> back = eng::Sprite::create("res/lower.png");
-  back->setPosition(400.0f, fromTop(0.88f));
-  back->setScale(s);
+  back->setPosition(Utility::screenToBoard({400.0f, fromTop(0.88f)}));
+  back->setScale(onBoard);
   gamePlayLayer->addChild(back, board::kZStarBar);
   starBarBack = back;
 
   eng::RefPtr<eng::LoadingBar> bar =
       eng::LoadingBar::create("res/upper.png", 0.0f, eng::TextureResType::Local);
   bar->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
-  bar->setPosition(400.0f - 205.0f * s, fromTop(0.88f));
-  bar->setScale(s);
+  bar->setPosition(Utility::screenToBoard({400.0f - 205.0f * s, fromTop(0.88f)}));
+  bar->setScale(onBoard);
   gamePlayLayer->addChild(bar, board::kZStarBar);
   bar->setPercent(starBarPercent);
   starBar = bar;

@@ -101,7 +101,7 @@ TEST_F(GameWindow, ALevelIsWonWithTheKeyboardAlone) {
 
   for (SDL_Keycode k : {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_SPACE}) press(k);
   // The cursor's gold frame (picked) is drawn on the edge of cell (0, 3).
-  const eng::Vec2 cell = Utility::get_X_and_Y(0, 3);
+  const eng::Vec2 cell = Utility::cellOnScreen(0, 3);
   auto px = drawAndRead();
   const Rgb edge = at(px, cell.x, cell.y - 42.0f + 3.0f);
   EXPECT_TRUE(near(edge, 255, 200, 40, 12))
