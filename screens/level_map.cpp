@@ -240,7 +240,7 @@ void LevelPage::dressMapSides(eng::Scene* scene) {
         piece->setPosition(topBar->getPositionX() + side * float(copy) * topBar->getContentSize().width,
                            topBar->getPositionY());
         piece->setName("topBar");
-        surround->addChild(piece, 1);
+        surround->addChild(piece);  // under the shades a notice lays later
       }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 #include "backends/headless/headless.h"
 #include "board/Candy.h"
@@ -397,15 +398,21 @@ TEST_F(GameScreen, TheBoardFitsEveryWindowShapeAndTouchesFindTheirCells) {
         EXPECT_FALSE(piece->getWorldBoundingBox().intersectsRect(board))
             << piece->getName() << " over the board, " << when;
 
-      // A touch at a cell's centre on the screen picks that cell.
+      // A touch at a cell's centre on the screen picks that cell, and so does one near its
+      // corner towards the middle of the board (where a place worked out without the board's
+      // scale would miss it).
+      const float reach = 0.8f * 42.0f * scale;
       if (!b.guide)
-        for (auto [r, c] : {std::pair{0, 0}, {7, 6}, {3, 4}, {6, 1}}) {
+        for (auto [r, c, toCorner] : {std::tuple{0, 0, false}, {7, 6, false}, {3, 4, false},
+                                      {0, 0, true}, {7, 6, true}, {6, 1, true}}) {
+          const eng::Vec2 at = cellCentre(r, c) +
+              (toCorner ? eng::Vec2(c >= 3 ? -reach : reach, r >= 4 ? -reach : reach) : eng::Vec2());
           auto* events = eng::Director::get()->getEventDispatcher();
-          events->dispatchTouchBegan(0, cellCentre(r, c));
+          events->dispatchTouchBegan(0, at);
           ASSERT_NE(GameScene::touchedRow, nullptr) << r << "," << c << " " << when;
           EXPECT_EQ(*GameScene::touchedRow, r) << when;
           EXPECT_EQ(*GameScene::touchedColumn, c) << when;
-          events->dispatchTouchEnded(0, cellCentre(r, c));
+          events->dispatchTouchEnded(0, at);
           frames(1);
         }
       TearDown();
