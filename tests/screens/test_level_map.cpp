@@ -314,6 +314,30 @@ TEST_F(LevelMap, NoLevelButtonStartsUnderAFixedButton) {
   }
 }
 
+// A level hidden under the top bar cannot be pressed through it.
+TEST_F(LevelMap, ATapOnTheTopBarOpensNoLevelUnderIt) {
+  eng::headless::install(768.0f, 1024.0f);
+  eng::Settings::get()->setIntegerForKey("unlockValue", 30);
+  GameScene::currentLevelNumber = 14;  // the map opens at level 14: 20 and more under the bar
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  const eng::Rect view = LevelPage::scrollView->getWorldBoundingBox();
+  const eng::ImageButton* hidden = nullptr;
+  for (const eng::ImageButton* button : page->levelButtons) {
+    const eng::Vec2 c = centreOf(button);
+    if (c.y > view.getMaxY() + 10.0f && c.y < 1024.0f - 10.0f && c.x > 10.0f && c.x < 758.0f &&
+        !page->settingsButton->getWorldBoundingBox().containsPoint(c) &&
+        !page->privacyButton->getWorldBoundingBox().containsPoint(c) &&
+        !page->starTotalPlate->getWorldBoundingBox().containsPoint(c))
+      hidden = button;
+  }
+  ASSERT_NE(hidden, nullptr);
+  tap(hidden);
+  frames(2);
+  EXPECT_EQ(runningLayer<Controller>(), nullptr) << hidden->getName() << " opened through the bar";
+  GameScene::currentLevelNumber = 0;
+}
+
 // The worlds: one header across the path where each world of 20 levels begins, named; the star
 // total counts every level's stars.
 TEST_F(LevelMap, WorldsOfTwentyLevelsAndTheStarTotal) {
