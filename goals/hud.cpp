@@ -61,6 +61,7 @@ void GamePlayPanels::addPanelsOnLayer(eng::Layer* layer) {
   eng::RefPtr<eng::Sprite> targetPanel = eng::Sprite::create("res/bgs/portrait/targetm.png");
   targetPanel->setScale(s);
   targetPanel->setPosition(at(0.84f, 0.95f, targetPanel->getContentSize().width * 0.5f));
+  targetPanel->setName("targetPanel");
   layer->addChild(targetPanel, 2);
 
   eng::RefPtr<eng::Sprite> scorePanel = eng::Sprite::create("res/bgs/portrait/scorem.png");
@@ -91,9 +92,10 @@ void GamePlayPanels::addPanelsOnLayer(eng::Layer* layer) {
   if (!levelHasGoals()) {
     eng::RefPtr<eng::Label> target = eng::Label::createWithBMFont(
         kScoreFont, std::to_string(LevelReadFromJson::target), eng::TextAlign::Left);
-    target->setPosition(eng::Vec2(targetPanel->getPositionX() - 0.04f * vs.width * s,
-                                  at(0.8f, 0.97f).y));
-    target->setScale(1.3f * s);
+    // Inside the panel's box, as large and as high as the score in its own panel (drawn 1.3
+    // times and over the caption, it spilled past the panel's right edge).
+    target->setPosition(eng::Vec2(targetPanel->getPositionX(), at(0.8f, 0.93f).y));
+    target->setScale(0.65f * s);
     layer->addChild(target, 2);
   }
 }

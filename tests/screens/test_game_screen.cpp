@@ -418,3 +418,32 @@ TEST_F(GameScreen, TheBoardFitsEveryWindowShapeAndTouchesFindTheirCells) {
       TearDown();
     }
 }
+
+// A level without goals shows its score target in the goals panel: inside the panel's box and
+// under its caption, on every window shape (it spilled past the panel's edge and over the caption).
+TEST_F(GameScreen, AScoreLevelsTargetSitsInsideItsPanel) {
+  for (float height : {1024.0f, 1136.0f, 1664.0f}) {
+    SetUp();
+    eng::headless::install(768.0f, height);
+    TestLevel level;
+    level.board = kPlain;
+    level.target = 11900;
+    level.goals = std::vector<int>(22, 0);
+    ASSERT_TRUE(startLevel(level));
+    eng::Node* hud = game()->panels->panelLayer;
+    const eng::Node* panel = hud->getChildByName("targetPanel");
+    ASSERT_NE(panel, nullptr);
+    const eng::Label* target = nullptr;
+    for (const auto& child : hud->getChildren())
+      if (auto* label = dynamic_cast<const eng::Label*>(child.get()); label && label->getString() == "11900")
+        target = label;
+    ASSERT_NE(target, nullptr) << height;
+    const eng::Rect box = panel->getWorldBoundingBox(), text = target->getWorldBoundingBox();
+    EXPECT_GE(text.getMinX(), box.getMinX()) << height;
+    EXPECT_LE(text.getMaxX(), box.getMaxX()) << height;
+    EXPECT_GE(text.getMinY(), box.getMinY()) << height;
+    // Under the caption, which fills the panel's top fifth.
+    EXPECT_LE(text.getMaxY(), box.getMaxY() - box.size.height * 0.2f) << height;
+    TearDown();
+  }
+}
