@@ -14,6 +14,7 @@
 #include "board/LevelReadFromJson.h"
 #include "board/Utility.h"
 #include "board/goal_hooks.h"
+#include "board/goal_kinds.h"
 #include "board/sound_hook.h"
 #include "effects/MySprite.h"
 #include "engine/actions.h"
@@ -117,17 +118,13 @@ void GameScene::_resetCandyProprty(Candy* candy) {
   if (board::isCollectable(candy->kind)) return;  // objects leave only through row 0
   const int row = candy->row, column = candy->column;
 
+  // The goal events of a cleared candy, as the goal table gives them (board/goal_kinds.h).
   if (candy->marker) {
-    board::countGoal(*this, goal::kMarkedCandy, row, column);
+    board::countGoal(*this, goal::forMarkedCandy(), row, column);
     candy->marker = nullptr;  // the picture goes with the candy's sprite
   }
-  switch (candy->specialType) {
-    case 1: board::countGoal(*this, goal::kRowSpecial, row, column); break;
-    case 2: board::countGoal(*this, goal::kColumnSpecial, row, column); break;
-    case 3: board::countGoal(*this, goal::kAreaBomb, row, column); break;
-    case 4: board::countGoal(*this, goal::kColourBomb, row, column); break;
-    default: break;
-  }
+  if (const int g = goal::forClearedSpecial(candy->specialType))
+    board::countGoal(*this, g, row, column);
 
   score += 70;
   if (!swapMade) score += insceseScore;
@@ -139,7 +136,7 @@ void GameScene::_resetCandyProprty(Candy* candy) {
   if (auto hook = board::goalHooks().scoreRose) hook(*this);
 
   if (candy->kind != board::kColourBombKind) blast(row, column, candy->kind);
-  board::countGoal(*this, candy->kind, row, column);
+  if (const int g = goal::forClearedKind(candy->kind)) board::countGoal(*this, g, row, column);
 
   candy->kind = board::kEmpty;
   candy->sprite->removeFromParent();

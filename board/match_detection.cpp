@@ -12,6 +12,7 @@
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
 #include "board/Utility.h"
+#include "board/swap_rules.h"
 #include "engine/actions.h"
 #include "engine/director.h"
 
@@ -356,15 +357,7 @@ void Utility::detectHorz_VertMatches() {
 }
 
 bool Utility::has_ChainatColumnRow(int row, int column, int kind) {
-  if (!isColour(kind) || !board::inPlayArea(row, column)) return false;
-  int count = 1;
-  for (int c = column - 1; c >= 0 && kindAt(row, c) == kind; --c) ++count;
-  for (int c = column + 1; c <= 7 && kindAt(row, c) == kind; ++c) ++count;
-  if (count >= 3) return true;
-  count = 1;
-  for (int r = row - 1; r >= 0 && kindAt(r, column) == kind; --r) ++count;
-  for (int r = row + 1; r <= 7 && kindAt(r, column) == kind; ++r) ++count;
-  return count >= 3;
+  return board::hasLineThrough(kindAt, row, column, kind);
 }
 
 bool Utility::check_valid_RowColumn_Swap(int row, int column) {

@@ -27,7 +27,11 @@ namespace {
 const char* const kScoreFont = "res/assests/score.fnt";
 const char* const kBodyFont = "res/assests/body.fnt";
 
-std::string targetFrame(int kind) { return "target_" + std::to_string(kind) + ".png"; }
+// A goal kind's counter icon (board/goal_kinds.h).
+std::string targetFrame(int kind) {
+  const goal::GoalKind* g = goal::goalKindOf(kind);
+  return g ? g->icon : "";
+}
 
 // Number of goals the level shows: its non-zero values, at most three.
 int shownGoalCount(const int* values) {
