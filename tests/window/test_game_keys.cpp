@@ -129,7 +129,9 @@ TEST_F(GameWindow, AClickAtACellPicksItOnEveryWindowShape) {
     app.stepAndDraw(210);  // the goal introduction
     ASSERT_NE(GameScene::gamePlayLayer, nullptr);
     const eng::Size visible = eng::Director::get()->getVisibleSize();
-    if (shape.h * 3 > shape.w * 4) EXPECT_GT(Utility::boardScale(), 1.0f);
+    if (shape.h * 3 > shape.w * 4) {
+      EXPECT_GT(Utility::boardScale(), 1.0f);
+    }
     const eng::sdl::Viewport vp = app.viewport();
     for (auto [r, c] : {std::pair{0, 0}, {7, 7}, {4, 2}}) {
       // Near the cell's corner towards the middle of the board: a place worked out without the
