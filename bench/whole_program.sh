@@ -8,7 +8,9 @@
 # dump every ten swipes. Prints per run the CPU time of the process, the game time played, their
 # ratio (times real time), the peak resident size, and the time from exec to the first dump line;
 # then the medians. The peak is the program's own (measured by /usr/bin/time around it: a child
-# forked from Python would count Python's pages too).
+# forked from Python would count Python's pages too). The time to the first dump is taken from a
+# start of its own just before each run, the program started directly with a script of one dump:
+# behind /usr/bin/time it would include that program's own start (about a millisecond).
 #   BIN=sweetswap-headless bash bench/whole_program.sh     # another program of the build
 set -euo pipefail
 build=${1:-build}
@@ -29,6 +31,7 @@ for i in range(200):
         lines.append("dump")
 lines.append("dump")
 open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+open(sys.argv[1].replace("script", "first"), "w").write("dump\nquit\n")
 PY
 python3 - "$bin" "$work" "$runs" <<'PY'
 import json, os, resource, statistics, subprocess, sys, time
@@ -40,14 +43,20 @@ for run in range(runs):
     cmd = ["/usr/bin/time", "-f", "%M", "-o", peak_file,
            binary, "--headless", "--level", "5", "--seed", "1", "--settings", settings,
            "--script", os.path.join(work, "script.txt")]
+    # Start-up alone: exec to the first dump line, nothing between the timer and the program.
     t0 = time.perf_counter()
+    p = subprocess.Popen([binary, "--headless", "--level", "5", "--seed", "1", "--settings",
+                          settings + ".start", "--script", os.path.join(work, "first.txt")],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    line = p.stdout.readline()
+    first = time.perf_counter() - t0
+    p.stdout.read()
+    if p.wait() != 0 or not line.startswith("{"):
+        sys.exit(f"whole_program: the start-up run failed (status {p.returncode})")
     p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    first = None
     last = None
     for line in p.stdout:
         if line.startswith("{"):
-            if first is None:
-                first = time.perf_counter() - t0
             last = line
     _, status, usage = os.wait4(p.pid, 0)
     if status != 0 or last is None:
