@@ -41,10 +41,9 @@ bool groupHas(const CandyChain::MatchGroup& group, const Candy* candy) {
 // (n = column * 8 + row), so that in both directions the lowest bit comes first in scan order.
 // Per direction:
 //   same    cells of the same colour as the cell before them on their line (never a line's first)
-//   runs    every cell of every run (what the line scans take)
-//   starts  the first cell of each run
+//   starts  the first cell of each run (a run goes on through the `same` cells after it)
 struct Lines {
-  uint64_t same = 0, runs = 0, starts = 0;
+  uint64_t same = 0, starts = 0;
 };
 
 struct Snapshot {
@@ -100,7 +99,6 @@ void finishRuns(uint64_t starts, Lines& l) {
   g |= p & (g << 2 * step);
   p &= p << 2 * step;
   g |= p & (g << 4 * step);
-  l.runs = g;
   l.starts = g & ~((g << step) & l.same);
 }
 
@@ -127,7 +125,7 @@ void takeSnapshot(Snapshot& s) {
   }
   finishRuns<1>(acrossStarts & pictures, s.rows);
   finishRuns<8>(upStarts & pictures, up);
-  s.columns = Lines{transposed(up.same), transposed(up.runs), transposed(up.starts)};
+  s.columns = Lines{transposed(up.same), transposed(up.starts)};
 }
 
 // A stretch of a flat run list: `length` entries from `first`.
