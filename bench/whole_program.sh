@@ -7,10 +7,10 @@
 # seed (most do not match and swap back; the rest cascade), each followed by `settle 5`, and a
 # dump every ten swipes. Prints per run the CPU time of the process, the game time played, their
 # ratio (times real time), the peak resident size, and the time from exec to the first dump line;
-# then the medians. The peak is the program's own (measured by /usr/bin/time around it: a child
-# forked from Python would count Python's pages too). The time to the first dump is taken from a
-# start of its own just before each run, the program started directly with a script of one dump:
-# behind /usr/bin/time it would include that program's own start (about a millisecond).
+# then the medians. Each run plays the script twice: started directly for the CPU time and the
+# time to the first dump, then behind /usr/bin/time for the peak. The peak must be the program's
+# own (a child forked from Python counts Python's pages too), but /usr/bin/time's own start
+# would add about a millisecond to both the CPU time and the time to the first dump.
 #   BIN=sweetswap-headless bash bench/whole_program.sh     # another program of the build
 set -euo pipefail
 build=${1:-build}
@@ -31,7 +31,6 @@ for i in range(200):
         lines.append("dump")
 lines.append("dump")
 open(sys.argv[1], "w").write("\n".join(lines) + "\n")
-open(sys.argv[1].replace("script", "first"), "w").write("dump\nquit\n")
 PY
 python3 - "$bin" "$work" "$runs" <<'PY'
 import json, os, resource, statistics, subprocess, sys, time
@@ -41,28 +40,28 @@ for run in range(runs):
     settings = os.path.join(work, f"settings{run}.json")
     peak_file = os.path.join(work, f"peak{run}.txt")
     cmd = ["/usr/bin/time", "-f", "%M", "-o", peak_file,
-           binary, "--headless", "--level", "5", "--seed", "1", "--settings", settings,
+           binary, "--headless", "--level", "5", "--seed", "1", "--settings", settings + ".peak",
            "--script", os.path.join(work, "script.txt")]
-    # Start-up alone: exec to the first dump line, nothing between the timer and the program.
+    # The program alone: nothing between the timer and it, its own CPU time from wait4.
     t0 = time.perf_counter()
     p = subprocess.Popen([binary, "--headless", "--level", "5", "--seed", "1", "--settings",
-                          settings + ".start", "--script", os.path.join(work, "first.txt")],
+                          settings, "--script", os.path.join(work, "script.txt")],
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    line = p.stdout.readline()
-    first = time.perf_counter() - t0
-    p.stdout.read()
-    if p.wait() != 0 or not line.startswith("{"):
-        sys.exit(f"whole_program: the start-up run failed (status {p.returncode})")
-    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    first = None
     last = None
     for line in p.stdout:
         if line.startswith("{"):
+            if first is None:
+                first = time.perf_counter() - t0
             last = line
     _, status, usage = os.wait4(p.pid, 0)
     if status != 0 or last is None:
         sys.exit(f"whole_program: the run failed (status {status})")
-    # /usr/bin/time's own CPU is a fraction of a millisecond, counted with the program's.
     cpu = usage.ru_utime + usage.ru_stime
+    # The same run again behind /usr/bin/time, for the peak only.
+    p = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if p.returncode != 0:
+        sys.exit(f"whole_program: the run failed behind /usr/bin/time (status {p.returncode})")
     game = json.loads(last)["time"]
     peak = int(open(peak_file).read().split()[-1]) / 1024.0
     rows.append((cpu, game, game / cpu, peak, first * 1000.0))
