@@ -16,8 +16,9 @@
 # 8 to 10 minutes; window figures need xvfb-run, the peaks /usr/bin/time.
 #
 # Figures and their methods (the existing bench scripts and programs, run as they stand):
-#   headless exec -> first dump, CPU, x real time, peak RSS   bench/whole_program.sh (5 runs a
-#        round), for sweetswap-headless and for sweetswap --headless
+#   headless exec -> first dump, x real time, peak RSS        bench/whole_program.sh, 5 runs a
+#        round for each build, the builds taking turns run by run; for sweetswap-headless and
+#        for sweetswap --headless
 #   cascade x real time, peak RSS                              bench_game_cascade CASCADE_MOVES
 #   detection typical / after a swap / many runs               bench_board_detect, median of 5
 #        repetitions a round
@@ -70,7 +71,7 @@ def add(figure, build, value):
     values.setdefault(figure, {}).setdefault(build, []).append(value)
 
 def whole_program(name, b, binary):
-    out = run(["bash", "bench/whole_program.sh", builds[b], "5"], {"BIN": binary}, f"whole_program {b}")
+    out = run(["bash", "bench/whole_program.sh", builds[b], "1"], {"BIN": binary}, f"whole_program {b}")
     for m in re.finditer(r"^run \d+: CPU (\d+) ms, game [\d.]+ s, ([\d,]+)x real time, peak ([\d.]+) MiB, "
                          r"exec to first dump ([\d.]+) ms", out, re.M):
         add(f"{name}: exec -> first dump (ms)", b, float(m[4]))
@@ -132,9 +133,12 @@ start_load = load()
 print(f"compare: base {base}, new {new}, {rounds} rounds; load at start {' '.join(start_load)}", flush=True)
 for r in range(rounds):
     order = ["base", "new"] if r % 2 == 0 else ["new", "base"]
+    # Start-up is the figure a moment's load moves most: the builds take turns run by run.
+    for _ in range(5):
+        for b in order:
+            whole_program("sweetswap-headless", b, "sweetswap-headless")
+            whole_program("sweetswap --headless", b, "sweetswap")
     for b in order:
-        whole_program("sweetswap-headless", b, "sweetswap-headless")
-        whole_program("sweetswap --headless", b, "sweetswap")
         cascade(b)
         detection(b)
         bot(b)
