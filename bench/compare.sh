@@ -25,7 +25,7 @@
 #   renderer / SDL_Renderer at 1k, 10k, 50k sprites            bench_renderer_sprites
 #        --side-by-side: ratios of submitting-thread / process / wall time
 #   idle window, game screen and level map                     bench/idle_window.sh (2 s)
-#   window peak RSS: level 9, level 5, normal start            bench/window_memory.sh
+#   window peak RSS: level 9, level 5, normal start, round trip bench/window_memory.sh
 #   bot runs per core-second                                   sweetswap-bot's summary line
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -119,7 +119,7 @@ def idle(order):
 def window_memory(order):
     out = run(["bash", "bench/window_memory.sh", "1"] + [builds[b] for b in order], what="window_memory")
     for b in order:
-        for kind in ("level 9", "level 5", "start"):
+        for kind in ("level 9", "level 5", "start", "round trip"):
             m = re.search(r"^round 1 " + re.escape(builds[b]) + " " + kind + r": ([\d.]+) MiB", out, re.M)
             add(f"window peak RSS, {kind} (MiB)", b, float(m[1]))
 
