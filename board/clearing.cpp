@@ -172,8 +172,9 @@ void GameScene::blast(int row, int column, int kind) {
   // An area bomb going off: three growing, turning flashes and a short shake of the board.
   Candy* candy = candy_List[row][column];
   if (candy && candy->specialType == board::kAreaBomb) {
-    auto burst = [] {
-      return spawn({scaleTo(0.15f, 1.0f), rotateBy(1.0f, 360.0f), fadeOut(0.25f)});
+    const float grown = Utility::boardScale();
+    auto burst = [grown] {
+      return spawn({scaleTo(0.15f, grown), rotateBy(1.0f, 360.0f), fadeOut(0.25f)});
     };
     const float waits[3] = {0.0f, 0.15f, 0.2f};
     for (int i = 0; i < 3; ++i) {
@@ -182,11 +183,13 @@ void GameScene::blast(int row, int column, int kind) {
       auto flash = eng::Sprite::createWithSpriteFrameName(frame);
       flash->setAnchorPoint({0.5f, 0.5f});
       flash->setScale(0.0f);
-      flash->setPosition(p);
+      // The effects layer is the screen's: the flash goes where the board shows the cell, as
+      // large as the board is drawn.
+      flash->setPosition(Utility::boardToScreen(p));
       effectsLayer->addChild(flash, 100);
       std::vector<eng::ActionPtr> steps;
       if (waits[i] > 0.0f) steps.push_back(delay(waits[i]));
-      steps.push_back(scaleTo(0.15f, 0.5f));
+      steps.push_back(scaleTo(0.15f, 0.5f * grown));
       steps.push_back(burst());
       steps.push_back(removeSelf());
       flash->runAction(sequence(steps));

@@ -230,7 +230,7 @@ RunResult playRun(int number, uint32_t seed, Policy policy, bool quickEnd) {
       break;
     }
     Move m = chooseMove(policy, snap, moves, rng);
-    const eng::Vec2 p = Utility::get_X_and_Y(m.row, m.col);
+    const eng::Vec2 p = Utility::cellOnScreen(m.row, m.col);
     const eng::Vec2 to = p + eng::Vec2(40.0f * float(m.dc), 40.0f * float(m.dr));
     const int before = LevelReadFromJson::moves;
     eng::headless::touchDown(p);

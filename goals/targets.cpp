@@ -277,7 +277,7 @@ void GameScene::setTargetCandylabel(int goalKind, int row, int col) {
 
     if (goal::isCollectable(goalKind)) specialGenerate(t->targetKind);
 
-    const eng::Vec2 from = Utility::get_X_and_Y(row, col);
+    const eng::Vec2 from = Utility::cellOnScreen(row, col);  // to the heads-up layer
     eng::RefPtr<eng::Sprite> flying = eng::Sprite::createWithSpriteFrameName(targetFrame(goalKind));
     flying->setPosition(from);
     panels->panelLayer->addChild(flying, 300);

@@ -71,7 +71,7 @@ AssetManifest build() {
     m.frames.push_back(fmt("points70_%d.png", kind));
     m.frames.push_back(fmt("points120_%d.png", kind));
   }
-  for (const char* n : {"map_marker.png", "map_startotal.png", "map_worldheader.png"})
+  for (const char* n : {"map_marker.png", "map_startotal.png", "map_worldheader.png", "map_topbar.png"})
     m.frames.push_back(n);
   for (int i = 1; i <= 13; ++i) {
     m.images.push_back(fmt("Sprites/%d.jpg", i));
