@@ -190,39 +190,42 @@ class DesktopDecoder : public ImageDecoder {
     return true;
   }
 
-  bool decode(const uint8_t* data, size_t size, int& w, int& h, std::vector<uint8_t>& rgba,
-              std::string& error) override {
-    rgba.clear();
+  // Both ways of decoding: a plain PNG goes row by row through `byRows`; a JPEG or an interlaced
+  // PNG comes whole from decodeWhole and goes to `whole`.
+  template <typename ByRows, typename Whole>
+  bool decodeWith(const uint8_t* data, size_t size, int& w, int& h, std::string& error,
+                  ByRows byRows, Whole whole) {
     if (!readSize(data, size, w, h, error)) return false;
     if (isPng(data, size)) {
       SpngContext c;
       if (!c.ctx) return (error = "out of memory", false);
       bool interlaced = false;
       if (!openPng(c.ctx, data, size, w, h, interlaced, error)) return false;
-      if (!interlaced) return decodePngRows(c.ctx, w, h, rgba, error);
+      if (!interlaced) return byRows(c.ctx);
     }
     std::unique_ptr<uint8_t[]> out;
     if (!decodeWhole(data, size, w, h, out, error)) return false;
-    // Copied out only once the picture is whole.
-    rgba.assign(out.get(), out.get() + size_t(w) * size_t(h) * 4);
+    whole(out.get());
     return true;
+  }
+
+  bool decode(const uint8_t* data, size_t size, int& w, int& h, std::vector<uint8_t>& rgba,
+              std::string& error) override {
+    rgba.clear();
+    return decodeWith(
+        data, size, w, h, error,
+        [&](spng_ctx* ctx) { return decodePngRows(ctx, w, h, rgba, error); },
+        // Copied out only once the picture is whole.
+        [&](const uint8_t* pixels) { rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4); });
   }
 
   bool decodeBands(const uint8_t* data, size_t size, int& w, int& h, const Band& band,
                    std::string& error) override {
-    if (!readSize(data, size, w, h, error)) return false;
-    if (isPng(data, size)) {
-      SpngContext c;
-      if (!c.ctx) return (error = "out of memory", false);
-      bool interlaced = false;
-      if (!openPng(c.ctx, data, size, w, h, interlaced, error)) return false;
-      if (!interlaced) return decodePngBands(c.ctx, w, h, band, error);
-    }
-    // TurboJPEG (and an interlaced PNG) gives the picture whole: handed over once, not copied.
-    std::unique_ptr<uint8_t[]> out;
-    if (!decodeWhole(data, size, w, h, out, error)) return false;
-    band(0, h, out.get());
-    return true;
+    return decodeWith(
+        data, size, w, h, error,
+        [&](spng_ctx* ctx) { return decodePngBands(ctx, w, h, band, error); },
+        // TurboJPEG (and an interlaced PNG) gives the picture whole: handed over once, not copied.
+        [&](uint8_t* pixels) { band(0, h, pixels); });
   }
 
   bool opaqueByHeader(const uint8_t* data, size_t size) override {
