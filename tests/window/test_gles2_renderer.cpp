@@ -295,9 +295,10 @@ TEST_F(WindowTest, AFrameLikeTheLastSendsOnlyWhatChanged) {
   EXPECT_EQ(calls, 6);  // background, red, blue, the clip's shape, its content, yellow
   EXPECT_LT(second, first);
   // One clear and one upload; per draw call at most its program, its texture, its colour (each
-  // of these calls has a colour of its own) and the draw; the clip's own steps (stencil mask, clear,
-  // test, operation and colour mask; four back for the content; the test off after it).
-  EXPECT_LE(second, 2 + 4 * calls + 10) << "first frame " << first;
+  // of these calls has a colour of its own) and the draw; the clip's own steps (test on, stencil
+  // mask, clear and test function; the function and the mask for the content; the test off after
+  // it: the operation and the colour mask are set once, in the first frame).
+  EXPECT_LE(second, 2 + 4 * calls + 7) << "first frame " << first;
 
   // Someone else's GL calls: the renderer is told, and sets what it needs again.
   glDisable(GL_BLEND);
@@ -415,6 +416,13 @@ TEST_F(WindowTest, MixedBatchesDrawEachQuadWithItsOwnTextureInOrder) {
     Rgb c = at(px, 60.0f + 64 * i + 20, 500);
     EXPECT_RGB(c, i * 25, 255 - i * 25, i % 2 ? 200 : 50);
   }
+  // The units travel after the quads in the frame's one upload: with a quad more they start
+  // elsewhere, and every square keeps its colour.
+  scene->addChild(spriteOf(frameOf(solid[0], Rect(0, 0, 4, 4)), {60.0f, 300}, 20));
+  px = drawAndRead();
+  for (int i = 0; i < 10; ++i)
+    EXPECT_RGB(at(px, 60.0f + 64 * i + 20, 500), i * 25, 255 - i * 25, i % 2 ? 200 : 50) << i;
+  EXPECT_RGB(at(px, 60, 300), 0, 255, 50);
 }
 
 TEST_F(WindowTest, ShortIndicesSplitBigBatchesWithoutWrapping) {
