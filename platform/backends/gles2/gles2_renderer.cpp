@@ -1173,15 +1173,20 @@ void Gles2Renderer::runQueued() {
       }
       case Op::Content:
         setColorMask(true);
-        // Content at depth d draws where the bits of levels 1..d are all set. With the write
-        // mask at 0 the stencil keeps its bits whatever the fail operation says, so that is left
-        // as the shape set it (a frame like the last one sets it again for nothing).
+        // Content at depth d draws where the bits of levels 1..d are all set. Its fragments that
+        // fail the test must not set a bit: the write mask goes to 0, and the fail operation is
+        // left as the shape set it (a frame like the last one sets it again for nothing). After
+        // an inverted shape the operation zeroes, and the mask can stay too: it holds this
+        // level's bit or a deeper level's, and a fragment that fails zeroes it only where this
+        // level's bit is 0 already or an enclosing level's is, which no test of the levels it
+        // encloses reads before the bit is cleared again. A frame with one inverted clip, as the
+        // game screen has, then sets no mask at all.
         if (op.bits == 0) {
           setCap(GL_STENCIL_TEST, gl_.stencilTest, false);
         } else {
           setCap(GL_STENCIL_TEST, gl_.stencilTest, true);
           setStencilFunc(GL_EQUAL, GLint(op.bits), op.bits);
-          setStencilMask(0);
+          if (!(gl_.stencilFail == int(GL_ZERO) && gl_.stencilMaskKnown)) setStencilMask(0);
         }
         break;
     }
