@@ -20,7 +20,7 @@
 #include "goals/GamePlayPanels.h"
 #include "goals/SpecialTargetSprite.h"
 #include "host/host.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 #include "engine/widgets.h"
 #include "screens/BoardCursor.h"
 #include "screens/Controller.h"

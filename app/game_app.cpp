@@ -13,7 +13,7 @@
 #include "engine/settings.h"
 #include "engine/sprite.h"
 #include "host/host.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 #include "screens/Controller.h"
 #include "screens/Loading.h"
 #include "screens/Notice.h"

@@ -27,7 +27,7 @@
 #include "backends/headless/headless.h"
 #include "engine/director.h"
 #include "engine/events.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 
 namespace fs = std::filesystem;
 

@@ -25,7 +25,7 @@
 #include "engine/files.h"
 #include "engine/settings.h"
 #include "engine/widgets.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 #include "screens/Controller.h"
 #include "screens/Loading.h"
 #include "screens/Startup.h"

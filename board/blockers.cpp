@@ -14,11 +14,11 @@
 #include "board/Tiles.h"
 #include "board/Utility.h"
 #include "board/blocker_kinds.h"
+#include "board/goal_hooks.h"
 #include "board/special_fx.h"
 #include "engine/actions.h"
 #include "engine/check.h"
 #include "engine/sprite.h"
-#include "goals/GoalKinds.h"
 
 
 namespace {
@@ -120,7 +120,7 @@ void GameScene::ice_remove(int row, int col) {
     if (stones[r][c] <= 0) continue;
     stones[r][c] -= 1;
     if (stones[r][c] == 0) {
-      setTargetCandylabel(goal::kStone, r, c);
+      board::countGoal(*this, goal::kStone, r, c);
       breakStone(candy_List[r][c]);
     }
   }
@@ -145,7 +145,7 @@ void GameScene::applyBlockerHit(Candy* candy) {
   if (kind && (kind->takesHitBeforeStone || s < 1)) {
     // A blocker loses a layer (see board/blocker_kinds.h); the last one counts for its goal.
     tile->code = kind->codeAfterHit(k);
-    if (tile->code == board::kTilePlain && kind->goal) setTargetCandylabel(kind->goal, r, c);
+    if (tile->code == board::kTilePlain && kind->goal) board::countGoal(*this, kind->goal, r, c);
     if (kind->hitAnimation && gamePlayLayer) {
       using namespace eng::act;
       eng::RefPtr<eng::Sprite> crack = eng::Sprite::createWithSpriteFrameName("defaultsprite.png");
@@ -167,7 +167,7 @@ void GameScene::applyBlockerHit(Candy* candy) {
     // A stone hit directly (only blasts reach one).
     s -= 1;
     if (s == 0) {
-      setTargetCandylabel(goal::kStone, r, c);
+      board::countGoal(*this, goal::kStone, r, c);
       breakStone(candy);
     }
     ice_remove(r, c);

@@ -15,6 +15,16 @@
 
 void (*GameScene::leaveForLevelMap)(float) = nullptr;
 
+// The constructor builds the whole screen and lives with the screens (screens/game_screen.cpp);
+// the destructor, GameScene's first virtual function, lives here, so its vtable and type
+// information sit in the board library that every user of the class links.
+GameScene::~GameScene() {
+  // Stops the game tick. Uses this screen's own board layer: by now the static may already
+  // name the next level's. When it still names this one, it must not outlive the layer.
+  if (boardLayer) boardLayer->unscheduleAllCallbacks();
+  if (gamePlayLayer == boardLayer.get()) gamePlayLayer = nullptr;
+}
+
 // ----- The candy sprites' view of the board ---------------------------------------------------
 namespace {
 bool boardTakesTouches() { return LevelReadFromJson::moves != 0; }

@@ -13,6 +13,7 @@
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Utility.h"
+#include "board/goal_hooks.h"
 #include "board/sound_hook.h"
 #include "effects/MySprite.h"
 #include "engine/actions.h"
@@ -117,14 +118,14 @@ void GameScene::_resetCandyProprty(Candy* candy) {
   const int row = candy->row, column = candy->column;
 
   if (candy->marker) {
-    setTargetCandylabel(goal::kMarkedCandy, row, column);
+    board::countGoal(*this, goal::kMarkedCandy, row, column);
     candy->marker = nullptr;  // the picture goes with the candy's sprite
   }
   switch (candy->specialType) {
-    case 1: setTargetCandylabel(goal::kRowSpecial, row, column); break;
-    case 2: setTargetCandylabel(goal::kColumnSpecial, row, column); break;
-    case 3: setTargetCandylabel(goal::kAreaBomb, row, column); break;
-    case 4: setTargetCandylabel(goal::kColourBomb, row, column); break;
+    case 1: board::countGoal(*this, goal::kRowSpecial, row, column); break;
+    case 2: board::countGoal(*this, goal::kColumnSpecial, row, column); break;
+    case 3: board::countGoal(*this, goal::kAreaBomb, row, column); break;
+    case 4: board::countGoal(*this, goal::kColourBomb, row, column); break;
     default: break;
   }
 
@@ -135,10 +136,10 @@ void GameScene::_resetCandyProprty(Candy* candy) {
     std::snprintf(text, sizeof text, "%d", score);
     scoreLabel->setString(text);
   }
-  updateStarBar();
+  if (auto hook = board::goalHooks().scoreRose) hook(*this);
 
   if (candy->kind != board::kColourBombKind) blast(row, column, candy->kind);
-  setTargetCandylabel(candy->kind, row, column);
+  board::countGoal(*this, candy->kind, row, column);
 
   candy->kind = board::kEmpty;
   candy->sprite->removeFromParent();

@@ -11,6 +11,7 @@
 
 #include "board/Candy.h"
 #include "board/falls.h"
+#include "board/goal_hooks.h"
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Tiles.h"
@@ -189,7 +190,10 @@ void GameScene::objectFilling(eng::Layer*) {
   gamePlayLayer->runAction(tagged(sequence({delay(kWaitPerStep * float(longest)),
                                             call([this] { fallFinished(); }),
                                             delay(kCollectDelay),
-                                            call([this] { specialcollect(); })}),
+                                            call([this] {
+                                              if (auto hook = board::goalHooks().refillEnded)
+                                                hook(*this);
+                                            })}),
                                   kBoardBookkeepingTag));
 }
 

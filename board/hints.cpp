@@ -33,6 +33,7 @@
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Utility.h"
+#include "board/goal_hooks.h"
 #include "effects/MySprite.h"
 #include "engine/actions.h"
 #include "engine/director.h"
@@ -284,7 +285,7 @@ void GameScene::shuffle(bool showBanner) {
     boardStuck = true;
     eng::logError("No order of the board's candies leaves a swap: the level ends.");
     endCheckArmed = false;
-    ResultFailPanel();
+    if (auto hook = board::goalHooks().stuck) hook(*this);
     return;
   }
 

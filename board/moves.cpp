@@ -2,10 +2,10 @@
 #include <cstdio>
 
 #include "board/GameScene.h"
+#include "board/goal_hooks.h"
 #include "board/Utility.h"
 #include "board/LevelReadFromJson.h"
 #include "engine/actions.h"
-#include "goals/SpecialTargetSprite.h"
 
 void GameScene::movesNbomb() {
   // The first accepted move takes the first-play guide away.
@@ -27,13 +27,10 @@ void GameScene::movesNbomb() {
 }
 
 bool GameScene::levelComplete() {
-  bool anyGoal = false;
-  for (SpecialTargetSprite* target : hudTargets) {
-    if (!target) continue;
-    anyGoal = true;
-    if (target->remaining != 0) return false;
-  }
-  if (anyGoal) return true;
+  // The counters are the goals layer's: it tells how many are still open.
+  const auto goalsOpen = board::goalHooks().goalsOpen;
+  const int open = goalsOpen ? goalsOpen(*this) : -1;
+  if (open >= 0) return open == 0;
   // A level without goal counters shows its score target instead: reaching it completes the
   // level (a target of 0 or less asks for nothing more).
   return score >= LevelReadFromJson::target;

@@ -20,6 +20,7 @@
 #include "board/Tiles.h"
 #include "board/GameScene.h"
 #include "board/Utility.h"
+#include "board/goal_hooks.h"
 #include "board/special_fx.h"
 #include "effects/SpriteExtend.h"
 #include "engine/actions.h"
@@ -27,7 +28,6 @@
 #include "engine/files.h"
 #include "engine/random.h"
 #include "engine/sprite.h"
-#include "goals/GamePlayPanels.h"
 
 namespace {
 
@@ -86,8 +86,9 @@ eng::RefPtr<eng::Sprite> beamSprite(int kind) {
   return eng::Sprite::createEmpty();
 }
 
-eng::Layer* hudLayer(GamePlayPanels* panels) {
-  if (panels && panels->panelLayer) return panels->panelLayer;
+eng::Layer* hudLayer(const GameScene& game) {
+  const auto hook = board::goalHooks().hudLayer;
+  if (eng::Layer* hud = hook ? hook(game) : nullptr) return hud;
   return GameScene::gamePlayLayer;  // no HUD (never in the game): keep the beams visible
 }
 
@@ -133,7 +134,7 @@ void GameScene::_rowEliminatorAction(int row, int column) {
   for (eng::Sprite* beam : {left.get(), right.get()}) {
     beam->setScaleX(2.8f);
     beam->setPosition(at);
-    hudLayer(panels)->addChild(beam);
+    hudLayer(*this)->addChild(beam);
   }
   right->setRotation(180.0f);
   left->runAction(sequence(
@@ -166,7 +167,7 @@ void GameScene::_columnEliminatorAction(int row, int column) {
   for (eng::Sprite* beam : {down.get(), up.get()}) {
     beam->setScaleX(2.8f);
     beam->setPosition(at);
-    hudLayer(panels)->addChild(beam, 200);
+    hudLayer(*this)->addChild(beam, 200);
   }
   down->setRotation(270.0f);
   up->setRotation(90.0f);
@@ -354,7 +355,7 @@ constexpr float kRestLookSeconds = 0.1f;
 void finishWhenAtRest(GameScene* game, int calmLooks) {
   calmLooks = boardAtRest() ? calmLooks + 1 : 0;
   if (calmLooks >= 2) {
-    game->resultPannelCall();
+    if (auto hook = board::goalHooks().won) hook(*game);
     return;
   }
   if (!GameScene::gamePlayLayer) return;

@@ -9,6 +9,7 @@
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Utility.h"
+#include "board/goal_hooks.h"
 #include "board/sound_hook.h"
 #include "effects/MySprite.h"
 #include "engine/actions.h"
@@ -189,10 +190,10 @@ void GameScene::colorBombSwapAction() {
   const int t = to->specialType, f = from->specialType;
   auto pairOf = [&](int x, int y) { return (t == x && f == y) || (t == y && f == x); };
 
-  if (t == 4 && f == 4) setTargetCandylabel(goal::kSwapBombBomb, swapToRow, swapToCol);
-  else if (pairOf(4, 3)) setTargetCandylabel(goal::kSwapAreaBomb, swapToRow, swapToCol);
+  if (t == 4 && f == 4) board::countGoal(*this, goal::kSwapBombBomb, swapToRow, swapToCol);
+  else if (pairOf(4, 3)) board::countGoal(*this, goal::kSwapAreaBomb, swapToRow, swapToCol);
   else if (pairOf(4, 1) || pairOf(4, 2))
-    setTargetCandylabel(goal::kSwapBombLine, swapToRow, swapToCol);
+    board::countGoal(*this, goal::kSwapBombLine, swapToRow, swapToCol);
 
   if (to->kind == board::kColourBombKind) {
     matchColour = from->kind;
@@ -204,7 +205,7 @@ void GameScene::colorBombSwapAction() {
 }
 
 void GameScene::lineSpecialPairAction() {
-  setTargetCandylabel(goal::kSwapLineLine, swapToRow, swapToCol);
+  board::countGoal(*this, goal::kSwapLineLine, swapToRow, swapToCol);
   _handleSpecialCandy(1, swapToRow, swapToCol);
   _handleSpecialCandy(2, swapFromRow, swapFromCol);
   Utility::fill_Matrix = true;
@@ -214,7 +215,7 @@ void GameScene::areaBombPairAction() {
   const int t = candy_List[swapToRow][swapToCol]->specialType;
   const int f = candy_List[swapFromRow][swapFromCol]->specialType;
   if (t == 3 && f == 3) {
-    setTargetCandylabel(goal::kSwapAreaArea, swapToRow, swapToCol);
+    board::countGoal(*this, goal::kSwapAreaArea, swapToRow, swapToCol);
     _TLEliminatorAnimation(swapToRow, swapToCol, 3, 2);
     _TLEliminatorAnimation(swapFromRow, swapFromCol, 3, 2);
     Utility::fill_Matrix = true;
@@ -222,7 +223,7 @@ void GameScene::areaBombPairAction() {
   }
   if (t == 3 || f == 3) {
     const int other = t == 3 ? f : t;
-    if (other == 1 || other == 2) setTargetCandylabel(goal::kSwapAreaLine, swapToRow, swapToCol);
+    if (other == 1 || other == 2) board::countGoal(*this, goal::kSwapAreaLine, swapToRow, swapToCol);
   }
   _TLLineGatherAction(swapToRow, swapToCol);
 }

@@ -10,6 +10,7 @@
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
 #include "board/Utility.h"
+#include "board/goal_hooks.h"
 #include "engine/actions.h"
 #include "engine/director.h"
 
@@ -96,7 +97,7 @@ void GameScene::detectmatchschedular(float) {
                       !bookkeepingPending();
   if (hintcounter + 1 == kIdleTicksBeforeEndCheck && endCheckArmed && !atRest) return;
   if (++hintcounter == kIdleTicksBeforeEndCheck && endCheckArmed) {
-    check_level_completed_or_not();
+    if (auto hook = board::goalHooks().endCheck) hook(*this);
     hintcounter = 0;
   }
 }

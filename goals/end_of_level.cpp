@@ -25,7 +25,7 @@
 #include "goals/touch_blocker.h"
 #include "goals/ui_text.h"
 #include "host/host.h"
-#include "progress/LevelPage.h"
+#include "progress/PlayerProgress.h"
 
 namespace {
 
@@ -290,10 +290,10 @@ void GameScene::showExtraMovesOffer() {
     // Without a video the moves come at once, and nothing plays over the game's own sound.
     if (video) {
       WatchRewardVideo();
-      if (LevelPage::soundVolume) {
+      if (PlayerProgress::soundVolume) {
         eng::Audio::get()->pauseAllEffects();
         eng::Audio::get()->pauseBackgroundMusic();
-        LevelPage::soundVolume = false;
+        PlayerProgress::soundVolume = false;
       }
     }
     endCheckArmed = true;

@@ -19,7 +19,7 @@
 #include "engine/widgets.h"
 #include "goals/GamePlayPanels.h"
 #include "goals/GoalKinds.h"
-#include "progress/LevelPage.h"
+#include "progress/PlayerProgress.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ void GameScene::updateStarBar() {
     particle_run(star);
     starPending[reached - 1] = false;
     const int level = currentLevelNumber;
-    if (level >= 1 && level <= LevelPage::kLevelCount &&
+    if (level >= 1 && level <= PlayerProgress::kLevelCount &&
         CandyChain::no_of_stars[level - 1] < reached)
       CandyChain::no_of_stars[level - 1] = reached;
   }

@@ -31,7 +31,7 @@
 #include "goals/touch_blocker.h"
 #include "goals/ui_text.h"
 #include "host/host.h"
-#include "progress/LevelPage.h"
+#include "progress/PlayerProgress.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ void playStarSound(int n) {
   // The star sounds play whatever the sound switch says.
   char file[64];
   std::snprintf(file, sizeof file, "res/sound/final star %d.ogg", n);
-  LevelPage::playSoundEffect(file, /*evenWhenSoundOff=*/true);
+  PlayerProgress::playSoundEffect(file, /*evenWhenSoundOff=*/true);
 }
 
 void showInterstitial() {
@@ -93,11 +93,11 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
   using namespace eng::act;
 
   // A loss on the highest unlocked level takes its stars back (in memory only).
-  if (!style.win && n >= 1 && n <= LevelPage::kLevelCount && n == LevelPage::unlockLevelNumber)
+  if (!style.win && n >= 1 && n <= PlayerProgress::kLevelCount && n == PlayerProgress::unlockLevelNumber)
     CandyChain::no_of_stars[n - 1] = 0;
 
-  if (LevelPage::musicOn) eng::Audio::get()->pauseBackgroundMusic();
-  if (LevelPage::soundVolume) eng::Audio::get()->pauseAllEffects();
+  if (PlayerProgress::musicOn) eng::Audio::get()->pauseBackgroundMusic();
+  if (PlayerProgress::soundVolume) eng::Audio::get()->pauseAllEffects();
 
   // The container fills the screen like a layer but scales about the screen's centre, so the
   // panel shrinks and stretches in place as it slides; `pivot` turns a layer position (its
@@ -110,7 +110,7 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
   hud->addChild(container, 41);
   goals::blockTouchesBehind(container);
 
-  if (style.win && !LevelPage::saveWonLevel(n, game->score)) {
+  if (style.win && !PlayerProgress::saveWonLevel(n, game->score)) {
     game->saveFailed = true;
     eng::logError("The progress of level " + std::to_string(n) + " could not be saved.");
   }
@@ -169,7 +169,7 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
                                call([label, finalScore] { label->setString(std::to_string(finalScore)); })}));
   }
 
-  const int best = n >= 1 && n <= LevelPage::kLevelCount ? CandyChain::bestScores[n - 1] : 0;
+  const int best = n >= 1 && n <= PlayerProgress::kLevelCount ? CandyChain::bestScores[n - 1] : 0;
   // A level never won has no best score to show yet.
   auto bestLabel = goals::panelText(best > 0 ? "Best " + std::to_string(best) : "No best score yet",
                                     goals::kBodyScale);
@@ -247,8 +247,8 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
   auto leave = [game, box, vs, pivot](bool resetGap) {
     for (eng::ImageButton* b : game->panelButtons) b->setEnabled(false);
     game->panelReady = false;
-    if (LevelPage::musicOn) eng::Audio::get()->resumeBackgroundMusic();
-    if (LevelPage::soundVolume) eng::Audio::get()->resumeAllEffects();
+    if (PlayerProgress::musicOn) eng::Audio::get()->resumeBackgroundMusic();
+    if (PlayerProgress::soundVolume) eng::Audio::get()->resumeAllEffects();
     box->runAction(sequence(
         {easeBackInOut(sequence({spawn({moveTo(0.8f, eng::Vec2(0.0f, -1.5f * vs.height) + pivot),
                                         scaleTo(0.4f, 0.1f, 1.8f)}),
@@ -362,7 +362,7 @@ void GameScene::drawStar(eng::Node* layer, bool) {
   }
 
   const int n = currentLevelNumber;
-  const int stars = n >= 1 && n <= LevelPage::kLevelCount ? CandyChain::no_of_stars[n - 1] : 0;
+  const int stars = n >= 1 && n <= PlayerProgress::kLevelCount ? CandyChain::no_of_stars[n - 1] : 0;
   using namespace eng::act;
   auto pop = [](float t) {
     return spawn({easeElasticInOut(scaleTo(t, 1.0f), 0.3f), rotateTo(t, 360.0f)});

@@ -13,13 +13,14 @@
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Utility.h"
+#include "board/goal_hooks.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "goals/GamePlayPanels.h"
 #include "goals/GoalKinds.h"
 #include "goals/SpecialTargetSprite.h"
-#include "progress/LevelPage.h"
+#include "progress/PlayerProgress.h"
 
 namespace {
 
@@ -37,6 +38,36 @@ int shownGoalCount(const int* values) {
 }
 
 void setInputEnabled(bool on) { eng::Director::get()->getEventDispatcher()->setEnabled(on); }
+
+int goalsOpen(const GameScene& game) {
+  int counters = 0, open = 0;
+  for (const SpecialTargetSprite* target : game.hudTargets) {
+    if (!target) continue;
+    ++counters;
+    if (target->remaining != 0) ++open;
+  }
+  return counters ? open : -1;
+}
+
+// What the board asks of the goals (board/goal_hooks.h). Installed before main(): this file is
+// linked with every game screen, whose constructor starts the goal introduction below.
+const bool boardHooksInstalled = [] {
+  board::GoalHooks hooks;
+  hooks.goalEvent = [](GameScene& game, int kind, int row, int column) {
+    game.setTargetCandylabel(kind, row, column);
+  };
+  hooks.scoreRose = [](GameScene& game) { game.updateStarBar(); };
+  hooks.refillEnded = [](GameScene& game) { game.specialcollect(); };
+  hooks.endCheck = [](GameScene& game) { game.check_level_completed_or_not(); };
+  hooks.won = [](GameScene& game) { game.resultPannelCall(); };
+  hooks.stuck = [](GameScene& game) { game.ResultFailPanel(); };
+  hooks.goalsOpen = &goalsOpen;
+  hooks.hudLayer = [](const GameScene& game) -> eng::Layer* {
+    return game.panels ? game.panels->panelLayer.get() : nullptr;
+  };
+  board::setGoalHooks(hooks);
+  return true;
+}();
 
 }  // namespace
 
@@ -237,7 +268,7 @@ void GameScene::setTargetCandylabel(int goalKind, int row, int col) {
       const float s = Utility::hudScale();
       t->countLabel->runAction(eng::act::sequence(
           {eng::act::scaleTo(0.07f, 0.3f * s), eng::act::scaleTo(0.06f, 0.5f * s)}));
-      LevelPage::playSoundEffect("sound/objectcollect.ogg");
+      PlayerProgress::playSoundEffect("sound/objectcollect.ogg");
     });
 
     if (goal::isCollectable(goalKind)) specialGenerate(t->targetKind);

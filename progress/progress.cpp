@@ -1,5 +1,5 @@
 // Saved progress: the progress arrays, the number-list text format and the load / save rules.
-// See progress/LevelPage.h for the format and the reading rules.
+// See progress/PlayerProgress.h for the format and the reading rules.
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -10,15 +10,15 @@
 #include "board/sound_hook.h"
 #include "engine/audio.h"
 #include "engine/settings.h"
-#include "progress/LevelPage.h"
+#include "progress/PlayerProgress.h"
 
 int CandyChain::no_of_stars[192] = {};
 int CandyChain::bestScores[192] = {};
 
-int LevelPage::unlockLevelNumber = 0;
-bool LevelPage::soundVolume = true;
-bool LevelPage::musicOn = true;
-bool LevelPage::progressLoaded = false;
+int PlayerProgress::unlockLevelNumber = 0;
+bool PlayerProgress::soundVolume = true;
+bool PlayerProgress::musicOn = true;
+bool PlayerProgress::progressLoaded = false;
 
 namespace {
 
@@ -59,7 +59,7 @@ int readField(const std::string& text, size_t begin, size_t end) {
 
 }  // namespace
 
-void LevelPage::readNumberList(const std::string& text, int* out, int capacity) {
+void PlayerProgress::readNumberList(const std::string& text, int* out, int capacity) {
   size_t begin = 0;
   int index = 0;
   // A text ending in a comma has no empty last field; an empty text has none at all.
@@ -76,16 +76,16 @@ namespace {
 // Stars are 0 to 3 (the map draws "star0.png" to "star3.png"): a damaged or hand-edited value
 // outside reads as the nearest of the two ends.
 void readStarList(const std::string& text, int* out) {
-  LevelPage::readNumberList(text, out, LevelPage::kLevelCount);
-  for (int i = 0; i < LevelPage::kLevelCount; ++i) out[i] = std::clamp(out[i], 0, 3);
+  PlayerProgress::readNumberList(text, out, PlayerProgress::kLevelCount);
+  for (int i = 0; i < PlayerProgress::kLevelCount; ++i) out[i] = std::clamp(out[i], 0, 3);
 }
 }  // namespace
 
-void LevelPage::stringtoarrayforstars(const std::string& text) {
+void PlayerProgress::stringtoarrayforstars(const std::string& text) {
   readStarList(text, CandyChain::no_of_stars);
 }
 
-void LevelPage::stringtoarrayforscores(const std::string& text) {
+void PlayerProgress::stringtoarrayforscores(const std::string& text) {
   readNumberList(text, CandyChain::bestScores, kLevelCount);
 }
 
@@ -98,7 +98,7 @@ std::string GameScene::starValueToString(const int* values, int count) {
   return text;
 }
 
-void LevelPage::loadProgress() {
+void PlayerProgress::loadProgress() {
   eng::Settings* store = eng::Settings::get();
   unlockLevelNumber = store->getIntegerForKey(kUnlockKey, 1);
   stringtoarrayforstars(store->getStringForKey(kStarsKey, ""));
@@ -112,7 +112,7 @@ void LevelPage::loadProgress() {
   progressLoaded = true;
 }
 
-void LevelPage::setSoundOn(bool on) {
+void PlayerProgress::setSoundOn(bool on) {
   auto* audio = eng::Audio::get();
   if (on) {
     audio->resumeAllEffects();
@@ -125,7 +125,7 @@ void LevelPage::setSoundOn(bool on) {
   saveSwitch(kSoundKey, on);
 }
 
-void LevelPage::setMusicOn(bool on, bool startIfSilent) {
+void PlayerProgress::setMusicOn(bool on, bool startIfSilent) {
   auto* audio = eng::Audio::get();
   if (on) {
     audio->resumeBackgroundMusic();
@@ -137,7 +137,7 @@ void LevelPage::setMusicOn(bool on, bool startIfSilent) {
   saveSwitch(kMusicKey, on);
 }
 
-bool LevelPage::saveWonLevel(int n, int levelScore) {
+bool PlayerProgress::saveWonLevel(int n, int levelScore) {
   if (n < 1 || n > kLevelCount) return true;  // not a level of the map: nothing to keep
   eng::Settings* store = eng::Settings::get();
 
@@ -178,7 +178,7 @@ bool LevelPage::saveWonLevel(int n, int levelScore) {
   });
 }
 
-void LevelPage::playSoundEffect(const std::string& file, bool evenWhenSoundOff) {
+void PlayerProgress::playSoundEffect(const std::string& file, bool evenWhenSoundOff) {
   if (soundVolume || evenWhenSoundOff)
     eng::Audio::get()->playEffect(file, false, 1.0f, 1.0f, 1.0f);
 }
@@ -187,7 +187,7 @@ namespace {
 // The board's sounds go through the sound switch too (installed before main(): this file is
 // linked into every program with the game, since the switch lives here).
 const bool boardSoundsInstalled = [] {
-  board::setSoundPlayer([](const std::string& file) { LevelPage::playSoundEffect(file); });
+  board::setSoundPlayer([](const std::string& file) { PlayerProgress::playSoundEffect(file); });
   return true;
 }();
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "engine/director.h"
 #include "engine/sprite.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 #include "screens/AssetList.h"
 #include "screens/WindowSides.h"
 

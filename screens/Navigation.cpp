@@ -2,7 +2,7 @@
 
 #include "board/BoardState.h"
 #include "engine/director.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 
 namespace screens {
 

@@ -11,7 +11,7 @@
 #include "goals/show_speed.h"
 #include "goals/touch_blocker.h"
 #include "goals/ui_text.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 #include "screens/Controller.h"
 #include "screens/Navigation.h"
 

@@ -18,7 +18,7 @@
 #include "engine/director.h"
 #include "goals/GamePlayPanels.h"
 #include "goals/SpecialTargetSprite.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 #include "screens/Controller.h"
 #include "screens/WindowSides.h"
 
@@ -89,13 +89,6 @@ GameScene::GameScene(eng::Layer* root) : rootLayer(root) {
 
   // The level's music.
   if (LevelPage::musicOn) eng::Audio::get()->playBackgroundMusic(LevelPage::kGameMusic, true);
-}
-
-GameScene::~GameScene() {
-  // Stops the game tick. Uses this screen's own board layer: by now the static may already
-  // name the next level's. When it still names this one, it must not outlive the layer.
-  if (boardLayer) boardLayer->unscheduleAllCallbacks();
-  if (gamePlayLayer == boardLayer.get()) gamePlayLayer = nullptr;
 }
 
 

@@ -16,7 +16,7 @@
 #include "engine/tmx.h"
 #include "engine/widgets.h"
 #include "host/host.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 #include "screens/Controller.h"
 #include "screens/WindowSides.h"
 

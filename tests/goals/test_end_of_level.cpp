@@ -26,7 +26,7 @@
 #include "goals/GamePlayPanels.h"
 #include "goals/SpecialTargetSprite.h"
 #include "host/host.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 #include "rules_boards.h"
 #include "screens/Navigation.h"
 

@@ -1,2 +1,2 @@
-// Must not compile: effects never include the board.
+// Must not compile with the effects' flags: the board's headers are not on their include path.
 #include "board/GameScene.h"

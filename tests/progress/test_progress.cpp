@@ -15,7 +15,7 @@
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
 #include "engine/settings.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "backends/headless/headless.h"
 #include "fixture.h"
 #include "host/host.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 #include "screens/Controller.h"
 #include "screens/Loading.h"
 #include "screens/Navigation.h"

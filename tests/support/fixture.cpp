@@ -15,7 +15,7 @@
 #include "board/Tiles.h"
 #include "board/Utility.h"
 #include "effects/MySprite.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/random.h"

@@ -203,15 +203,17 @@ std::string SoakBot::brokenInvariant() {
   lastScore_ = game()->score;
   if (layer->getChildrenCount() >= kMaxBoardChildren)
     return "the board layer has " + std::to_string(layer->getChildrenCount()) + " children";
-  for (const auto& target : game()->ownedTargets) {
+  for (const auto& owned : game()->ownedTargets) {
+    // Every entry is a goal counter (goals/targets.cpp makes them).
+    auto* target = static_cast<const SpecialTargetSprite*>(owned.get());
     if (!target) continue;
     const std::string name = "goal counter " + std::to_string(target->targetKind);
     if (target->remaining < 0) return name + " is at " + std::to_string(target->remaining);
-    auto last = lastRemaining_.find(target.get());
+    auto last = lastRemaining_.find(target);
     if (last != lastRemaining_.end() && target->remaining > last->second)
       return name + " went up from " + std::to_string(last->second) + " to " +
              std::to_string(target->remaining);
-    lastRemaining_[target.get()] = target->remaining;
+    lastRemaining_[target] = target->remaining;
   }
   return extraInvariant();
 }

@@ -15,7 +15,7 @@
 #include "board/Utility.h"
 #include "engine/director.h"
 #include "engine/widgets.h"
-#include "progress/LevelPage.h"
+#include "screens/LevelPage.h"
 #include "screens/Controller.h"
 #include "window_fixture.h"
 

@@ -2,10 +2,6 @@
 // first-appearance cards): one place that chooses their font, so a new typeface is one change.
 #pragma once
 
-#ifdef SWEETSWAP_BOARD_HEADER_CHECK
-#error "board headers never include goals or progress: the board is below them"
-#endif
-
 #include <string>
 
 #include "engine/label.h"

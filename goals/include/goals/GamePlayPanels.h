@@ -8,10 +8,6 @@
 // goals/targets.cpp).
 #pragma once
 
-#ifdef SWEETSWAP_BOARD_HEADER_CHECK
-#error "board headers never include goals or progress: the board is below them"
-#endif
-
 #ifdef SWEETSWAP_EFFECTS_CODE
 #error "effects never include the board, goals or progress: the board hands them what they need"
 #endif

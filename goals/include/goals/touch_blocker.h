@@ -1,10 +1,6 @@
 // Shared by the end of level and the result panels.
 #pragma once
 
-#ifdef SWEETSWAP_BOARD_HEADER_CHECK
-#error "board headers never include goals or progress: the board is below them"
-#endif
-
 namespace eng {
 class Node;
 }

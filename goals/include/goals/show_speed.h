@@ -7,10 +7,6 @@
 // back to 1 on the frame the win panel arrives.
 #pragma once
 
-#ifdef SWEETSWAP_BOARD_HEADER_CHECK
-#error "board headers never include goals or progress: the board is below them"
-#endif
-
 class GameScene;
 
 namespace goals {

@@ -4,10 +4,6 @@
 // flying icon lands.
 #pragma once
 
-#ifdef SWEETSWAP_BOARD_HEADER_CHECK
-#error "board headers never include goals or progress: the board is below them"
-#endif
-
 #ifdef SWEETSWAP_EFFECTS_CODE
 #error "effects never include the board, goals or progress: the board hands them what they need"
 #endif

@@ -108,8 +108,9 @@ class GameScene : public eng::Layer {
   eng::LoadingBar* starBar = nullptr;
   eng::Sprite* starMarks[3] = {nullptr, nullptr, nullptr};
   bool starPending[3] = {true, true, true};
-  /// Keeps the panel and HUD counters alive for the whole level (the slots above are views).
-  std::vector<eng::RefPtr<SpecialTargetSprite>> ownedTargets;
+  /// Keeps the panel and HUD counters alive for the whole level (the slots above are views; held
+  /// as plain references, like panelsRef_, so the board's destructor needs no goals class).
+  std::vector<eng::RefPtr<eng::Ref>> ownedTargets;
   /// Collectable replacements still owed (goal kinds). A replacement goes to the top row, else
   /// to the highest row below with a candy to replace; when rows 1-7 have none at all it waits
   /// here and the next collection pass (after the next refill) places it.

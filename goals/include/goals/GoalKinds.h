@@ -2,10 +2,6 @@
 // header keeps the goals folder's include working.
 #pragma once
 
-#ifdef SWEETSWAP_BOARD_HEADER_CHECK
-#error "board headers never include goals or progress: the board is below them"
-#endif
-
 #ifdef SWEETSWAP_EFFECTS_CODE
 #error "effects never include the board, goals or progress: the board hands them what they need"
 #endif
