@@ -22,7 +22,8 @@
 // rest the game draws nothing at all); Pixi moves every one of its sprites every frame, as many
 // as the game's frame draws quads, each a 64 x 64 piece of one of six of the game's pictures.
 // Rounds alternate game, Pixi, game, ... so a machine shared with other work loads both alike;
-// medians of the rounds are printed with their ratio.
+// medians of the rounds are printed with their ratio, and the median (and range) of each round's
+// own ratio.
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -267,10 +268,17 @@ for (const dpr of [1, 3]) {
                 `${p.callbacks} callbacks, ${p.extra} sprites), game at rest ${q.ms.toFixed(3)} ms ` +
                 `(${q.frames} frames)`);
   }
+  // Each round's game and Pixi.js (and other build) ran one after the other, so the machine
+  // loaded them alike: the median of the rounds' own ratios is steadier than the ratio of medians.
+  const pairs = (a, b) => {
+    const r = a.map((x, i) => x / b[i]);
+    return `pair by pair ${median(r).toFixed(2)} (${Math.min(...r).toFixed(2)}–${Math.max(...r).toFixed(2)})`;
+  };
   console.log(`pixel ratio ${dpr}: game ${median(game).toFixed(3)} ms, Pixi.js ${median(pixi).toFixed(3)} ms, ` +
-              `ratio ${(median(game) / median(pixi)).toFixed(2)}; game at rest ${median(rest).toFixed(3)} ms` +
+              `ratio ${(median(game) / median(pixi)).toFixed(2)}, ${pairs(game, pixi)}; ` +
+              `game at rest ${median(rest).toFixed(3)} ms` +
               (other ? `; the other build ${median(earlier).toFixed(3)} ms, ratio ` +
-                       `${(median(game) / median(earlier)).toFixed(2)}` : ''));
+                       `${(median(game) / median(earlier)).toFixed(2)}, ${pairs(game, earlier)}` : ''));
 }
 await browser.close();
 server.close();
