@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
   eng::Director::reset();
   eng::sdl::SdlApp window;
   eng::sdl::SdlAppConfig config;
+  // Shader programs linked by an earlier run are loaded instead of compiled (less memory).
+  if (const std::string cache = app::cacheFolder(); !cache.empty())
+    config.renderer.programCache = cache + "/programs";
   // The window file is the user's state; one left beside the save by an earlier version moves.
   std::string windowFile, readWindowFrom;
   if (options.settingsFile.empty()) {

@@ -251,7 +251,7 @@ bool runScript(const std::vector<ScriptCommand>& commands, const ScriptHooks& ho
         std::fprintf(stderr, "warning: line %d: the board did not settle within %g s\n", cmd.line,
                      max);
     } else if (cmd.name == "swipe") {
-      eng::Vec2 p = Utility::get_X_and_Y(int(n[0]), int(n[1]));
+      eng::Vec2 p = Utility::cellOnScreen(int(n[0]), int(n[1]));
       eng::Vec2 d = cmd.text == "left"    ? eng::Vec2(-40, 0)
                     : cmd.text == "right" ? eng::Vec2(40, 0)
                     : cmd.text == "up"    ? eng::Vec2(0, 40)

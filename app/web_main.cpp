@@ -145,7 +145,7 @@ EMSCRIPTEN_KEEPALIVE void sweetswap_pause(int paused) {
 /// doubles; the page's tests turn it into a place on the page to touch.
 EMSCRIPTEN_KEEPALIVE const double* sweetswap_cell_centre(int row, int column) {
   static double xy[2];
-  eng::Vec2 p = Utility::get_X_and_Y(row, column);
+  eng::Vec2 p = Utility::cellOnScreen(row, column);
   xy[0] = p.x;
   xy[1] = p.y;
   return xy;

@@ -34,6 +34,14 @@ std::string stateWindowFile() {
   return "window.txt";
 }
 
+std::string cacheFolder() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/sweetswap";
+  const char* home = std::getenv("HOME");
+  if (home && home[0]) return std::string(home) + "/.cache/sweetswap";
+  return "";
+}
+
 bool moveOldWindowFile(const std::string& oldFile, const std::string& newFile) {
   std::error_code ec;
   if (oldFile == newFile || fs::exists(fs::symlink_status(newFile, ec)) ||

@@ -29,6 +29,9 @@ std::string windowFileFor(const std::string& settingsPath);
 /// The window file of a run without --settings: $XDG_STATE_HOME/sweetswap/window.txt (an
 /// absolute XDG_STATE_HOME only), else ~/.local/state/sweetswap/window.txt.
 std::string stateWindowFile();
+/// The folder of the game's caches (kept shader programs): $XDG_CACHE_HOME/sweetswap, else
+/// ~/.cache/sweetswap; empty when neither is known.
+std::string cacheFolder();
 
 /// Earlier versions kept the file beside the progress save. When `newFile` does not exist yet
 /// and `oldFile` does, it is moved there (once: the old one is gone afterwards). False, with one

@@ -7,8 +7,10 @@
 # seed (most do not match and swap back; the rest cascade), each followed by `settle 5`, and a
 # dump every ten swipes. Prints per run the CPU time of the process, the game time played, their
 # ratio (times real time), the peak resident size, and the time from exec to the first dump line;
-# then the medians. The peak is the program's own (measured by /usr/bin/time around it: a child
-# forked from Python would count Python's pages too).
+# then the medians. Each run plays the script twice: started directly for the CPU time and the
+# time to the first dump, then behind /usr/bin/time for the peak. The peak must be the program's
+# own (a child forked from Python counts Python's pages too), but /usr/bin/time's own start
+# would add about a millisecond to both the CPU time and the time to the first dump.
 #   BIN=sweetswap-headless bash bench/whole_program.sh     # another program of the build
 set -euo pipefail
 build=${1:-build}
@@ -38,10 +40,13 @@ for run in range(runs):
     settings = os.path.join(work, f"settings{run}.json")
     peak_file = os.path.join(work, f"peak{run}.txt")
     cmd = ["/usr/bin/time", "-f", "%M", "-o", peak_file,
-           binary, "--headless", "--level", "5", "--seed", "1", "--settings", settings,
+           binary, "--headless", "--level", "5", "--seed", "1", "--settings", settings + ".peak",
            "--script", os.path.join(work, "script.txt")]
+    # The program alone: nothing between the timer and it, its own CPU time from wait4.
     t0 = time.perf_counter()
-    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    p = subprocess.Popen([binary, "--headless", "--level", "5", "--seed", "1", "--settings",
+                          settings, "--script", os.path.join(work, "script.txt")],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     first = None
     last = None
     for line in p.stdout:
@@ -52,8 +57,11 @@ for run in range(runs):
     _, status, usage = os.wait4(p.pid, 0)
     if status != 0 or last is None:
         sys.exit(f"whole_program: the run failed (status {status})")
-    # /usr/bin/time's own CPU is a fraction of a millisecond, counted with the program's.
     cpu = usage.ru_utime + usage.ru_stime
+    # The same run again behind /usr/bin/time, for the peak only.
+    p = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if p.returncode != 0:
+        sys.exit(f"whole_program: the run failed behind /usr/bin/time (status {p.returncode})")
     game = json.loads(last)["time"]
     peak = int(open(peak_file).read().split()[-1]) / 1024.0
     rows.append((cpu, game, game / cpu, peak, first * 1000.0))

@@ -54,7 +54,7 @@ std::vector<eng::RefPtr<Candy>>& CandyChain::specialCandyPositions =
 int& LevelReadFromJson::target = theBoard.target;
 int& LevelReadFromJson::drawing_Gap = theBoard.drawing_Gap;
 int& LevelReadFromJson::moves = theBoard.moves;
-int (&LevelReadFromJson::target_Values)[22] = theBoard.target_Values;
+int (&LevelReadFromJson::target_Values)[goal::kKindCount] = theBoard.target_Values;
 int (&LevelReadFromJson::level_Array)[16][8] = theBoard.level_Array;
 std::string& LevelReadFromJson::lastError = theBoard.lastError;
 

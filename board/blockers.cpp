@@ -6,7 +6,8 @@
 // that strength, 30 a collectable marker for the cell's candy (turned into 0 once placed).
 //
 // Every hit on a cell - a cleared or blasted candy - wears down each orthogonally neighbouring
-// stone by one; a cover or a stone takes the hit instead of the candy.
+// stone by one; a cover or a stone takes the hit instead of the candy. What each kind does is in
+// the blocker table (board/blocker_kinds.h), stones included.
 #include <string>
 
 #include "board/Candy.h"
@@ -54,11 +55,11 @@ void GameScene::stone() {
           candy->marker = marker;
         }
         stones[r][c] = 0;
-      } else if (v > 0) {
+      } else if (const board::BlockerKind* kind = board::stoneKindOf(v)) {
         if (candy && candy->sprite) {
-          candy->kind = -2;
+          candy->kind = board::kStone;
           candy->specialType = board::kOrdinary;
-          candy->sprite->setSpriteFrame("stone_" + std::to_string(v) + ".png");
+          candy->sprite->setSpriteFrame(kind->pictureOf(v));
         } else {
           // A stone value on a cell with nothing to show it (a hole in the level file) would
           // be an invisible stone counting towards the stone goal: drop it.
@@ -87,8 +88,7 @@ void GameScene::ice() {
       }
       const board::BlockerKind* kind = board::blockerKindOf(k);
       if (!kind) continue;
-      // The code keeps its minus sign: "ice-1.png".
-      const std::string name = kind->picturePrefix + std::to_string(k) + ".png";
+      const std::string name = kind->pictureOf(k);
       if (kind->covers) {
         candyZorder = board::kZCover;
         if (candy && candy->sprite) candy->sprite->setOpacity(255);
@@ -117,10 +117,11 @@ void GameScene::ice_remove(int row, int col) {
   for (const Step& s : steps) {
     if (!s.allowed) continue;
     const int r = row + s.dr, c = col + s.dc;
-    if (stones[r][c] <= 0) continue;
-    stones[r][c] -= 1;
-    if (stones[r][c] == 0) {
-      board::countGoal(*this, goal::kStone, r, c);
+    const board::BlockerKind* stone = board::stoneKindOf(stones[r][c]);
+    if (!stone) continue;
+    stones[r][c] = stone->codeAfterHit(stones[r][c]);
+    if (stones[r][c] == stone->goneCode()) {
+      if (stone->goal) board::countGoal(*this, stone->goal, r, c);
       breakStone(candy_List[r][c]);
     }
   }
@@ -141,8 +142,9 @@ void GameScene::applyBlockerHit(Candy* candy) {
   const int k = tile->code;
   int& s = stones[r][c];
   const board::BlockerKind* kind = board::blockerKindOf(k);
+  const board::BlockerKind* stone = board::stoneKindOf(s);
 
-  if (kind && (kind->takesHitBeforeStone || s < 1)) {
+  if (kind && (kind->takesHitBeforeStone || !stone)) {
     // A blocker loses a layer (see board/blocker_kinds.h); the last one counts for its goal.
     tile->code = kind->codeAfterHit(k);
     if (tile->code == board::kTilePlain && kind->goal) board::countGoal(*this, kind->goal, r, c);
@@ -163,11 +165,11 @@ void GameScene::applyBlockerHit(Candy* candy) {
     // A cover keeps its candy; under a floor layer the candy is cleared as usual.
     if (!kind->covers) _resetCandyProprty(candy);
     ice_remove(r, c);
-  } else if (s >= 1) {
+  } else if (stone) {
     // A stone hit directly (only blasts reach one).
-    s -= 1;
-    if (s == 0) {
-      board::countGoal(*this, goal::kStone, r, c);
+    s = stone->codeAfterHit(s);
+    if (s == stone->goneCode()) {
+      if (stone->goal) board::countGoal(*this, stone->goal, r, c);
       breakStone(candy);
     }
     ice_remove(r, c);

@@ -1,6 +1,7 @@
 // The board model: the process-wide board arrays, the candy and background records, and the
 // mapping from a cell to its place on the screen.
 
+#include <algorithm>
 #include <utility>
 
 #include "board/Candy.h"
@@ -121,6 +122,74 @@ eng::Vec2 Utility::get_X_and_Y(int row, int column) {
       origin.x + (size.width - 672.0f) * 0.5f + 84.0f * column + 42.0f + gap * 84.0f * 0.5f;
   const float y = origin.y + (size.height - 756.0f) * 0.5f + 84.0f * row + 42.0f - boardDrop();
   return {x, y};
+}
+
+// ----- The board as drawn ---------------------------------------------------------------------
+// The board layer draws the cells where get_X_and_Y places them, scaled about the centre of the
+// 8 x 8 cells (which stays where it is): on a screen taller than the design's the board grows
+// into the room between the heads-up display and the bottom row of buttons, keeping the design
+// screen's gaps to both, up to the width of the screen less a margin (and never past
+// kMaxBoardScale). Only the drawing changes: the board's rules, timings and the cells'
+// positions on the board layer stay the same on every screen.
+namespace {
+constexpr float kDesignHeight = 1136.0f;
+constexpr float kHudDepth = 156.32f;        // the HUD's lowest piece below the top, at scale 1
+constexpr float kRim = 12.0f;               // the board's rim reaches this far past the cells
+constexpr float kGapUnderHud = 105.68f;     // the design screen's gap from the rim to the HUD
+constexpr float kGapAboveBottom = 178.0f;   // and from the rim to the bottom of the screen
+constexpr float kSideMargin = 8.0f;         // the rim keeps this far from the screen's sides
+constexpr float kMaxBoardScale = 1.25f;
+struct BoardView {
+  float scale = 1.0f;
+  eng::Vec2 offset;  // screen = offset + scale * board point
+} boardView;
+}  // namespace
+
+void Utility::layOutBoard() {
+  boardView = BoardView{};
+  eng::Director* d = eng::Director::get();
+  const eng::Vec2 origin = d->getVisibleOrigin();
+  const eng::Size size = d->getVisibleSize();
+  if (size.height <= kDesignHeight) return;
+  // The frame of the 8 x 8 cells, widened to the level's own cells (a shifted board).
+  const float centreX = origin.x + size.width * 0.5f;
+  float reach = 336.0f + kRim;
+  for (int row = 0; row < 8; ++row)
+    for (int column = 0; column < 8; ++column)
+      if (GameScene::tileAtColumn(row, column) != 0) {
+        const float x = get_X_and_Y(row, column).x;
+        reach = std::max(reach, std::max(centreX - (x - 42.0f), x + 42.0f - centreX) + kRim);
+      }
+  const float byWidth = (size.width * 0.5f - kSideMargin) / reach;
+  const float hudBottom = size.height - kHudDepth * hudScale();
+  const float byHeight = (hudBottom - kGapUnderHud - kGapAboveBottom) / (672.0f + 2.0f * kRim);
+  const float scale = std::min({byWidth, byHeight, kMaxBoardScale});
+  if (!(scale > 1.0f)) return;
+  const eng::Vec2 pivot(centreX, get_X_and_Y(0, 0).y - 42.0f + 336.0f);
+  boardView.scale = scale;
+  boardView.offset = pivot - pivot * scale;
+}
+
+float Utility::boardScale() { return boardView.scale; }
+
+eng::Vec2 Utility::boardToScreen(eng::Vec2 p) {
+  if (boardView.scale == 1.0f) return p;
+  return boardView.offset + p * boardView.scale;
+}
+
+eng::Vec2 Utility::screenToBoard(eng::Vec2 p) {
+  if (boardView.scale == 1.0f) return p;
+  return (p - boardView.offset) * (1.0f / boardView.scale);
+}
+
+eng::Vec2 Utility::cellOnScreen(int row, int column) {
+  return boardToScreen(get_X_and_Y(row, column));
+}
+
+void Utility::placeBoardLayer(eng::Node* layer) {
+  if (!layer) return;
+  layer->setScale(boardView.scale);
+  layer->setPosition(boardView.offset);
 }
 
 float Utility::hudScale() {

@@ -14,6 +14,7 @@
 #include "board/LevelReadFromJson.h"
 #include "board/Utility.h"
 #include "board/goal_hooks.h"
+#include "board/goal_kinds.h"
 #include "board/sound_hook.h"
 #include "effects/MySprite.h"
 #include "engine/actions.h"
@@ -117,17 +118,13 @@ void GameScene::_resetCandyProprty(Candy* candy) {
   if (board::isCollectable(candy->kind)) return;  // objects leave only through row 0
   const int row = candy->row, column = candy->column;
 
+  // The goal events of a cleared candy, as the goal table gives them (board/goal_kinds.h).
   if (candy->marker) {
-    board::countGoal(*this, goal::kMarkedCandy, row, column);
+    board::countGoal(*this, goal::forMarkedCandy(), row, column);
     candy->marker = nullptr;  // the picture goes with the candy's sprite
   }
-  switch (candy->specialType) {
-    case 1: board::countGoal(*this, goal::kRowSpecial, row, column); break;
-    case 2: board::countGoal(*this, goal::kColumnSpecial, row, column); break;
-    case 3: board::countGoal(*this, goal::kAreaBomb, row, column); break;
-    case 4: board::countGoal(*this, goal::kColourBomb, row, column); break;
-    default: break;
-  }
+  if (const int g = goal::forClearedSpecial(candy->specialType))
+    board::countGoal(*this, g, row, column);
 
   score += 70;
   if (!swapMade) score += insceseScore;
@@ -139,7 +136,7 @@ void GameScene::_resetCandyProprty(Candy* candy) {
   if (auto hook = board::goalHooks().scoreRose) hook(*this);
 
   if (candy->kind != board::kColourBombKind) blast(row, column, candy->kind);
-  board::countGoal(*this, candy->kind, row, column);
+  if (const int g = goal::forClearedKind(candy->kind)) board::countGoal(*this, g, row, column);
 
   candy->kind = board::kEmpty;
   candy->sprite->removeFromParent();
@@ -175,8 +172,9 @@ void GameScene::blast(int row, int column, int kind) {
   // An area bomb going off: three growing, turning flashes and a short shake of the board.
   Candy* candy = candy_List[row][column];
   if (candy && candy->specialType == board::kAreaBomb) {
-    auto burst = [] {
-      return spawn({scaleTo(0.15f, 1.0f), rotateBy(1.0f, 360.0f), fadeOut(0.25f)});
+    const float grown = Utility::boardScale();
+    auto burst = [grown] {
+      return spawn({scaleTo(0.15f, grown), rotateBy(1.0f, 360.0f), fadeOut(0.25f)});
     };
     const float waits[3] = {0.0f, 0.15f, 0.2f};
     for (int i = 0; i < 3; ++i) {
@@ -185,11 +183,13 @@ void GameScene::blast(int row, int column, int kind) {
       auto flash = eng::Sprite::createWithSpriteFrameName(frame);
       flash->setAnchorPoint({0.5f, 0.5f});
       flash->setScale(0.0f);
-      flash->setPosition(p);
+      // The effects layer is the screen's: the flash goes where the board shows the cell, as
+      // large as the board is drawn.
+      flash->setPosition(Utility::boardToScreen(p));
       effectsLayer->addChild(flash, 100);
       std::vector<eng::ActionPtr> steps;
       if (waits[i] > 0.0f) steps.push_back(delay(waits[i]));
-      steps.push_back(scaleTo(0.15f, 0.5f));
+      steps.push_back(scaleTo(0.15f, 0.5f * grown));
       steps.push_back(burst());
       steps.push_back(removeSelf());
       flash->runAction(sequence(steps));

@@ -14,7 +14,7 @@ namespace {
 constexpr int kSomeCandy = kFirstColour;
 
 bool isStone(const int (&stones)[kPlayRows][kPlayColumns], int r, int c) {
-  return r < kPlayRows && stones[r][c] >= 1 && stones[r][c] < kMarkerStoneValue;
+  return r < kPlayRows && board::isStone(stones[r][c]);
 }
 
 // The empty cells left once falling candy has reached everything it can. Open cells start

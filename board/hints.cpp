@@ -252,13 +252,15 @@ void GameScene::shuffle(bool showBanner) {
   auto* director = eng::Director::get();
   const eng::Size visible = director->getVisibleSize();
   const eng::Vec2 origin = director->getVisibleOrigin();
-  const eng::Vec2 centre(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f);
+  const eng::Vec2 middle(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f);
+  // The candies gather at the middle of the screen (on the board layer, which may be scaled).
+  const eng::Vec2 centre = Utility::screenToBoard(middle);
   using namespace eng::act;
 
   if (showBanner && effectsLayer) {
     auto banner = eng::Sprite::createWithSpriteFrameName("nomorematch.png");
     banner->setAnchorPoint({0.5f, 0.5f});
-    banner->setPosition(centre);
+    banner->setPosition(middle);
     banner->setScale(0.0f);
     banner->setName("nomorematch.png");
     effectsLayer->addChild(banner, 100);

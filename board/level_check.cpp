@@ -16,37 +16,16 @@
 
 #include "board/BoardCodes.h"
 #include "board/FillCheck.h"
+#include "board/blocker_kinds.h"
+#include "board/goal_kinds.h"
 
 namespace board {
 
 namespace {
 
 const char* goalName(int kind) {
-  static const char* const names[goal::kKindCount + 1] = {
-      "",
-      "colour 1 candies",
-      "colour 2 candies",
-      "colour 3 candies",
-      "colour 4 candies",
-      "colour 5 candies",
-      "object 6",
-      "object 7",
-      "object 8",
-      "row specials",
-      "column specials",
-      "area bombs",
-      "colour bombs",
-      "marked candies",
-      "stones",
-      "ice covers",
-      "floor layers",
-      "line + line swaps",
-      "area + line swaps",
-      "colour bomb + line swaps",
-      "area + area swaps",
-      "area + colour bomb swaps",
-      "colour bomb + colour bomb swaps"};
-  return kind >= 1 && kind <= goal::kKindCount ? names[kind] : "?";
+  const goal::GoalKind* g = goal::goalKindOf(kind);
+  return g ? g->name : "?";
 }
 
 std::string n(int v) { return std::to_string(v); }
@@ -80,8 +59,9 @@ std::vector<LevelProblem> checkLevelGoals(const LevelFile& f, int level) {
   if (f.move && *f.move <= 0 && (usedGoalCount(f) > 0 || f.target.value_or(0) > 0))
     add("moves", "the level gives no move to play");
 
-  // What the board holds at the start, per goal it can run out of.
-  int ice = 0, stones = 0, floors = 0, markers = 0, objects[3] = {0, 0, 0};
+  // What the board holds at the start, per goal it can run out of: the cells of each blocker
+  // kind counted by its goal (the blocker table), the markers and the objects' start cells.
+  int held[goal::kKindCount + 1] = {}, objects[3] = {0, 0, 0};
   const bool blockers = level >= 5 || level < 1;  // levels 1..4 take only colours
   for (int r = 0; r < kRows && f.hasBoard; ++r) {
     for (int c = 0; c < kColumns; ++c) {
@@ -89,12 +69,11 @@ std::vector<LevelProblem> checkLevelGoals(const LevelFile& f, int level) {
       if (!blockers && r < kPlayRows) continue;
       if (isCollectable(code)) ++objects[code - kFirstObject];
       if (r >= kPlayRows) continue;  // blockers live on the playing area only
-      if (code == kTileIce) ++ice;
-      if (isFloorLayer(code)) ++floors;
+      if (const BlockerKind* kind = blockerKindOf(code)) ++held[kind->goal];
       const int s = f.stones[r][c];
       if (code == kTileHole) continue;  // a stone or marker on a hole is dropped
-      if (s >= 1 && s < kMarkerStoneValue) ++stones;
-      if (s == kMarkerStoneValue) ++markers;
+      if (const BlockerKind* kind = stoneKindOf(s)) ++held[kind->goal];
+      if (s == kMarkerStoneValue) ++held[goal::forMarkedCandy()];
     }
   }
 
@@ -114,18 +93,14 @@ std::vector<LevelProblem> checkLevelGoals(const LevelFile& f, int level) {
                 n(have) + " " + what,
             k);
     };
-    switch (k) {
-      case goal::kMarkedCandy: capacity(markers, "markers"); break;
-      case goal::kStone: capacity(stones, "stones"); break;
-      case goal::kIce: capacity(ice, "ice covers"); break;
-      case goal::kFloor: capacity(floors, "floor-layer cells"); break;
-      default:
-        if (goal::isCollectable(k) && objects[k - goal::kObject6] == 0)
-          add("goal",
-              "goal " + n(k) + " asks for " + goalName(k) + " but no cell starts with one (tile "
-              "code " + n(k) + ")",
-              k);
-        break;
+    const goal::GoalKind& g = *goal::goalKindOf(k);
+    if (g.reportedBy == goal::Reporter::Blockers || g.clearedMarker) {
+      capacity(held[k], g.heldAs);
+    } else if (g.objectKind && objects[g.objectKind - kFirstObject] == 0) {
+      add("goal",
+          "goal " + n(k) + " asks for " + goalName(k) + " but no cell starts with one (tile "
+          "code " + n(g.objectKind) + ")",
+          k);
     }
   }
   if (!hidden.empty())

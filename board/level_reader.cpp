@@ -17,6 +17,7 @@
 #include "board/GameScene.h"
 #include "board/LevelReadFromJson.h"
 #include "board/Tiles.h"
+#include "board/blocker_kinds.h"
 #include "board/level_file.h"
 #include "engine/files.h"
 #include "engine/random.h"
@@ -30,7 +31,8 @@ constexpr int kRows = 16;
 constexpr int kColumns = 8;
 constexpr int kStoneRows = 8;
 constexpr int kGoalKinds = goal::kKindCount;
-constexpr int kMaxStoneValue = 30;
+// The largest value of "b": the marker above the stones' strengths (the message's range).
+constexpr int kMaxStoneValue = board::kMarkerStoneValue;
 // No real level comes near these; a file past them is a mistake or an attack, refused whole.
 constexpr size_t kMaxLevelFileBytes = size_t(4) << 20;
 constexpr int kMaxMoves = 9999;
@@ -94,6 +96,13 @@ bool readBoard(const Value& doc, int level, ParsedLevel& out, std::string& error
       if (level >= 1 && level <= 4 && r < 8 && (v < 0 || v > 5)) {
         error = "\"a\" row " + at(r) + " column " + at(c) + " is " + at(v) +
                 "; on levels 1 to 4 the board cells must be 0 to 5";
+        return false;
+      }
+      // Any other cell holds a code the game knows: a hole, plain, an object's start or a
+      // blocker kind's code (board/blocker_kinds.h).
+      if (!board::isKnownTileCode(v)) {
+        error = "\"a\" row " + at(r) + " column " + at(c) + " is " + at(v) +
+                "; no blocker kind has that code";
         return false;
       }
       out.cells[r][c] = v;
@@ -166,9 +175,10 @@ bool readStones(const Value& doc, ParsedLevel& out, std::string& error) {
         return false;
       }
       const int v = row[c].GetInt();
-      if (v < 0 || v > kMaxStoneValue) {
+      // 0 (none), a stone kind's strength or the collectable marker (board/blocker_kinds.h).
+      if (!board::isKnownStoneValue(v)) {
         error = "\"b\" row " + at(r) + " column " + at(c) + " is " + at(v) +
-                "; stone values are 0 to 30";
+                "; stone values are 0 to " + at(kMaxStoneValue);
         return false;
       }
       out.stones[r][c] = v;

@@ -126,13 +126,16 @@ void GameScene::_rowEliminatorAction(int row, int column) {
   if (!inPlayArea(row, column)) return;
   using namespace eng::act;
   Candy* a = candy_List[row][column];
-  const eng::Vec2 at = Utility::get_X_and_Y(row, column);
+  // The beams fly over the heads-up layer (the screen's): from the cell as the board shows it,
+  // as thick as the board is drawn.
+  const eng::Vec2 at = Utility::cellOnScreen(row, column);
   const float visibleWidth = eng::Director::get()->getVisibleSize().width;
 
   eng::RefPtr<eng::Sprite> left = beamSprite(a->kind);
   eng::RefPtr<eng::Sprite> right = beamSprite(a->kind);
   for (eng::Sprite* beam : {left.get(), right.get()}) {
-    beam->setScaleX(2.8f);
+    beam->setScale(Utility::boardScale());
+    beam->setScaleX(2.8f * Utility::boardScale());
     beam->setPosition(at);
     hudLayer(*this)->addChild(beam);
   }
@@ -159,13 +162,14 @@ void GameScene::_columnEliminatorAction(int row, int column) {
   if (!inPlayArea(row, column)) return;
   using namespace eng::act;
   Candy* a = candy_List[row][column];
-  const eng::Vec2 at = Utility::get_X_and_Y(row, column);
+  const eng::Vec2 at = Utility::cellOnScreen(row, column);
   const float visibleHeight = eng::Director::get()->getVisibleSize().height;
 
   eng::RefPtr<eng::Sprite> down = beamSprite(a->kind);
   eng::RefPtr<eng::Sprite> up = beamSprite(a->kind);
   for (eng::Sprite* beam : {down.get(), up.get()}) {
-    beam->setScaleX(2.8f);
+    beam->setScale(Utility::boardScale());
+    beam->setScaleX(2.8f * Utility::boardScale());
     beam->setPosition(at);
     hudLayer(*this)->addChild(beam, 200);
   }

@@ -10,6 +10,7 @@
 #include "board/LevelReadFromJson.h"
 #include "board/Utility.h"
 #include "board/goal_hooks.h"
+#include "board/goal_kinds.h"
 #include "board/sound_hook.h"
 #include "effects/MySprite.h"
 #include "engine/actions.h"
@@ -42,24 +43,18 @@ bool selectedCell(int& row, int& column) {
 }  // namespace
 
 GameScene::SwapPath GameScene::swapPathFor(int r, int c, int rowStep, int columnStep) {
-  if (r > 7 || r < 0 || c < 0 || c > 7) return SwapPath::Blocked;
-  // A live neighbour; no stone and no cover on either cell.
   const int r2 = r + rowStep, c2 = c + columnStep;
-  if (!Utility::check_valid_RowColumn_Swap(r2, c2)) return SwapPath::Blocked;
-  if (stones[r][c] >= 1 || stones[r2][c2] >= 1) return SwapPath::Blocked;
-  if (board::stopsSwaps(tileAtColumn(r, c)) || board::stopsSwaps(tileAtColumn(r2, c2)))
-    return SwapPath::Blocked;
-
-  // Which kind of move.
-  const Candy* a = candy_List[r][c];
-  const Candy* b = candy_List[r2][c2];
-  if (a->kind == board::kColourBombKind && isCollectable(b->kind)) return SwapPath::Refused;
-  if (a->kind == board::kColourBombKind) return SwapPath::ColourBomb;
-  if (b->kind == board::kColourBombKind && isCollectable(a->kind)) return SwapPath::Refused;
-  if (b->kind == board::kColourBombKind) return SwapPath::ColourBomb;
-  if (a->specialType != board::kOrdinary && b->specialType != board::kOrdinary)
-    return SwapPath::SpecialPair;
-  return SwapPath::Ordinary;
+  if (!board::inPlayArea(r, c) || !board::inPlayArea(r2, c2)) return SwapPath::Blocked;
+  auto cellAt = [](int row, int column) {
+    const Candy* candy = candy_List[row][column];
+    board::SwapCell cell;
+    cell.shown = candy && candy->sprite;
+    if (candy) cell.kind = candy->kind, cell.specialType = candy->specialType;
+    cell.tileCode = tileAtColumn(row, column);
+    cell.stone = stones[row][column];
+    return cell;
+  };
+  return board::swapPathOf(cellAt(r, c), cellAt(r2, c2));
 }
 
 bool GameScene::swapAccepted(int row, int column, int rowStep, int columnStep) {
@@ -187,13 +182,9 @@ void GameScene::swapCandyForChainDetection(int row1, int column1, int row2, int 
 void GameScene::colorBombSwapAction() {
   Candy* to = candy_List[swapToRow][swapToCol];
   Candy* from = candy_List[swapFromRow][swapFromCol];
-  const int t = to->specialType, f = from->specialType;
-  auto pairOf = [&](int x, int y) { return (t == x && f == y) || (t == y && f == x); };
-
-  if (t == 4 && f == 4) board::countGoal(*this, goal::kSwapBombBomb, swapToRow, swapToCol);
-  else if (pairOf(4, 3)) board::countGoal(*this, goal::kSwapAreaBomb, swapToRow, swapToCol);
-  else if (pairOf(4, 1) || pairOf(4, 2))
-    board::countGoal(*this, goal::kSwapBombLine, swapToRow, swapToCol);
+  // A colour bomb with another special is a combination the goal table may count.
+  if (const int g = goal::forSwap(to->specialType, from->specialType))
+    board::countGoal(*this, g, swapToRow, swapToCol);
 
   if (to->kind == board::kColourBombKind) {
     matchColour = from->kind;
@@ -205,7 +196,9 @@ void GameScene::colorBombSwapAction() {
 }
 
 void GameScene::lineSpecialPairAction() {
-  board::countGoal(*this, goal::kSwapLineLine, swapToRow, swapToCol);
+  const int t = candy_List[swapToRow][swapToCol]->specialType;
+  const int f = candy_List[swapFromRow][swapFromCol]->specialType;
+  if (const int g = goal::forSwap(t, f)) board::countGoal(*this, g, swapToRow, swapToCol);
   _handleSpecialCandy(1, swapToRow, swapToCol);
   _handleSpecialCandy(2, swapFromRow, swapFromCol);
   Utility::fill_Matrix = true;
@@ -214,16 +207,14 @@ void GameScene::lineSpecialPairAction() {
 void GameScene::areaBombPairAction() {
   const int t = candy_List[swapToRow][swapToCol]->specialType;
   const int f = candy_List[swapFromRow][swapFromCol]->specialType;
-  if (t == 3 && f == 3) {
-    board::countGoal(*this, goal::kSwapAreaArea, swapToRow, swapToCol);
+  const int g = goal::forSwap(t, f);
+  if (t == board::kAreaBomb && f == board::kAreaBomb) {
+    if (g) board::countGoal(*this, g, swapToRow, swapToCol);
     _TLEliminatorAnimation(swapToRow, swapToCol, 3, 2);
     _TLEliminatorAnimation(swapFromRow, swapFromCol, 3, 2);
     Utility::fill_Matrix = true;
     return;
   }
-  if (t == 3 || f == 3) {
-    const int other = t == 3 ? f : t;
-    if (other == 1 || other == 2) board::countGoal(*this, goal::kSwapAreaLine, swapToRow, swapToCol);
-  }
+  if (g) board::countGoal(*this, g, swapToRow, swapToCol);
   _TLLineGatherAction(swapToRow, swapToCol);
 }

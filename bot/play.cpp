@@ -92,7 +92,7 @@ double goalProgress(const GameScene* game, const int* start) {
   for (const SpecialTargetSprite* t : game->hudTargets) {
     if (!t) continue;
     const int k = t->targetKind;
-    const int need = k >= 1 && k <= 22 ? start[k - 1] : 0;
+    const int need = k >= 1 && k <= goal::kKindCount ? start[k - 1] : 0;
     if (need <= 0) continue;
     ++goals;
     sum += double(need - std::max(0, t->remaining)) / need;
@@ -206,8 +206,8 @@ RunResult playRun(int number, uint32_t seed, Policy policy, bool quickEnd) {
     out.stuck = true;
     return out;
   }
-  int start[22];
-  for (int i = 0; i < 22; ++i) start[i] = LevelReadFromJson::target_Values[i];
+  int start[goal::kKindCount];
+  for (int i = 0; i < goal::kKindCount; ++i) start[i] = LevelReadFromJson::target_Values[i];
 
   bool settled = settle(game, frames, true);
   std::vector<Move> refused;  // refused by the game on the current board
@@ -230,7 +230,7 @@ RunResult playRun(int number, uint32_t seed, Policy policy, bool quickEnd) {
       break;
     }
     Move m = chooseMove(policy, snap, moves, rng);
-    const eng::Vec2 p = Utility::get_X_and_Y(m.row, m.col);
+    const eng::Vec2 p = Utility::cellOnScreen(m.row, m.col);
     const eng::Vec2 to = p + eng::Vec2(40.0f * float(m.dc), 40.0f * float(m.dr));
     const int before = LevelReadFromJson::moves;
     eng::headless::touchDown(p);

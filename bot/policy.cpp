@@ -5,6 +5,8 @@
 
 #include "board/BoardCodes.h"
 #include "board/blocker_kinds.h"
+#include "board/goal_kinds.h"
+#include "board/swap_rules.h"
 #include "board/Candy.h"
 #include "engine/random.h"
 #include "board/GameScene.h"
@@ -32,25 +34,35 @@ struct Model {
   bool hit[8][8] = {};
   std::vector<std::array<int, 3>> blasts;  // (type, row, col) of specials set off
 
+  // One hit on the stone (if any) of (r, c), as the blocker table says.
+  void hitStone(int r, int c, const board::BlockerKind& stone) {
+    int& v = s.stone[r][c];
+    v = stone.codeAfterHit(v);
+    if (v == stone.goneCode()) {
+      if (stone.goal) ++progress[stone.goal];
+      s.kind[r][c] = board::kEmpty;
+      s.sprite[r][c] = false;
+    }
+  }
+
   void wearNeighbours(int r, int c) {
     const int n[4][2] = {{r, c + 1}, {r, c - 1}, {r + 1, c}, {r - 1, c}};
     for (auto& p : n)
-      if (inPlayArea(p[0], p[1]) && s.stone[p[0]][p[1]] > 0 && --s.stone[p[0]][p[1]] == 0) {
-        ++progress[goal::kStone];
-        s.kind[p[0]][p[1]] = board::kEmpty;
-        s.sprite[p[0]][p[1]] = false;
-      }
+      if (inPlayArea(p[0], p[1]))
+        if (const board::BlockerKind* stone = board::stoneKindOf(s.stone[p[0]][p[1]]))
+          hitStone(p[0], p[1], *stone);
   }
 
   void clearCandy(int r, int c) {
     const int k = s.kind[r][c];
     if (isCollectable(k)) return;  // objects leave only through the bottom row
-    if (isColour(k)) ++progress[k];
+    // The goal events of the game's clearing (board/goal_kinds.h); progress[0] takes the
+    // events that count for no goal.
+    ++progress[goal::forClearedKind(k)];
     const int t = s.special[r][c];
     if (t >= board::kRowClearer && t <= board::kColourBomb)
-      ++progress[goal::kRowSpecial - board::kRowClearer + t], ++usedOfType[t];
-    if (k == board::kColourBombKind) ++progress[goal::kColourBomb];
-    if (s.marker[r][c]) ++progress[goal::kMarkedCandy];
+      ++progress[goal::forClearedSpecial(t)], ++usedOfType[t];
+    if (s.marker[r][c]) ++progress[goal::forMarkedCandy()];
     if (t >= 1 && t <= 3) blasts.push_back({t, r, c});
     ++cleared;
     s.kind[r][c] = board::kEmpty;
@@ -67,16 +79,13 @@ struct Model {
     int& code = s.code[r][c];
     // The game's own blocker table decides what a hit does (board/blocker_kinds.h).
     const board::BlockerKind* kind = board::blockerKindOf(code);
-    if (kind && (kind->takesHitBeforeStone || s.stone[r][c] < 1)) {
+    const board::BlockerKind* stone = board::stoneKindOf(s.stone[r][c]);
+    if (kind && (kind->takesHitBeforeStone || !stone)) {
       code = kind->codeAfterHit(code);
-      if (code == board::kTilePlain && kind->goal) ++progress[kind->goal];
+      if (code == kind->goneCode() && kind->goal) ++progress[kind->goal];
       if (!kind->covers) clearCandy(r, c);
-    } else if (s.stone[r][c] >= 1) {
-      if (--s.stone[r][c] == 0) {
-        ++progress[goal::kStone];
-        s.kind[r][c] = board::kEmpty;
-        s.sprite[r][c] = false;
-      }
+    } else if (stone) {
+      hitStone(r, c, *stone);
     } else if (code == board::kTilePlain) {
       clearCandy(r, c);
     }
@@ -212,7 +221,7 @@ struct Model {
           if (s.kind[from][c] == board::kEmpty) continue;
           const int to = cells[put++];
           if (to == from) continue;
-          if (isCollectable(s.kind[from][c]) && s.need[s.kind[from][c]] > 0)
+          if (isCollectable(s.kind[from][c]) && s.need[goal::forObject(s.kind[from][c])] > 0)
             objectRows += std::min(from, 8) - std::min(to, 8);
           s.kind[to][c] = s.kind[from][c];
           s.special[to][c] = s.special[from][c];
@@ -225,7 +234,7 @@ struct Model {
         }
       }
       if (isCollectable(s.kind[0][c])) {
-        ++progress[s.kind[0][c]];
+        ++progress[goal::forObject(s.kind[0][c])];
         s.kind[0][c] = -1;
         s.sprite[0][c] = false;
       }
@@ -235,27 +244,30 @@ struct Model {
   double value() const {
     double goal = 0;
     if (s.anyGoal) {
-      for (int k = 1; k <= 22; ++k)
+      // Which specials the needed goals ask for (to clear them, or to swap them with another),
+      // and which of them only a combination uses, from the goal table.
+      bool wants[5] = {}, combo[5] = {};
+      int combos = 0;
+      for (const goal::GoalKind& g : goal::kGoalKinds) {
+        const int k = g.number;
+        if (g.reportedBy == goal::Reporter::Swap) combos += progress[k];
         if (s.need[k] > 0)
           goal += std::min(progress[k], s.need[k]) * (1.0 + 10.0 / s.need[k]);
-      goal += objectRows * 0.4;
-      // A special of a type a goal asks for (to clear it, or to swap it with another) is half
-      // way there.
-      const bool line = s.need[9] || s.need[10] || s.need[17] || s.need[18] || s.need[19];
-      const bool area = s.need[11] || s.need[18] || s.need[20] || s.need[21];
-      const bool bomb = s.need[12] || s.need[19] || s.need[21] || s.need[22];
-      goal += 0.5 * ((line ? madeOfType[1] + madeOfType[2] : 0) + (area ? madeOfType[3] : 0) +
-                     (bomb ? madeOfType[4] : 0));
-      // A special that a combination goal needs is not spent on anything else.
-      int combos = 0;
-      for (int k = 17; k <= 22; ++k) combos += progress[k];
-      if (!combos) {
-        const bool comboLine = s.need[17] || s.need[18] || s.need[19];
-        const bool comboArea = s.need[18] || s.need[20] || s.need[21];
-        const bool comboBomb = s.need[19] || s.need[21] || s.need[22];
-        goal -= 0.7 * ((comboLine ? usedOfType[1] + usedOfType[2] : 0) +
-                       (comboArea ? usedOfType[3] : 0) + (comboBomb ? usedOfType[4] : 0));
+        if (!s.need[k]) continue;
+        for (int t = board::kRowClearer; t <= board::kColourBomb; ++t)
+          if (goal::usesSpecial(g, t)) {
+            wants[t] = true;
+            if (g.reportedBy == goal::Reporter::Swap) combo[t] = true;
+          }
       }
+      goal += objectRows * 0.4;
+      // A special of a type a goal asks for is half way there.
+      goal += 0.5 * ((wants[1] ? madeOfType[1] + madeOfType[2] : 0) +
+                     (wants[3] ? madeOfType[3] : 0) + (wants[4] ? madeOfType[4] : 0));
+      // A special that a combination goal needs is not spent on anything else.
+      if (!combos)
+        goal -= 0.7 * ((combo[1] ? usedOfType[1] + usedOfType[2] : 0) +
+                       (combo[3] ? usedOfType[3] : 0) + (combo[4] ? usedOfType[4] : 0));
     } else {
       goal = cleared;  // a score-only level: every cleared candy scores
     }
@@ -263,26 +275,36 @@ struct Model {
   }
 };
 
+board::SwapCell cellOf(const Snapshot& s, int r, int c) {
+  board::SwapCell cell;
+  cell.shown = s.sprite[r][c];
+  cell.kind = s.kind[r][c];
+  cell.specialType = s.special[r][c];
+  cell.tileCode = s.code[r][c];
+  cell.stone = s.stone[r][c];
+  return cell;
+}
+
+// The game's own swap rules (board/swap_rules.h) on the snapshot: the path of the swap, and for
+// an ordinary one a line of three through either cell once the two candies have changed places.
 SwapKind judge(const Snapshot& s, int r, int c, int r2, int c2) {
   if (!inPlayArea(r, c) || !inPlayArea(r2, c2)) return SwapKind::Refused;
-  if (!s.sprite[r][c] || !s.sprite[r2][c2]) return SwapKind::Refused;
-  if (s.stone[r][c] >= 1 || s.stone[r2][c2] >= 1) return SwapKind::Refused;
-  if (board::stopsSwaps(s.code[r][c]) || board::stopsSwaps(s.code[r2][c2]))
-    return SwapKind::Refused;
-  const int a = s.kind[r][c], b = s.kind[r2][c2];
-  if (a == board::kColourBombKind)
-    return isCollectable(b) ? SwapKind::Refused : SwapKind::ColourBomb;
-  if (b == board::kColourBombKind)
-    return isCollectable(a) ? SwapKind::Refused : SwapKind::ColourBomb;
-  if (s.special[r][c] != 0 && s.special[r2][c2] != 0) return SwapKind::SpecialPair;
-  Model m;
-  m.s = s;
-  std::swap(m.s.kind[r][c], m.s.kind[r2][c2]);
-  for (auto [y, x] : {std::pair{r, c}, std::pair{r2, c2}})
-    if (isColour(m.s.kind[y][x]) &&
-        (m.runLength(y, x, 0, 1) >= 3 || m.runLength(y, x, 1, 0) >= 3))
-      return SwapKind::Ordinary;
-  return SwapKind::Refused;
+  switch (board::swapPathOf(cellOf(s, r, c), cellOf(s, r2, c2))) {
+    case board::SwapPath::Blocked:
+    case board::SwapPath::Refused: return SwapKind::Refused;
+    case board::SwapPath::ColourBomb: return SwapKind::ColourBomb;
+    case board::SwapPath::SpecialPair: return SwapKind::SpecialPair;
+    case board::SwapPath::Ordinary: break;
+  }
+  auto swappedKindAt = [&](int y, int x) {
+    if (y == r && x == c) return s.kind[r2][c2];
+    if (y == r2 && x == c2) return s.kind[r][c];
+    return s.kind[y][x];
+  };
+  return board::hasLineThrough(swappedKindAt, r, c, s.kind[r2][c2]) ||
+                 board::hasLineThrough(swappedKindAt, r2, c2, s.kind[r][c])
+             ? SwapKind::Ordinary
+             : SwapKind::Refused;
 }
 
 // The rank of a move under the specials-first policy (higher is better): a pair of specials
@@ -360,7 +382,7 @@ Snapshot takeSnapshot(const GameScene* game) {
     for (SpecialTargetSprite* t : game->hudTargets)
       if (t) {
         s.anyGoal = true;
-        if (t->targetKind >= 1 && t->targetKind <= 22) s.need[t->targetKind] = t->remaining;
+        if (goal::goalKindOf(t->targetKind)) s.need[t->targetKind] = t->remaining;
       }
   return s;
 }
@@ -387,8 +409,10 @@ double moveValue(const Snapshot& snap, const Move& mv, bool cascades) {
     std::swap(s.marker[r][c], s.marker[r2][c2]);
     // An object swapped one row down is one row nearer its exit.
     if (mv.dr == 1) {
-      if (isCollectable(s.kind[r][c]) && s.need[s.kind[r][c]] > 0) m.objectRows += 1;
-      if (isCollectable(s.kind[r2][c2]) && s.need[s.kind[r2][c2]] > 0) m.objectRows -= 1;
+      if (isCollectable(s.kind[r][c]) && s.need[goal::forObject(s.kind[r][c])] > 0)
+        m.objectRows += 1;
+      if (isCollectable(s.kind[r2][c2]) && s.need[goal::forObject(s.kind[r2][c2])] > 0)
+        m.objectRows -= 1;
     }
     const int t1 = m.specialAt(r, c), t2 = m.specialAt(r2, c2);
     m.clearLines(r, c, s.special[r][c] ? 0 : t1, r2, c2, s.special[r2][c2] ? 0 : t2);
@@ -396,12 +420,12 @@ double moveValue(const Snapshot& snap, const Move& mv, bool cascades) {
     const bool aBomb = s.kind[r][c] == board::kColourBombKind;
     const int br = aBomb ? r : r2, bc = aBomb ? c : c2, pr = aBomb ? r2 : r, pc = aBomb ? c2 : c;
     const int partner = s.kind[pr][pc], partnerType = s.special[pr][pc];
+    // The combination goals, by the game's own lookup (board/goal_kinds.h).
     if (partner == board::kColourBombKind) {
-      ++m.progress[goal::kSwapBombBomb];
+      ++m.progress[goal::forSwap(board::kColourBomb, board::kColourBomb)];
       for (int y = 0; y < 8; ++y) m.hitRow(y);
     } else {
-      if (partnerType == 1 || partnerType == 2) ++m.progress[goal::kSwapBombLine];
-      if (partnerType == 3) ++m.progress[goal::kSwapAreaBomb];
+      ++m.progress[goal::forSwap(board::kColourBomb, partnerType)];
       // Every candy of the partner's colour is hit (and, after a special, set off like it).
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -414,15 +438,13 @@ double moveValue(const Snapshot& snap, const Move& mv, bool cascades) {
     const int a = s.special[r][c], b = s.special[r2][c2];
     const bool aLine = a == 1 || a == 2, bLine = b == 1 || b == 2;
     s.special[r][c] = s.special[r2][c2] = 0;
+    ++m.progress[goal::forSwap(a, b)];
     if (aLine && bLine) {
-      ++m.progress[goal::kSwapLineLine];
       m.hitRow(r);
       m.hitColumn(c2);
     } else if (a == 3 && b == 3) {
-      ++m.progress[goal::kSwapAreaArea];
       m.hitArea(r, c, 2);
     } else {
-      ++m.progress[goal::kSwapAreaLine];
       for (int d = -1; d <= 1; ++d) {
         m.hitRow(r + d);
         m.hitColumn(c + d);

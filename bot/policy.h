@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardCodes.h"
+
 class GameScene;
 
 namespace bot {
@@ -40,7 +42,7 @@ struct Snapshot {
   int stone[8][8] = {};     ///< stone strengths
   bool marker[8][8] = {};   ///< collectable markers
   bool sprite[16][8] = {};  ///< the cell shows a picture
-  int need[23] = {};        ///< goal kind -> count still needed (index 0 unused)
+  int need[goal::kKindCount + 1] = {};  ///< goal kind -> count still needed (index 0 unused)
   bool anyGoal = false;     ///< false: a score-only level
 };
 

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const board::LevelProblem& p : board::checkLevelText(text, level, schema)) {
     FUZZ_CHECK(p.row == -1 ? p.column == -1 : p.row >= 0 && p.row < 16 && p.column >= 0 && p.column < 8,
                "a problem names a cell of the board or none");
-    FUZZ_CHECK(p.goalKind >= 0 && p.goalKind <= 22, "a problem names a goal kind or none");
+    FUZZ_CHECK(p.goalKind >= 0 && p.goalKind <= goal::kKindCount, "a problem names a goal kind or none");
     FUZZ_CHECK(!p.message.empty(), "a problem says what is wrong");
     refused |= p.kind == "refused";
   }

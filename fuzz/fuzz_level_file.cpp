@@ -11,7 +11,7 @@ namespace {
 
 struct Snapshot {
   int target, gap, moves;
-  int goals[22];
+  int goals[goal::kKindCount];
   int cells[16][8];
   int stones[8][8];
   Tiles* tiles[16][8];

@@ -74,7 +74,7 @@ void GameScene::specialcollect() {
   for (int column = 0; column < 8; ++column) {
     Candy* candy = candy_List[0][column];
     if (!candy || !goal::isCollectable(candy->kind)) continue;
-    setTargetCandylabel(candy->kind, 0, column);
+    if (const int g = goal::forObject(candy->kind)) setTargetCandylabel(g, 0, column);
     gamePlayLayer->runAction(eng::act::tagged(
         eng::act::sequence(
             {eng::act::delay(1.0f), eng::act::call([] { Utility::fill_Matrix = true; })}),
@@ -135,7 +135,8 @@ void GameScene::specialGenerate(int goalKind) {
   candy->specialType = board::kOrdinary;
   candy->kind = slot->targetKind;
 
-  const std::string frame = "target_" + std::to_string(candy->kind) + ".png";
+  // It shows its goal's counter icon.
+  const std::string frame = goal::goalKindOf(slot->targetKind)->icon;
   // A missing picture keeps the record whole with an empty sprite: the object still falls, can
   // be swapped and is collected.
   eng::RefPtr<MySprite> sprite = MySprite::createOrEmpty(frame);

@@ -61,6 +61,7 @@ void GamePlayPanels::addPanelsOnLayer(eng::Layer* layer) {
   eng::RefPtr<eng::Sprite> targetPanel = eng::Sprite::create("res/bgs/portrait/targetm.png");
   targetPanel->setScale(s);
   targetPanel->setPosition(at(0.84f, 0.95f, targetPanel->getContentSize().width * 0.5f));
+  targetPanel->setName("targetPanel");
   layer->addChild(targetPanel, 2);
 
   eng::RefPtr<eng::Sprite> scorePanel = eng::Sprite::create("res/bgs/portrait/scorem.png");
@@ -91,9 +92,10 @@ void GamePlayPanels::addPanelsOnLayer(eng::Layer* layer) {
   if (!levelHasGoals()) {
     eng::RefPtr<eng::Label> target = eng::Label::createWithBMFont(
         kScoreFont, std::to_string(LevelReadFromJson::target), eng::TextAlign::Left);
-    target->setPosition(eng::Vec2(targetPanel->getPositionX() - 0.04f * vs.width * s,
-                                  at(0.8f, 0.97f).y));
-    target->setScale(1.3f * s);
+    // Inside the panel's box, as large and as high as the score in its own panel (drawn 1.3
+    // times and over the caption, it spilled past the panel's right edge).
+    target->setPosition(eng::Vec2(targetPanel->getPositionX(), at(0.8f, 0.93f).y));
+    target->setScale(0.65f * s);
     layer->addChild(target, 2);
   }
 }
@@ -124,17 +126,20 @@ void GameScene::progressBar() {
   hud->addChild(movesText, 3);
   movesLabel = movesText;
 
+  // The star bar is part of the heads-up display but lives on the board layer: it is placed
+  // and sized on the screen whatever size the board is drawn.
+  const float onBoard = s / Utility::boardScale();
   eng::RefPtr<eng::Sprite> back = eng::Sprite::create("res/lower.png");
-  back->setPosition(400.0f, fromTop(0.88f));
-  back->setScale(s);
+  back->setPosition(Utility::screenToBoard({400.0f, fromTop(0.88f)}));
+  back->setScale(onBoard);
   gamePlayLayer->addChild(back, board::kZStarBar);
   starBarBack = back;
 
   eng::RefPtr<eng::LoadingBar> bar =
       eng::LoadingBar::create("res/upper.png", 0.0f, eng::TextureResType::Local);
   bar->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
-  bar->setPosition(400.0f - 205.0f * s, fromTop(0.88f));
-  bar->setScale(s);
+  bar->setPosition(Utility::screenToBoard({400.0f - 205.0f * s, fromTop(0.88f)}));
+  bar->setScale(onBoard);
   gamePlayLayer->addChild(bar, board::kZStarBar);
   bar->setPercent(starBarPercent);
   starBar = bar;

@@ -26,6 +26,7 @@
 #include "engine/particles.h"
 #include "engine/widgets.h"
 #include "goals/GamePlayPanels.h"
+#include "goals/GoalKinds.h"
 #include "goals/SpecialTargetSprite.h"
 #include "goals/show_speed.h"
 #include "goals/touch_blocker.h"
@@ -187,9 +188,8 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
     const float spacing = ps.width * 0.26f;
     const float x0 = ps.width * 0.5f - spacing * float(unmet.size() - 1) * 0.5f;
     for (size_t i = 0; i < unmet.size(); ++i) {
-      char frame[32];
-      std::snprintf(frame, sizeof frame, "target_%d.png", unmet[i]->targetKind);
-      auto icon = eng::Sprite::createWithSpriteFrameName(frame);
+      const goal::GoalKind* kind = goal::goalKindOf(unmet[i]->targetKind);
+      auto icon = eng::Sprite::createWithSpriteFrameName(kind ? kind->icon : "");
       icon->setAnchorPoint({0.5f, 0.5f});
       icon->setPosition(x0 + spacing * float(i), ps.height * 0.605f);
       icon->setScale(0.85f);

@@ -27,7 +27,11 @@ namespace {
 const char* const kScoreFont = "res/assests/score.fnt";
 const char* const kBodyFont = "res/assests/body.fnt";
 
-std::string targetFrame(int kind) { return "target_" + std::to_string(kind) + ".png"; }
+// A goal kind's counter icon (board/goal_kinds.h).
+std::string targetFrame(int kind) {
+  const goal::GoalKind* g = goal::goalKindOf(kind);
+  return g ? g->icon : "";
+}
 
 // Number of goals the level shows: its non-zero values, at most three.
 int shownGoalCount(const int* values) {
@@ -273,7 +277,7 @@ void GameScene::setTargetCandylabel(int goalKind, int row, int col) {
 
     if (goal::isCollectable(goalKind)) specialGenerate(t->targetKind);
 
-    const eng::Vec2 from = Utility::get_X_and_Y(row, col);
+    const eng::Vec2 from = Utility::cellOnScreen(row, col);  // to the heads-up layer
     eng::RefPtr<eng::Sprite> flying = eng::Sprite::createWithSpriteFrameName(targetFrame(goalKind));
     flying->setPosition(from);
     panels->panelLayer->addChild(flying, 300);

@@ -104,7 +104,7 @@ void BoardCursor::swapPicked(int rowStep, int columnStep) {
   setPicked(false);
   auto* events = eng::Director::get()->getEventDispatcher();
   if (events->isTouchActive() || !events->isEnabled()) return;
-  const eng::Vec2 from = Utility::get_X_and_Y(row_, column_);
+  const eng::Vec2 from = Utility::cellOnScreen(row_, column_);
   const eng::Vec2 to = from + eng::Vec2(float(columnStep), float(rowStep)) * kSwipeReach;
   events->dispatchTouchBegan(0, from);
   events->dispatchTouchMoved(0, to);
@@ -127,7 +127,9 @@ void BoardCursor::place() {
           row_ = r;
           column_ = c;
         }
-  setPosition(Utility::get_X_and_Y(row_, column_));
+  // On the game layer, over the board as drawn.
+  setPosition(Utility::cellOnScreen(row_, column_));
+  setScale(Utility::boardScale());
   const float t = picked_ ? kThick : kThin, h = kCell * 0.5f;
   const eng::Color4B colour = picked_ ? kPicked : kMoving;
   // Bottom, top, left, right; a layer's position is its lower-left corner.

@@ -59,8 +59,8 @@ class LevelPage : public eng::Layer, public PlayerProgress {
   /// kFirstViewHeight above the bottom of a view `viewHeight` tall (clamped to the ends).
   static float firstViewPercent(int y, float viewHeight);
   /// The scroll percentage of the first view, showing level `level`: the height above the bottom
-  /// starts at kFirstViewHeight and moves in steps until no level button's centre lies under a
-  /// fixed button (settings, privacy, the star total); the first clear height wins.
+  /// starts at kFirstViewHeight and moves in steps until the level's button shows whole and no
+  /// world's ribbon is cut by the view's top or bottom edge; the first clear height wins.
   float firstViewFor(int level) const;
   /// The stars collected on every level (0-3 each).
   static int starTotal();
@@ -94,6 +94,9 @@ class LevelPage : public eng::Layer, public PlayerProgress {
   std::vector<eng::Node*> pictures;
   /// Hide what lies outside the view when drawing (off only to measure what it saves).
   bool hideOutsideView = true;
+  /// The bar across the top of the screen that holds the fixed buttons; the scroll view ends
+  /// under it.
+  eng::Node* topBar = nullptr;
   /// The marker, the star total and the world headers across the path (one per world).
   eng::Node* marker = nullptr;
   eng::Node* starTotalPlate = nullptr;

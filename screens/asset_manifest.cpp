@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "board/blocker_kinds.h"
+#include "board/goal_kinds.h"
 #include "screens/AssetList.h"
 
 namespace screens {
@@ -31,10 +33,11 @@ AssetManifest build() {
   }
   m.frames.push_back("12.png");
   for (int k = 6; k <= 8; ++k) m.frames.push_back(fmt("special_%d.png", k));
-  for (int k = 1; k <= 22; ++k) m.frames.push_back(fmt("target_%d.png", k));
-  for (int s = 1; s <= 29; ++s) m.frames.push_back(fmt("stone_%d.png", s));
-  for (int c = -9; c <= -1; ++c) m.frames.push_back(fmt("ice%d.png", c));
-  for (int c = 2; c <= 12; ++c) m.frames.push_back(fmt("ice_%d.png", c));
+  // The goal counters' icons and every blocker kind's pictures, from their tables.
+  for (const goal::GoalKind& g : goal::kGoalKinds) m.frames.push_back(g.icon);
+  for (const board::BlockerKind& kind : board::blockerKinds())
+    for (int code = kind.firstDrawn(); code <= kind.lastDrawn(); ++code)
+      m.frames.push_back(kind.pictureOf(code));
   for (int mask = 1; mask <= 14; ++mask) m.frames.push_back(fmt("tile_%d.png", mask));
   for (int e = 0; e <= 2; ++e) m.frames.push_back(fmt("explosion%d.png", e));
   for (const char* n :
@@ -45,7 +48,9 @@ AssetManifest build() {
         "newtargetgl.png"})
     m.frames.push_back(n);
 
-  m.animations = {"icebreak", "match5", "match5glow", "default"};
+  m.animations = {"match5", "match5glow", "default"};
+  for (const board::BlockerKind& kind : board::blockerKinds())
+    if (kind.hitAnimation) m.animations.push_back(kind.hitAnimation);
 
   m.images = {"arrow.png", "arrw.png", "black.png", "ribbon.png",
               "lvlComp.png", "lvlFail.png", "vdpanel.png", "watchvideo.png", "vdclose.png",
@@ -66,7 +71,7 @@ AssetManifest build() {
     m.frames.push_back(fmt("points70_%d.png", kind));
     m.frames.push_back(fmt("points120_%d.png", kind));
   }
-  for (const char* n : {"map_marker.png", "map_startotal.png", "map_worldheader.png"})
+  for (const char* n : {"map_marker.png", "map_startotal.png", "map_worldheader.png", "map_topbar.png"})
     m.frames.push_back(n);
   for (int i = 1; i <= 13; ++i) {
     m.images.push_back(fmt("Sprites/%d.jpg", i));
@@ -96,11 +101,12 @@ AssetManifest build() {
                  "res/particle/Ceremony_Firework.plist"};
 
   m.sounds = {"sound/no_match.ogg",         "sound/match2.wav",
-              "sound/bombexplode.ogg",      "sound/icebreak.ogg",
-              "sound/chainbreak.ogg",       "sound/match5.ogg",
+              "sound/bombexplode.ogg",      "sound/match5.ogg",
               "sound/objectcollect.ogg",    "sound/specialgenrate.ogg",
               "res/sound/final star 1.ogg", "res/sound/final star 2.ogg",
               "res/sound/final star 3.ogg", "res/sound/menu.ogg"};
+  for (const board::BlockerKind& kind : board::blockerKinds())
+    if (kind.sound) m.sounds.push_back(kind.sound);
 
   m.maps = {"Sprites/untitled.tmx"};
   m.mapObjectGroup = "Object Layer 1";

@@ -80,7 +80,10 @@ GameScene::GameScene(eng::Layer* root) : rootLayer(root) {
   hudTargets[0] = hudTargets[1] = hudTargets[2] = nullptr;
   starBarPercent = 0.0f;
 
-  // Checker tiles, the background with the board cut out, the rim.
+  // The board's size and place on this screen, then the checker tiles, the background with the
+  // board cut out, the rim.
+  Utility::layOutBoard();
+  Utility::placeBoardLayer(boardLayer);
   createBackGroundTile(boardLayer);
 
   // The game tick.
@@ -102,10 +105,15 @@ void GameScene::createBackGroundTile(eng::Layer*) {
   std::snprintf(name, sizeof name, "%s%d.jpg", "bgs/portrait/", 12);
   auto background = eng::Sprite::create(name);
   eng::Size pic = background->getContentSize();
+  // It lies on the board layer (cut out where the cells are) but fills the screen as it is,
+  // however large the board is drawn.
+  const float boardScale = Utility::boardScale();
   if (pic.width > 0 && pic.height > 0)
-    background->setScale(std::max(visible.width / pic.width, visible.height / pic.height));
+    background->setScale(std::max(visible.width / pic.width, visible.height / pic.height) /
+                         boardScale);
   background->setAnchorPoint({0.5f, 0.5f});
-  background->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f);
+  background->setPosition(Utility::screenToBoard(
+      {origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f}));
 
   if (auto* scene = rootLayer ? dynamic_cast<eng::Scene*>(rootLayer->getParent()) : nullptr) {
     screens::dressWindowSides(scene);
@@ -190,7 +198,7 @@ void GameScene::drawFirstPlayGuide() {
   shade->setOpacity(140);
   for (eng::Sprite* s : {arrowA.get(), arrowB.get(), shade.get()}) {
     s->setAnchorPoint({0.5f, 0.5f});
-    s->setPosition(visible.width * 0.5f, visible.height * 0.5f);
+    s->setPosition(Utility::screenToBoard({visible.width * 0.5f, visible.height * 0.5f}));
   }
   auto place = [](eng::Sprite* arrow, const GuideArrow& g) {
     arrow->setPosition(Utility::get_X_and_Y(g.row, g.column) + eng::Vec2(g.xOffset, 0.0f));
@@ -217,7 +225,8 @@ void GameScene::drawFirstPlayGuide() {
   constexpr float kRimClear = 18.0f;
   picture->setScale(kScale);
   const float half = picture->getContentSize().height * kScale * 0.5f;
-  const float boardBottom = Utility::get_X_and_Y(0, 0).y - 42.0f;
+  const eng::Vec2 bottomCell = Utility::get_X_and_Y(0, 0);
+  const float boardBottom = Utility::boardToScreen({bottomCell.x, bottomCell.y - 42.0f}).y;
   const float ribbonCentre = origin.x + kLeftClear + kRibbonWidth * kScale * 0.5f;
   const float shift = (guide.f - 0.5f) * 768.0f / 1.3f;  // where the picture holds its ribbon
   picture->setPosition(ribbonCentre + shift * kScale,

@@ -33,8 +33,14 @@ constexpr const char* kScoreFont = "res/assests/score.fnt";
 constexpr float kMarkerLift = 34.0f;
 // Action tags of the map's endless moves, so they can be told apart from the glide.
 constexpr int kPulseTag = 7101, kBobTag = 7102, kGlideTag = 7103;
-// The first view's search: steps of the newest level's height above the bottom of the view.
-constexpr float kFirstViewStep = 10.0f, kFirstViewLowest = 55.0f;
+// The first view's search: steps of the newest level's height above the bottom of the view,
+// and the room the level keeps from the view's edges.
+constexpr float kFirstViewStep = 10.0f, kFirstViewLowest = 55.0f, kFirstViewMargin = 8.0f;
+// The top bar behind the fixed buttons reaches this far below their centres (they are 92
+// high); its picture's scallops hang 24 lower, over the top of the map.
+constexpr float kTopBarBelowButtons = 56.0f, kTopBarScallops = 24.0f;
+// How many copies of the top bar each of a wide window's bars gets (as the meadow's pieces).
+constexpr int kTopBarCopies = 3;
 
 std::string levelText(int level) {
   char text[16];
@@ -142,30 +148,24 @@ float LevelPage::firstViewFor(int level) const {
   const float viewHeight = scrollView ? scrollView->getContentSize().height : 0.0f;
   if (level < 1 || level > int(levelButtons.size())) return firstViewPercent(0, viewHeight);
   const float y = levelButtons[level - 1]->getPositionY();
-  // The fixed pieces in the view's own coordinates (the view fills the screen from its origin).
-  std::vector<eng::Rect> fixed;
-  const eng::Node* pieces[] = {settingsButton, privacyButton, starTotalPlate};
-  for (const eng::Node* node : pieces)
-    if (node) fixed.push_back(node->getBoundingBox());
-  auto clear = [&](float percent) {
-    const float range = kInnerHeight - viewHeight;
+  const float range = kInnerHeight - viewHeight;
+  // Where a map height shows in the view at `percent` (the view's inner container moves).
+  auto shownAt = [&](float percent, float mapY) {
     const float innerY = range > 0.0f ? -range * (100.0f - percent) / 100.0f : 0.0f;
-    for (const eng::ImageButton* button : levelButtons) {
-      const eng::Vec2 centre(button->getPositionX() + tiledMap->getPositionX() -
-                                 tiledMap->getAnchorPoint().x * tiledMap->getContentSize().width,
-                             button->getPositionY() + innerY);
-      if (centre.y < 0.0f || centre.y > viewHeight) continue;
-      for (const eng::Rect& r : fixed)
-        if (r.containsPoint(centre)) return false;
-    }
-    // Nor a world's header (a banner wider than a button) under them.
+    return mapY + innerY;
+  };
+  // The level shows whole, clear of both edges, and no world's ribbon is cut by an edge: each
+  // shows whole or not at all. (The fixed buttons sit on the top bar, above the view: nothing
+  // in the view can lie under them.)
+  auto clear = [&](float percent) {
+    const eng::ImageButton* button = levelButtons[level - 1];
+    const float half = button->getContentSize().height * button->getScaleY() * 0.5f;
+    const float at = shownAt(percent, y);
+    if (at - half < kFirstViewMargin || at + half > viewHeight - kFirstViewMargin) return false;
     for (const eng::Node* header : worldHeaders) {
-      eng::Rect box = header->getBoundingBox();
-      box.origin.x += tiledMap->getPositionX() -
-                      tiledMap->getAnchorPoint().x * tiledMap->getContentSize().width;
-      box.origin.y += innerY;
-      for (const eng::Rect& r : fixed)
-        if (r.intersectsRect(box)) return false;
+      const eng::Rect box = header->getBoundingBox();
+      const float bottom = shownAt(percent, box.getMinY()), top = shownAt(percent, box.getMaxY());
+      if ((bottom < 0.0f && top > 0.0f) || (bottom < viewHeight && top > viewHeight)) return false;
     }
     return true;
   };
@@ -230,6 +230,18 @@ void LevelPage::dressMapSides(eng::Scene* scene) {
   surround->removeAllChildren();
   surround->addChild(holder);
   mapSides = holder;
+  // The top bar carries on across the bars, over the meadow.
+  if (topBar)
+    for (int copy = 1; copy <= kTopBarCopies; ++copy)
+      for (float side : {-1.0f, 1.0f}) {
+        auto piece = eng::Sprite::createWithSpriteFrameName("map_topbar.png");
+        piece->setAnchorPoint(topBar->getAnchorPoint());
+        piece->setScaleY(topBar->getScaleY());
+        piece->setPosition(topBar->getPositionX() + side * float(copy) * topBar->getContentSize().width,
+                           topBar->getPositionY());
+        piece->setName("topBar");
+        surround->addChild(piece);  // under the shades a notice lays later
+      }
 }
 
 LevelPage::LevelPage() = default;
@@ -255,9 +267,11 @@ bool LevelPage::init() {
   menuOpen = false;
   loadProgress();
 
+  // The map shows below the top bar, whose fixed buttons never cover a level.
+  const float barBottom = H * kFixedButtonHeight - kTopBarBelowButtons;
   auto view = eng::ScrollView::create();
   view->setDirection(eng::ScrollView::Direction::Vertical);
-  view->setContentSize(director->getVisibleSize());
+  view->setContentSize(eng::Size(visible.width, barBottom));
   view->setInnerContainerSize(eng::Size(kInnerWidth, kInnerHeight));
   view->setBounceEnabled(false);
   view->setAnchorPoint({0.0f, 0.0f});
@@ -288,6 +302,18 @@ bool LevelPage::init() {
   }
 
   addChild(view);
+
+  // The top bar, drawn from its scalloped foot up (a taller window shows more of it), under the
+  // drop-down that opens over the map below it.
+  auto bar = eng::Sprite::createWithSpriteFrameName("map_topbar.png");
+  bar->setAnchorPoint({0.5f, 0.0f});
+  bar->setPosition(visible.width * 0.5f, barBottom - kTopBarScallops);
+  const float barHeight = bar->getContentSize().height;
+  if (barHeight > 0.0f && barBottom - kTopBarScallops + barHeight < H)
+    bar->setScaleY((H - barBottom + kTopBarScallops) / barHeight);  // a very tall window
+  bar->setName("topBar");
+  addChild(bar, 0);
+  topBar = bar;
 
   auto sound = eng::ImageButton::create(soundVolume ? "res/soundon.png" : "res/soundoff.png");
   sound->setSwallowTouches(true);
@@ -536,7 +562,8 @@ void LevelPage::visit(eng::Renderer& renderer, const eng::Affine& parentToWorld)
     // The bars' meadow follows the view; pieces above or below the window are hidden.
     const eng::Vec2 at = scrollView->getInnerContainer()->convertToWorldSpace({0.0f, 0.0f});
     mapSides->setPosition(at);
-    const float top = eng::Director::get()->getVisibleSize().height;
+    // Above the view the top bar covers them.
+    const float top = scrollView->getWorldBoundingBox().getMaxY();
     for (eng::Node* piece : sides) {
       const float bottom = at.y + piece->getPositionY();
       piece->setVisible(bottom < top && bottom + piece->getContentSize().height * 2.0f > 0.0f);

@@ -4,6 +4,8 @@
 # undefined-behaviour sanitizer build made with clang, and each fuzz target for a short while
 # (FUZZ_SECONDS, default 20; SKIP_FUZZ=1 skips).
 set -euo pipefail
+# A failing step ends the run at once; say which one (ctest lists its failed tests above this).
+trap 'status=$?; echo "scripts/test.sh: FAILED (status $status) at line $LINENO: $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # CI's builds treat every compiler warning as an error.

@@ -4,6 +4,7 @@
 #include <spng.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -111,41 +112,72 @@ class DesktopDecoder : public ImageDecoder {
     return true;
   }
 
-  bool decode(const uint8_t* data, size_t size, int& w, int& h, std::vector<uint8_t>& rgba,
-              std::string& error) override {
-    rgba.clear();
-    if (!readSize(data, size, w, h, error)) return false;
+  // The same into a band of kBandRows rows at a time, each handed over once full (the last one
+  // when the image ends).
+  static bool decodePngBands(spng_ctx* ctx, int w, int h, const Band& band, std::string& error) {
+    constexpr int kBandRows = 32;
+    const size_t rowBytes = size_t(w) * 4;
+    const int bandRows = std::min(h, kBandRows);
+    std::unique_ptr<uint8_t[]> buf(new (std::nothrow) uint8_t[rowBytes * size_t(bandRows)]);
+    if (!buf) return (error = "out of memory", false);
+    int rc = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
+                               SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+    int row = 0, inBand = 0;
+    while (rc == 0 && row < h) {
+      rc = spng_decode_row(ctx, buf.get() + size_t(inBand) * rowBytes, rowBytes);
+      if (rc != 0 && rc != SPNG_EOI) break;
+      ++row;
+      if (++inBand == bandRows || row == h) {
+        band(row - inBand, inBand, buf.get());
+        inBand = 0;
+      }
+      if (rc == SPNG_EOI) break;
+    }
+    if (rc != SPNG_EOI || row != h) {
+      error = rc == 0 || rc == SPNG_EOI ? "image data does not match its size" : spng_strerror(rc);
+      return false;
+    }
+    return true;
+  }
+
+  // Opens a PNG for decoding: its size and whether it is interlaced. False on a damaged header
+  // or one claiming more pixels than its data can hold.
+  static bool openPng(spng_ctx* ctx, const uint8_t* data, size_t size, int w, int h,
+                      bool& interlaced, std::string& error) {
     const size_t bytes = size_t(w) * size_t(h) * 4;
     // Deflate packs at most 1032 bytes into one, and a pixel takes at least one bit: a PNG file
     // too short for the picture its header claims is damaged.
-    if (isPng(data, size) && uint64_t(w) * uint64_t(h) > uint64_t(size) * 8 * 1032)
+    if (uint64_t(w) * uint64_t(h) > uint64_t(size) * 8 * 1032)
       return (error = "image data too short for its size", false);
+    int pw = 0, ph = 0;
+    if (!pngSize(ctx, data, size, pw, ph, error)) return false;
+    size_t need = 0;
+    spng_ihdr ihdr{};
+    int rc = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &need);
+    if (rc == 0 && need != bytes) rc = SPNG_EOVERFLOW;
+    if (rc == 0) rc = spng_get_ihdr(ctx, &ihdr);
+    if (rc != 0) return (error = spng_strerror(rc), false);
+    interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+    return true;
+  }
+
+  // A whole PNG (an interlaced one) or JPEG into `out`, width x height x 4 bytes. Pixels are
+  // decoded into memory that is not cleared first: a header claiming a huge picture over a few
+  // bytes of data costs nothing.
+  static bool decodeWhole(const uint8_t* data, size_t size, int w, int h,
+                          std::unique_ptr<uint8_t[]>& out, std::string& error) {
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    out.reset(new (std::nothrow) uint8_t[bytes]);
+    if (!out) return (error = "out of memory", false);
     if (isPng(data, size)) {
       SpngContext c;
       if (!c.ctx) return (error = "out of memory", false);
-      int pw = 0, ph = 0;
-      if (!pngSize(c.ctx, data, size, pw, ph, error)) return false;
-      size_t need = 0;
-      spng_ihdr ihdr{};
-      int rc = spng_decoded_image_size(c.ctx, SPNG_FMT_RGBA8, &need);
-      if (rc == 0 && need != bytes) rc = SPNG_EOVERFLOW;
-      if (rc == 0) rc = spng_get_ihdr(c.ctx, &ihdr);
-      if (rc == 0 && ihdr.interlace_method == SPNG_INTERLACE_NONE)
-        return decodePngRows(c.ctx, w, h, rgba, error);
-      std::unique_ptr<uint8_t[]> out(rc == 0 ? new (std::nothrow) uint8_t[bytes] : nullptr);
-      if (rc == 0 && !out) return (error = "out of memory", false);
-      if (rc == 0) rc = spng_decode_image(c.ctx, out.get(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
-      if (rc != 0) {
-        error = spng_strerror(rc);
-        return false;
-      }
-      rgba.assign(out.get(), out.get() + bytes);
+      bool interlaced = false;
+      if (!openPng(c.ctx, data, size, w, h, interlaced, error)) return false;
+      int rc = spng_decode_image(c.ctx, out.get(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+      if (rc != 0) return (error = spng_strerror(rc), false);
       return true;
     }
-    // Pixels are decoded into memory that is not cleared first, and copied out only once the
-    // picture is whole: a header claiming a huge picture over a few bytes of data costs nothing.
-    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[bytes]);
-    if (!out) return (error = "out of memory", false);
     TjHandle t;
     if (!t.h) return (error = "out of memory", false);
     // A warning (a truncated or damaged stream) fails the decode too: half a picture is no
@@ -155,10 +187,76 @@ class DesktopDecoder : public ImageDecoder {
       error = tjGetErrorStr2(t.h);
       return false;
     }
-    rgba.assign(out.get(), out.get() + bytes);
     return true;
   }
+
+  bool decode(const uint8_t* data, size_t size, int& w, int& h, std::vector<uint8_t>& rgba,
+              std::string& error) override {
+    rgba.clear();
+    if (!readSize(data, size, w, h, error)) return false;
+    if (isPng(data, size)) {
+      SpngContext c;
+      if (!c.ctx) return (error = "out of memory", false);
+      bool interlaced = false;
+      if (!openPng(c.ctx, data, size, w, h, interlaced, error)) return false;
+      if (!interlaced) return decodePngRows(c.ctx, w, h, rgba, error);
+    }
+    std::unique_ptr<uint8_t[]> out;
+    if (!decodeWhole(data, size, w, h, out, error)) return false;
+    // Copied out only once the picture is whole.
+    rgba.assign(out.get(), out.get() + size_t(w) * size_t(h) * 4);
+    return true;
+  }
+
+  bool decodeBands(const uint8_t* data, size_t size, int& w, int& h, const Band& band,
+                   std::string& error) override {
+    if (!readSize(data, size, w, h, error)) return false;
+    if (isPng(data, size)) {
+      SpngContext c;
+      if (!c.ctx) return (error = "out of memory", false);
+      bool interlaced = false;
+      if (!openPng(c.ctx, data, size, w, h, interlaced, error)) return false;
+      if (!interlaced) return decodePngBands(c.ctx, w, h, band, error);
+    }
+    // TurboJPEG (and an interlaced PNG) gives the picture whole: handed over once, not copied.
+    std::unique_ptr<uint8_t[]> out;
+    if (!decodeWhole(data, size, w, h, out, error)) return false;
+    band(0, h, out.get());
+    return true;
+  }
+
+  bool opaqueByHeader(const uint8_t* data, size_t size) override {
+    if (isJpeg(data, size)) return true;
+    if (!isPng(data, size)) return false;
+    SpngContext c;
+    int w = 0, h = 0;
+    std::string error;
+    if (!c.ctx || !pngSize(c.ctx, data, size, w, h, error)) return false;
+    spng_ihdr ihdr{};
+    if (spng_get_ihdr(c.ctx, &ihdr) != 0) return false;
+    if (ihdr.color_type != SPNG_COLOR_TYPE_GRAYSCALE && ihdr.color_type != SPNG_COLOR_TYPE_TRUECOLOR)
+      return false;
+    // A transparent colour (tRNS) comes before the image data: a header cut short before the
+    // data starts cannot tell.
+    spng_trns trns{};
+    const int rc = spng_get_trns(c.ctx, &trns);
+    return rc == SPNG_ECHUNKAVAIL;
+  }
 };
+
+}  // namespace
+
+bool ImageDecoder::decodeBands(const uint8_t* data, size_t size, int& width, int& height,
+                               const Band& band, std::string& error) {
+  std::vector<uint8_t> rgba;
+  if (!decode(data, size, width, height, rgba, error)) return false;
+  band(0, height, rgba.data());
+  return true;
+}
+
+bool ImageDecoder::opaqueByHeader(const uint8_t*, size_t) { return false; }
+
+namespace {
 
 std::unique_ptr<ImageDecoder>& current() {
   static std::unique_ptr<ImageDecoder> d = std::make_unique<DesktopDecoder>();

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,19 @@ class ImageDecoder {
   /// reason in `error`, on bad or truncated data; `rgba` is then empty.
   virtual bool decode(const uint8_t* data, size_t size, int& width, int& height,
                       std::vector<uint8_t>& rgba, std::string& error) = 0;
+  /// Receives a band of whole rows: its first row, its number of rows and its pixels (straight
+  /// RGBA8, valid during the call; the receiver may change them in place).
+  using Band = std::function<void(int firstRow, int rows, uint8_t* rgba)>;
+  /// The image as decode() gives it, handed to `band` in bands of rows, top to bottom, so a
+  /// caller that copies it on (a GPU upload) need not hold it whole: a PNG that is not
+  /// interlaced is never whole in memory. `width` and `height` are set before the first band.
+  /// False as decode() is; bands may have been handed over before the fault showed.
+  /// This one decodes the whole image and hands it over as one band.
+  virtual bool decodeBands(const uint8_t* data, size_t size, int& width, int& height,
+                           const Band& band, std::string& error);
+  /// Whether the header alone says every pixel is opaque (a JPEG; a PNG with neither an alpha
+  /// channel nor a transparent colour). False when it cannot tell.
+  virtual bool opaqueByHeader(const uint8_t* data, size_t size);
 };
 
 /// The decoder in use (the desktop one unless a backend installed its own).

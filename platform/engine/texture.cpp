@@ -2,7 +2,8 @@
 //
 // Pixels are kept in memory, premultiplied, row 0 at the top, from the first time they are asked
 // for; the GLES2 backend uploads a texture the first time it draws it, fills in backendHandle and
-// frees the CPU copy. Headless runs never ask, so they never decode.
+// frees the CPU copy (or, for a texture of its own, takes the pixels band by band as they decode
+// and keeps none: decodeBands). Headless runs never ask, so they never decode.
 #include <fstream>
 
 #include "director.h"
@@ -37,8 +38,8 @@ bool readStart(const std::string& path, size_t limit, std::vector<uint8_t>& out,
   return true;
 }
 
-void premultiply(std::vector<uint8_t>& px) {
-  for (size_t i = 0; i + 3 < px.size(); i += 4) {
+void premultiply(uint8_t* px, size_t bytes) {
+  for (size_t i = 0; i + 3 < bytes; i += 4) {
     unsigned a = px[i + 3];
     if (a == 255) continue;
     // Rounded a * c / 255.
@@ -93,7 +94,7 @@ bool decodeImage(const std::vector<uint8_t>& bytes, int& width, int& height,
     rgbaPremultiplied.clear();
     return false;
   }
-  premultiply(rgbaPremultiplied);
+  premultiply(rgbaPremultiplied.data(), rgbaPremultiplied.size());
   width = w;
   height = h;
   return true;
@@ -117,6 +118,7 @@ RefPtr<Texture> Texture::createFromEncoded(std::vector<uint8_t> bytes, const std
   t->width_ = w;
   t->height_ = h;
   t->path_ = name;
+  t->opaqueByHeader_ = imageDecoder()->opaqueByHeader(bytes.data(), bytes.size());
   t->encoded_ = std::move(bytes);
   t->decodable_ = true;
   return t;
@@ -161,6 +163,7 @@ Texture* TextureCache::addImage(const std::string& fileName) {
   t->height_ = h;
   t->path_ = full;
   t->decodable_ = true;
+  t->opaqueByHeader_ = imageDecoder()->opaqueByHeader(head.data(), head.size());
   textures_[full] = t;
   return t;
 }
@@ -176,16 +179,27 @@ bool Texture::dropPixels() {
   return true;
 }
 
+bool Texture::readEncoded(std::vector<uint8_t>& fromFile, std::string& why) const {
+  if (!encoded_.empty()) return true;
+  bool whole = false;
+  if (!readStart(path_, size_t(kMaxImageFileBytes), fromFile, whole) || !whole) {
+    why = "the file can no longer be read";
+    return false;
+  }
+  return true;
+}
+
+void Texture::failDecode(const std::string& why) const {
+  decodeFailed_ = true;
+  logError("texture '" + path_ + "': cannot decode image (" + why + ")");
+}
+
 bool Texture::ensurePixels() const {
   if (!pixels_.empty()) return true;
   if (!decodable_ || decodeFailed_ || width_ <= 0 || height_ <= 0) return false;
   std::vector<uint8_t> fromFile;
   std::string why;
-  if (encoded_.empty()) {
-    bool whole = false;
-    if (!readStart(path_, size_t(kMaxImageFileBytes), fromFile, whole) || !whole)
-      why = "the file can no longer be read";
-  }
+  readEncoded(fromFile, why);
   int w = 0, h = 0;
   std::vector<uint8_t> pixels;
   if (why.empty() && !decodeImage(encoded_.empty() ? fromFile : encoded_, w, h, pixels, why)) {
@@ -194,11 +208,50 @@ bool Texture::ensurePixels() const {
     why = "the picture is no longer " + std::to_string(width_) + "x" + std::to_string(height_);
   }
   if (!why.empty() || pixels.empty()) {
-    decodeFailed_ = true;
-    logError("texture '" + path_ + "': cannot decode image (" + why + ")");
+    failDecode(why);
     return false;
   }
   pixels_ = std::move(pixels);
+  ++g_decoded;
+  return true;
+}
+
+bool Texture::decodeBands(
+    const std::function<void(int firstRow, int rows, const uint8_t* rgba)>& band) const {
+  if (!pixels_.empty()) {
+    band(0, height_, pixels_.data());
+    return true;
+  }
+  if (!decodable_ || decodeFailed_ || width_ <= 0 || height_ <= 0) return false;
+  std::vector<uint8_t> fromFile;
+  std::string why;
+  if (!readEncoded(fromFile, why)) {
+    failDecode(why);
+    return false;
+  }
+  const std::vector<uint8_t>& bytes = encoded_.empty() ? fromFile : encoded_;
+  int w = 0, h = 0;
+  bool sizeChanged = false;
+  const bool ok = !bytes.empty() &&
+                  imageDecoder()->decodeBands(
+                      bytes.data(), bytes.size(), w, h,
+                      [&](int firstRow, int rows, uint8_t* rgba) {
+                        // The size is known before the first band: a picture that changed
+                        // size on disk hands over nothing.
+                        sizeChanged = sizeChanged || w != width_ || h != height_;
+                        if (sizeChanged || rows <= 0) return;
+                        premultiply(rgba, size_t(rows) * size_t(w) * 4);  // in place: no copy
+                        band(firstRow, rows, rgba);
+                      },
+                      why);
+  if (ok && (sizeChanged || w != width_ || h != height_))
+    why = "the picture is no longer " + std::to_string(width_) + "x" + std::to_string(height_);
+  else if (!ok && why.empty())
+    why = "no data";
+  if (!why.empty()) {
+    failDecode(why);
+    return false;
+  }
   ++g_decoded;
   return true;
 }

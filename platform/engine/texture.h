@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +45,17 @@ class Texture : public Ref {
   /// Makes sure the pixels are in memory (decodes them if needed). False when they cannot be had:
   /// the file is gone or the picture is damaged (said once on stderr).
   bool ensurePixels() const;
+  /// Whether the picture can be decoded (again) from its file or bytes: not made from pixels,
+  /// and no decode of it has failed.
+  bool canDecode() const { return decodable_ && !decodeFailed_; }
+  /// Whether the image's header says it has no transparency at all (see
+  /// ImageDecoder::opaqueByHeader).
+  bool opaqueByHeader() const { return opaqueByHeader_; }
+  /// Decodes the picture and hands it, premultiplied, to `band` in bands of rows from the top
+  /// (first row, rows, pixels valid during the call), keeping none of it: for an upload that
+  /// needs the pixels once. Pixels already in memory go as one band. False (said once on stderr,
+  /// as ensurePixels() says it) when the picture cannot be had; some bands may have gone by then.
+  bool decodeBands(const std::function<void(int firstRow, int rows, const uint8_t* rgba)>& band) const;
   /// How many pictures this process has decoded so far (tests and benchmarks: a headless run
   /// decodes none).
   static uint64_t decodedCount();
@@ -65,6 +77,10 @@ class Texture : public Ref {
   bool decodable_ = false;
   /// A decode failed once: not tried (nor said) again.
   mutable bool decodeFailed_ = false;
+  bool opaqueByHeader_ = false;
+  /// The file's (or encoded_'s) bytes, or why they cannot be had.
+  bool readEncoded(std::vector<uint8_t>& fromFile, std::string& why) const;
+  void failDecode(const std::string& why) const;
 };
 
 class TextureCache {

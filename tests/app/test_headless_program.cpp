@@ -14,9 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string settingsFile(const char* name) {
-  const fs::path dir = fs::temp_directory_path() / ("sweetswap-headless-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return (dir / name).string();
+  return (test_support::scratchFolder("sweetswap-headless") / name).string();
 }
 
 }  // namespace

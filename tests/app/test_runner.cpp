@@ -64,6 +64,21 @@ fs::path overlayWithLevel(const std::string& name, int number,
 
 }  // namespace
 
+// A pid comes round again: a scratch folder left by an earlier test process with this pid (its
+// save, its window size) is emptied when this process first asks for it, and kept after that.
+TEST(ScratchFolder, WhatAnEarlierProcessWithThisPidLeftIsGone) {
+  const fs::path left =
+      fs::temp_directory_path() / ("sweetswap-left-behind-" + std::to_string(::getpid()));
+  fs::create_directories(left);
+  std::ofstream(left / "settings.json") << "{\"seenCards\": \"ice\"}\n";
+  const fs::path dir = test_support::scratchFolder("sweetswap-left-behind");
+  EXPECT_EQ(dir, left);
+  EXPECT_TRUE(fs::is_empty(dir));
+  std::ofstream(dir / "window.txt") << "432 640\n";
+  EXPECT_TRUE(fs::exists(test_support::scratchFolder("sweetswap-left-behind") / "window.txt"));
+  fs::remove_all(dir);
+}
+
 TEST(ScriptParser, HelloWorld) {
   std::istringstream in("# a comment\nwait 1.5\nswipe 2 1 up  # trailing comment\ndump\n");
   std::vector<app::ScriptCommand> cmds;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/script.h"
+#include "support/run_command.h"
 
 using ::testing::HasSubstr;
 
@@ -32,8 +33,7 @@ struct Ended {
 Ended runWithInput(const std::vector<std::string>& args, const char* input,
                    double limitSeconds = 10.0) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("sweetswap-input-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = test_support::scratchFolder("sweetswap-input");
   const std::string errFile = (dir / "err.txt").string();
   std::vector<std::string> all = {SWEETSWAP_BINARY, "--headless", "--data", SWEETSWAP_DATA_ROOT};
   if (std::find(args.begin(), args.end(), "--settings") == args.end())

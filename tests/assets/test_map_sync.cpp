@@ -89,8 +89,9 @@ TEST(MapSync, AButtonMovedInTiledMovesInTheGameOnceSynced) {
   EXPECT_THAT(check.out, Not(HasSubstr("object '1'")));
 #ifdef SWEETSWAP_BINARY
   const auto after = levelOneFromLevelTwo(overlay);
-  EXPECT_DOUBLE_EQ(after.first - before.first, 50.0);
-  EXPECT_DOUBLE_EQ(after.second - before.second, 30.0);
+  // (The dump's centres are on the screen: the view's scroll may leave a rounding error.)
+  EXPECT_NEAR(after.first - before.first, 50.0, 1e-3);
+  EXPECT_NEAR(after.second - before.second, 30.0, 1e-3);
 #endif
 }
 

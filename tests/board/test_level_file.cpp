@@ -84,6 +84,7 @@ class LevelFile : public ::testing::Test {
   void SetUp() override {
     eng::headless::install();
     dir_ = fs::temp_directory_path() / ("levels-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);  // an earlier process with this pid may have left level files
     fs::create_directories(dir_ / "Level");
     eng::FileUtils::get()->setOverlay(dir_.string());
     // No data root with real levels behind the overlay.

@@ -356,6 +356,15 @@ TEST_F(MatchDetection, SameListsAsAPlainScanOnRandomCrowdedBoards) {
     for (auto& row : art)
       for (auto& ch : row) ch = palette[rng() % (sizeof palette - 1)];
     setBoard(art);
+    // Every fourth board has a few records whose row and column fields name another cell (the
+    // groups then follow those fields, as the plain walk does).
+    if (round % 4 == 3)
+      for (int n = 0; n < 3; ++n) {
+        Candy* a = GameScene::candy_List[rng() % 8][rng() % 8];
+        Candy* b = GameScene::candy_List[rng() % 8][rng() % 8];
+        std::swap(a->row, b->row);
+        std::swap(a->column, b->column);
+      }
     ReferenceLists want = referenceDetection();
     Utility::detectHorz_VertMatches();
     std::vector<Candy*> special, all;

@@ -181,13 +181,41 @@ TEST(Texture, PlainAndInterlacedPngsDecodeAlike) {
         const uint8_t* p = &px[size_t(y * w + x) * 4];
         EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), expected(x, y)) << x << "," << y;
       }
+    // Handed over in bands (for an upload), the rows come in order and hold the same pixels.
+    std::vector<uint8_t> banded;
+    auto collect = [&](int firstRow, int rows, const uint8_t* rgba) {
+      EXPECT_EQ(size_t(firstRow) * 7 * 4, banded.size());
+      banded.insert(banded.end(), rgba, rgba + size_t(rows) * 7 * 4);
+    };
+    ASSERT_TRUE(imageDecoder()->decodeBands(bytes.data(), bytes.size(), w, h, collect, error));
+    EXPECT_EQ(banded, px);
     // Cut anywhere inside its picture data, the file is refused with no pixels.
     for (size_t cut : {bytes.size() / 2, bytes.size() - 20}) {
       std::vector<uint8_t> part(bytes.begin(), bytes.begin() + long(cut));
       EXPECT_FALSE(imageDecoder()->decode(part.data(), part.size(), w, h, px, error)) << cut;
       EXPECT_TRUE(px.empty());
+      banded.clear();
+      EXPECT_FALSE(imageDecoder()->decodeBands(part.data(), part.size(), w, h, collect, error));
     }
   }
+}
+
+// The header alone tells that a picture has no transparency: a JPEG, a PNG without an alpha
+// channel or a transparent colour; not a PNG with alpha, nor bytes that are no image.
+TEST(Texture, OpaqueByHeader) {
+  TempDir dir;
+  content_test::freshEngine(dir.path());
+  std::vector<uint8_t> rgb(4 * 4 * 3, 200);
+  ASSERT_TRUE(stbi_write_jpg(dir.file("photo.jpg").c_str(), 4, 4, 3, rgb.data(), 90));
+  ASSERT_TRUE(stbi_write_png(dir.file("rgb.png").c_str(), 4, 4, 3, rgb.data(), 12));
+  dir.png("rgba.png", 4, 4);
+  for (auto [name, opaque] : {std::pair{"photo.jpg", true}, {"rgb.png", true}, {"rgba.png", false}}) {
+    Texture* t = TextureCache::get()->addImage(name);
+    ASSERT_NE(t, nullptr) << name;
+    EXPECT_EQ(t->opaqueByHeader(), opaque) << name;
+  }
+  const uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_FALSE(imageDecoder()->opaqueByHeader(junk, sizeof junk));
 }
 
 // An embedded picture (a particle file's) is also decoded only when first used.

@@ -2,9 +2,12 @@
 // exit arrows, the first-play guide, and the back key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
+#include <tuple>
 
+#include "backends/headless/headless.h"
 #include "board/Candy.h"
 #include "board/CandyChain.h"
 #include "board/GameScene.h"
@@ -15,6 +18,7 @@
 #include "engine/clipping.h"
 #include "engine/director.h"
 #include "engine/label.h"
+#include "engine/sprite.h"
 #include "fixture.h"
 #include "goals/GamePlayPanels.h"
 #include "screens/Controller.h"
@@ -319,5 +323,127 @@ TEST_F(GameScreen, FirstAppearanceCardsCoverWhatTheLevelHas) {
     for (int k : c.goalKinds) level.goals[k - 1] = 5;
     ASSERT_TRUE(startLevel(level));
     EXPECT_EQ(screens::thingsInLevel(), c.expected);
+  }
+}
+
+// On every window shape (wide windows' 768 x 1024 column, the design's phone, the default
+// 432 x 640 window, tall phones) the board is drawn inside the window, clear of the heads-up
+// display, the pause button and the first-play guide, at 1 : 1 up to the design's height and
+// larger on a tall one (it fills the width there); a finger put down at a cell's centre on the
+// screen picks that cell, on a shifted board too.
+TEST_F(GameScreen, TheBoardFitsEveryWindowShapeAndTouchesFindTheirCells) {
+  struct Shape {
+    float height, minScale, maxScale;
+  } shapes[] = {{1024, 1, 1}, {1136, 1, 1}, {1138, 1, 1.01f}, {1663, 1.07f, 1.09f},
+                {1664, 1.07f, 1.09f}};
+  struct Board {
+    int number, gap;
+    bool guide;
+  } boards[] = {{5, 0, false}, {5, 1, false}, {1, 0, true}};
+  for (const Shape& shape : shapes)
+    for (const Board& b : boards) {
+      SetUp();
+      eng::headless::install(768.0f, shape.height);
+      TestLevel level;
+      level.number = b.number;
+      level.board = kPlain;
+      level.gap = b.gap;
+      if (b.gap)  // seven columns, shifted half a cell right to stand centred
+        for (std::string& row : level.board) row[7] = '.';
+      level.playedBefore = !b.guide;
+      level.skipIntro = !b.guide;
+      ASSERT_TRUE(startLevel(level));
+      if (b.guide) advance(3.5);
+      const std::string when = "screen height " + std::to_string(int(shape.height)) +
+                               ", level " + std::to_string(b.number) + " gap " +
+                               std::to_string(b.gap);
+      const float scale = Utility::boardScale();
+      EXPECT_GE(scale, shape.minScale) << when;
+      EXPECT_LE(scale, shape.maxScale) << when;
+      EXPECT_FLOAT_EQ(GameScene::gamePlayLayer->getScaleX(), scale) << when;
+
+      // The board as drawn: every checker tile on the screen, and the rim around them.
+      eng::Rect board = GameScene::tile_Array[0][0]->tileSprite->getWorldBoundingBox();
+      for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+          if (eng::Sprite* tile = GameScene::tile_Array[r][c]->tileSprite) {
+            const eng::Rect t = tile->getWorldBoundingBox();
+            const float x0 = std::min(board.getMinX(), t.getMinX()), y0 = std::min(board.getMinY(), t.getMinY());
+            const float x1 = std::max(board.getMaxX(), t.getMaxX()), y1 = std::max(board.getMaxY(), t.getMaxY());
+            board = eng::Rect(x0, y0, x1 - x0, y1 - y0);
+          }
+      const float rim = 12.0f * scale;
+      board = eng::Rect(board.getMinX() - rim, board.getMinY() - rim, board.size.width + 2 * rim,
+                        board.size.height + 2 * rim);
+      EXPECT_GE(board.getMinX(), 0.0f) << when;
+      EXPECT_LE(board.getMaxX(), 768.0f) << when;
+      EXPECT_GT(board.getMinY(), 0.0f) << when;
+      EXPECT_LT(board.getMaxY(), shape.height) << when;
+      // Clear of every piece of the heads-up display (its invisible anchors and screen-wide
+      // shades aside), the star
+      // bar, the pause button and the guide's picture.
+      std::vector<const eng::Node*> clear = {game()->starBarBack};
+      for (const auto& child : game()->panels->panelLayer->getChildren())
+        if (child->isVisible() && child->getOpacity() > 0 &&
+            child->getWorldBoundingBox().size.width < 768.0f)
+          clear.push_back(child.get());
+      for (const auto& child : controller()->getChildren())
+        if (auto* pause = child->getChildByName("pause")) clear.push_back(pause);
+      if (b.guide) {
+        ASSERT_NE(game()->guidePicture, nullptr) << when;
+        clear.push_back(game()->guidePicture);
+      }
+      EXPECT_GE(clear.size(), 4u) << when;
+      for (const eng::Node* piece : clear)
+        EXPECT_FALSE(piece->getWorldBoundingBox().intersectsRect(board))
+            << piece->getName() << " over the board, " << when;
+
+      // A touch at a cell's centre on the screen picks that cell, and so does one near its
+      // corner towards the middle of the board (where a place worked out without the board's
+      // scale would miss it).
+      const float reach = 0.8f * 42.0f * scale;
+      if (!b.guide)
+        for (auto [r, c, toCorner] : {std::tuple{0, 0, false}, {7, 6, false}, {3, 4, false},
+                                      {0, 0, true}, {7, 6, true}, {6, 1, true}}) {
+          const eng::Vec2 at = cellCentre(r, c) +
+              (toCorner ? eng::Vec2(c >= 3 ? -reach : reach, r >= 4 ? -reach : reach) : eng::Vec2());
+          auto* events = eng::Director::get()->getEventDispatcher();
+          events->dispatchTouchBegan(0, at);
+          ASSERT_NE(GameScene::touchedRow, nullptr) << r << "," << c << " " << when;
+          EXPECT_EQ(*GameScene::touchedRow, r) << when;
+          EXPECT_EQ(*GameScene::touchedColumn, c) << when;
+          events->dispatchTouchEnded(0, at);
+          frames(1);
+        }
+      TearDown();
+    }
+}
+
+// A level without goals shows its score target in the goals panel: inside the panel's box and
+// under its caption, on every window shape (it spilled past the panel's edge and over the caption).
+TEST_F(GameScreen, AScoreLevelsTargetSitsInsideItsPanel) {
+  for (float height : {1024.0f, 1136.0f, 1664.0f}) {
+    SetUp();
+    eng::headless::install(768.0f, height);
+    TestLevel level;
+    level.board = kPlain;
+    level.target = 11900;
+    level.goals = std::vector<int>(22, 0);
+    ASSERT_TRUE(startLevel(level));
+    eng::Node* hud = game()->panels->panelLayer;
+    const eng::Node* panel = hud->getChildByName("targetPanel");
+    ASSERT_NE(panel, nullptr);
+    const eng::Label* target = nullptr;
+    for (const auto& child : hud->getChildren())
+      if (auto* label = dynamic_cast<const eng::Label*>(child.get()); label && label->getString() == "11900")
+        target = label;
+    ASSERT_NE(target, nullptr) << height;
+    const eng::Rect box = panel->getWorldBoundingBox(), text = target->getWorldBoundingBox();
+    EXPECT_GE(text.getMinX(), box.getMinX()) << height;
+    EXPECT_LE(text.getMaxX(), box.getMaxX()) << height;
+    EXPECT_GE(text.getMinY(), box.getMinY()) << height;
+    // Under the caption, which fills the panel's top fifth.
+    EXPECT_LE(text.getMaxY(), box.getMaxY() - box.size.height * 0.2f) << height;
+    TearDown();
   }
 }

@@ -3,6 +3,7 @@
 // sound switch, the back key, and the way in from the loading screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -167,6 +168,7 @@ TEST_F(LevelMap, ADoubleTapOnALevelStartsOneAttempt) {
 }
 
 TEST_F(LevelMap, TheViewOpensAtTheNewestUnlockedLevel) {
+  GameScene::currentLevelNumber = 0;  // no level played in this run (an earlier test opened one)
   for (int unlocked : {1, 2, 37, 100, 150, 191, 192}) {
     eng::Settings::get()->setIntegerForKey("unlockValue", unlocked);
     LevelPage* page = openMap();
@@ -244,10 +246,31 @@ TEST_F(LevelMap, TheMapReopensAtTheLevelJustPlayed) {
   GameScene::currentLevelNumber = 0;
 }
 
-// Whatever the newest level and the screen's shape, the first view puts no level button's
-// centre, and no world's header, under a fixed button (settings, privacy, the star total).
+// The visible heights of the window shapes players use: wide windows (800 x 800, 1280 x 720,
+// 1920 x 1080: a 768 x 1024 column), the design's phone, the default 432 x 640 window, tall
+// phones (390 x 844, 360 x 780).
+constexpr float kScreenHeights[] = {1024.0f, 1136.0f, 1138.0f, 1663.0f, 1664.0f};
+
+// The part of a node's box the player sees: inside the scroll view's rectangle.
+eng::Rect shownPart(const eng::Node* node, const eng::Rect& view) {
+  const eng::Rect box = node->getWorldBoundingBox();
+  const float x0 = std::max(box.getMinX(), view.getMinX()), x1 = std::min(box.getMaxX(), view.getMaxX());
+  const float y0 = std::max(box.getMinY(), view.getMinY()), y1 = std::min(box.getMaxY(), view.getMaxY());
+  if (x1 <= x0 || y1 <= y0) return eng::Rect();
+  return eng::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool overlaps(const eng::Rect& a, const eng::Rect& b) {
+  return a.size.width > 0.0f && a.size.height > 0.0f && a.getMinX() < b.getMaxX() &&
+         b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() && b.getMinY() < a.getMaxY();
+}
+
+// Whatever the newest level and the window's shape: the fixed buttons (settings, privacy, the
+// star total) sit on the top bar above the map's view, so no part of a level button or a
+// world's ribbon that shows lies under one; the first view shows the newest level whole, and
+// no ribbon cut by an edge of the view; a first start shows the "World 1" ribbon whole.
 TEST_F(LevelMap, NoLevelButtonStartsUnderAFixedButton) {
-  for (float height : {1024.0f, 1136.0f, 1662.0f}) {
+  for (float height : kScreenHeights) {
     eng::headless::install(768.0f, height);
     for (int unlocked = 1; unlocked <= 192; ++unlocked) {
       eng::Settings::get()->setIntegerForKey("unlockValue", unlocked);
@@ -255,22 +278,64 @@ TEST_F(LevelMap, NoLevelButtonStartsUnderAFixedButton) {
       frames(1);
       LevelPage* page = runningLayer<LevelPage>();
       ASSERT_NE(page, nullptr);
+      const std::string when = " with level " + std::to_string(unlocked) +
+                               " newest, screen height " + std::to_string(int(height));
+      const eng::Rect view = LevelPage::scrollView->getWorldBoundingBox();
+      ASSERT_NE(page->topBar, nullptr);
+      const eng::Rect bar = page->topBar->getWorldBoundingBox();
+      EXPECT_LE(bar.getMinY(), view.getMaxY()) << when;
+      EXPECT_GE(bar.getMaxY(), height) << when;
       const eng::Node* fixed[] = {page->settingsButton, page->privacyButton, page->starTotalPlate};
-      for (const eng::ImageButton* button : page->levelButtons) {
-        const eng::Vec2 c = centreOf(button);
-        if (!onScreen(c)) continue;
-        for (const eng::Node* f : fixed)
-          EXPECT_FALSE(f->getWorldBoundingBox().containsPoint(c))
-              << button->getName() << " under " << f->getName() << " with level " << unlocked
-              << " newest, screen height " << height;
+      for (const eng::Node* f : fixed) {
+        const eng::Rect box = f->getWorldBoundingBox();
+        EXPECT_GE(box.getMinY(), view.getMaxY()) << f->getName() << " reaches into the map" << when;
+        EXPECT_LE(box.getMaxY(), height) << f->getName() << when;
+        for (const eng::ImageButton* button : page->levelButtons)
+          EXPECT_FALSE(overlaps(shownPart(button, view), box))
+              << button->getName() << " under " << f->getName() << when;
+        for (const eng::Node* header : page->worldHeaders)
+          EXPECT_FALSE(overlaps(shownPart(header, view), box))
+              << header->getName() << " under " << f->getName() << when;
       }
-      for (const eng::Node* header : page->worldHeaders)
-        for (const eng::Node* f : fixed)
-          EXPECT_FALSE(f->getWorldBoundingBox().intersectsRect(header->getWorldBoundingBox()))
-              << header->getName() << " under " << f->getName() << " with level " << unlocked
-              << " newest, screen height " << height;
+      const eng::Rect newest = page->levelButtons[unlocked - 1]->getWorldBoundingBox();
+      EXPECT_TRUE(view.containsPoint({newest.getMinX(), newest.getMinY()}) &&
+                  view.containsPoint({newest.getMaxX(), newest.getMaxY()}))
+          << "the newest level is cut" << when;
+      for (const eng::Node* header : page->worldHeaders) {
+        const eng::Rect box = header->getWorldBoundingBox();
+        const bool whole = box.getMinY() >= view.getMinY() && box.getMaxY() <= view.getMaxY();
+        const bool hidden = box.getMaxY() <= view.getMinY() || box.getMinY() >= view.getMaxY();
+        EXPECT_TRUE(whole || hidden) << header->getName() << " cut by the view's edge" << when;
+        if (unlocked == 1 && header->getName() == "world 1") {
+          EXPECT_TRUE(whole) << "the first view hides the World 1 ribbon" << when;
+        }
+      }
     }
   }
+}
+
+// A level hidden under the top bar cannot be pressed through it.
+TEST_F(LevelMap, ATapOnTheTopBarOpensNoLevelUnderIt) {
+  eng::headless::install(768.0f, 1024.0f);
+  eng::Settings::get()->setIntegerForKey("unlockValue", 30);
+  GameScene::currentLevelNumber = 14;  // the map opens at level 14: 20 and more under the bar
+  LevelPage* page = openMap();
+  ASSERT_NE(page, nullptr);
+  const eng::Rect view = LevelPage::scrollView->getWorldBoundingBox();
+  const eng::ImageButton* hidden = nullptr;
+  for (const eng::ImageButton* button : page->levelButtons) {
+    const eng::Vec2 c = centreOf(button);
+    if (c.y > view.getMaxY() + 10.0f && c.y < 1024.0f - 10.0f && c.x > 10.0f && c.x < 758.0f &&
+        !page->settingsButton->getWorldBoundingBox().containsPoint(c) &&
+        !page->privacyButton->getWorldBoundingBox().containsPoint(c) &&
+        !page->starTotalPlate->getWorldBoundingBox().containsPoint(c))
+      hidden = button;
+  }
+  ASSERT_NE(hidden, nullptr);
+  tap(hidden);
+  frames(2);
+  EXPECT_EQ(runningLayer<Controller>(), nullptr) << hidden->getName() << " opened through the bar";
+  GameScene::currentLevelNumber = 0;
 }
 
 // The worlds: one header across the path where each world of 20 levels begins, named; the star

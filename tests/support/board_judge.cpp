@@ -7,6 +7,9 @@
 #include "board/Candy.h"
 #include "board/GameScene.h"
 #include "board/Tiles.h"
+#include "board/blocker_kinds.h"
+#include "board/goal_kinds.h"
+#include "board/swap_rules.h"
 #include "engine/sprite.h"
 
 namespace soak {
@@ -33,10 +36,13 @@ void stepOf(Dir d, int& dr, int& dc) {
 
 std::string expectedFrame(const Candy& candy, int stone) {
   const int k = candy.kind;
-  if (k == board::kStone) return stone >= 1 ? "stone_" + std::to_string(stone) + ".png" : "";
-  // Objects placed at the start show "special_k"; replacements show the goal icon "target_k".
+  if (k == board::kStone) {
+    const board::BlockerKind* kind = board::stoneKindOf(stone);
+    return kind ? kind->pictureOf(stone) : "";
+  }
+  // Objects placed at the start show "special_k"; replacements show their goal's icon.
   if (board::isCollectable(k))
-    return "special_" + std::to_string(k) + ".png|target_" + std::to_string(k) + ".png";
+    return "special_" + std::to_string(k) + ".png|" + goal::goalKindOf(k)->icon;
   if (k == board::kColourBombKind) return "12.png";
   if (!isColour(k)) return "";
   switch (candy.specialType) {
@@ -91,18 +97,25 @@ SwapKind judgeSwap(int row, int col, Dir dir) {
   stepOf(dir, dr, dc);
   const int r2 = row + dr, c2 = col + dc;
   if (!inPlay(r2, c2)) return SwapKind::Refused;
-  Candy* a = GameScene::candy_List[row][col];
-  Candy* b = GameScene::candy_List[r2][c2];
-  if (!a->sprite || !b->sprite) return SwapKind::Refused;
-  if (GameScene::stones[row][col] >= 1 || GameScene::stones[r2][c2] >= 1) return SwapKind::Refused;
-  if (board::stopsSwaps(tileCode(row, col)) || board::stopsSwaps(tileCode(r2, c2)))
-    return SwapKind::Refused;
-  using board::isCollectable;
-  if (a->kind == board::kColourBombKind)
-    return isCollectable(b->kind) ? SwapKind::Refused : SwapKind::ColourBomb;
-  if (b->kind == board::kColourBombKind)
-    return isCollectable(a->kind) ? SwapKind::Refused : SwapKind::ColourBomb;
-  if (a->specialType != 0 && b->specialType != 0) return SwapKind::SpecialPair;
+  // The path by the game's own swap rules (board/swap_rules.h), asked of the records.
+  auto cellAt = [](int r, int c) {
+    const Candy* candy = GameScene::candy_List[r][c];
+    board::SwapCell cell;
+    cell.shown = candy->sprite != nullptr;
+    cell.kind = candy->kind;
+    cell.specialType = candy->specialType;
+    cell.tileCode = tileCode(r, c);
+    cell.stone = GameScene::stones[r][c];
+    return cell;
+  };
+  switch (board::swapPathOf(cellAt(row, col), cellAt(r2, c2))) {
+    case board::SwapPath::Blocked:
+    case board::SwapPath::Refused: return SwapKind::Refused;
+    case board::SwapPath::ColourBomb: return SwapKind::ColourBomb;
+    case board::SwapPath::SpecialPair: return SwapKind::SpecialPair;
+    case board::SwapPath::Ordinary: break;
+  }
+  // An ordinary swap: a line anywhere on the board once the two have changed places.
   int kind[8][8];
   boardKinds(kind);
   std::swap(kind[row][col], kind[r2][c2]);

@@ -1,7 +1,7 @@
 // Judging moves on the board the game is playing, from its records alone: whether a swipe is a
-// legal swap and of which kind, how big a match it makes, whether it sets off a special, and the
-// frame a settled candy should show. No test framework is needed, so the level bot can use the
-// same judge as the soak tests.
+// legal swap and of which kind (by the game's swap rules on two cells, board/swap_rules.h), how
+// big a match it makes, whether it sets off a special, and the frame a settled candy should
+// show. No test framework is needed, so the level bot can use the same judge as the soak tests.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +27,7 @@ inline bool knownKind(int kind) { return (kind >= -2 && kind <= 8) || kind == 12
 
 // The frame a settled candy should show ("a.png|b.png": either), or "" when any will do.
 std::string expectedFrame(const Candy& candy, int stone);
-inline bool canBeSpecial(int kind) { return isColour(kind) || kind == board::kColourBombKind; }
+inline bool canBeSpecial(int kind) { return board::canCarrySpecial(kind); }
 inline bool inPlay(int r, int c) { return board::inPlayArea(r, c); }
 
 int tileCode(int r, int c);

@@ -245,7 +245,7 @@ bool GameFixture::openScreen(eng::Scene* scene) {
 
 GameScene* GameFixture::game() const { return controller_ ? controller_->gameScene : nullptr; }
 
-eng::Vec2 GameFixture::cellCentre(int row, int col) const { return Utility::get_X_and_Y(row, col); }
+eng::Vec2 GameFixture::cellCentre(int row, int col) const { return Utility::cellOnScreen(row, col); }
 
 void GameFixture::swipe(int row, int col, Dir dir, float distance) {
   eng::Vec2 p = cellCentre(row, col);

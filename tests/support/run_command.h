@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,9 +22,14 @@ struct CommandResult {
   std::string out, err;
 };
 
-/// A folder of this test process's own, `<temp>/<name>-<pid>`, made when first asked for.
+/// A folder of this test process's own, `<temp>/<name>-<pid>`, made empty when first asked for
+/// in this process. Pids come round again (often within minutes on a busy machine), so a folder
+/// of that name may have been left by an earlier test process with a save or a window size of
+/// its own in it: those must never reach this test.
 inline std::filesystem::path scratchFolder(const std::string& name) {
+  static std::set<std::string> emptied;
   auto dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  if (emptied.insert(dir.string()).second) std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
 }

@@ -375,10 +375,16 @@ try {
     const t0 = (await dump(page)).time;
     await page.waitForTimeout(1000);
     const t1 = (await dump(page)).time;
+    // Shown again, the clock runs no faster than the page's own time from the moment it was
+    // shown (a busy machine may take a while between two calls into the page): the hidden
+    // second is not caught up.
+    const shownAt = await page.evaluate(() => performance.now());
     await setHidden(false);
     await page.waitForTimeout(500);
-    const t2 = (await dump(page)).time;
-    check(t1 === t0 && t2 > t1 && t2 - t1 < 0.9, `desktop: a hidden page stops the clock (${t0} -> ${t1} hidden, ${t2} shown)`);
+    const { time: t2, shownFor } = await page.evaluate((at) => ({
+      time: JSON.parse(window.sweetswap.dump()).time, shownFor: (performance.now() - at) / 1000 }), shownAt);
+    check(t1 === t0 && t2 > t1 && t2 - t1 <= shownFor + 0.1,
+          `desktop: a hidden page stops the clock (${t0} -> ${t1} hidden, ${t2} after ${shownFor.toFixed(3)} s shown)`);
     // The browser's back button is the back key: it leaves the game screen for the map, and
     // the page stays.
     await page.goBack();
@@ -449,8 +455,13 @@ try {
     await page.waitForFunction(() => window.sweetswap && window.sweetswap.ready, null, { timeout: 60000 });
     const fresh = await dump(page);
     check(fresh.unlock <= 1 && fresh.stars === 0, `a damaged save starts fresh (unlock ${fresh.unlock})`);
-    await page.waitForTimeout(500);
-    const names = await savedNames(page);
+    // The browser's storage is written in the background: give it up to 10 s on a busy machine.
+    let names = [];
+    for (const start = Date.now(); Date.now() - start < 10000;) {
+      names = await savedNames(page);
+      if (names.some((n) => /settings\.json\.corrupt-\d+$/.test(n))) break;
+      await page.waitForTimeout(100);
+    }
     check(names.some((n) => /settings\.json\.corrupt-\d+$/.test(n)), `the damaged save is kept aside (${names.join(', ')})`);
     await page.context().close();
   }

@@ -101,7 +101,7 @@ TEST_F(GameWindow, ALevelIsWonWithTheKeyboardAlone) {
 
   for (SDL_Keycode k : {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_SPACE}) press(k);
   // The cursor's gold frame (picked) is drawn on the edge of cell (0, 3).
-  const eng::Vec2 cell = Utility::get_X_and_Y(0, 3);
+  const eng::Vec2 cell = Utility::cellOnScreen(0, 3);
   auto px = drawAndRead();
   const Rgb edge = at(px, cell.x, cell.y - 42.0f + 3.0f);
   EXPECT_TRUE(near(edge, 255, 200, 40, 12))
@@ -111,4 +111,50 @@ TEST_F(GameWindow, ALevelIsWonWithTheKeyboardAlone) {
   for (int i = 0; i < 120 && !layer->gameScene->resultShown; ++i) app.stepAndDraw(60);
   EXPECT_TRUE(layer->gameScene->resultShown);
   EXPECT_EQ(layer->gameScene->panelShown, "win");
+}
+
+// In a real window of each shape players use, a click at the centre of a cell as the window
+// shows it picks that cell: the window's pixels, the visible column and the board's own scale
+// (larger on a tall window) all agree.
+TEST_F(GameWindow, AClickAtACellPicksItOnEveryWindowShape) {
+  struct Shape {
+    int w, h;
+  } shapes[] = {{360, 780}, {390, 844}, {432, 640}, {800, 800}, {1280, 720}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.w) + " x " + std::to_string(shape.h));
+    if (!resizeTo(shape.w, shape.h)) GTEST_SKIP() << "this display does not resize windows";
+    if (app.drawableWidth() != shape.w || app.drawableHeight() != shape.h)
+      GTEST_SKIP() << "the drawable is not the window's size (high-DPI screen)";
+    ASSERT_TRUE(start(5));
+    app.stepAndDraw(210);  // the goal introduction
+    ASSERT_NE(GameScene::gamePlayLayer, nullptr);
+    const eng::Size visible = eng::Director::get()->getVisibleSize();
+    if (shape.h * 3 > shape.w * 4) {
+      EXPECT_GT(Utility::boardScale(), 1.0f);
+    }
+    const eng::sdl::Viewport vp = app.viewport();
+    for (auto [r, c] : {std::pair{0, 0}, {7, 7}, {4, 2}}) {
+      // Near the cell's corner towards the middle of the board: a place worked out without the
+      // board's scale would miss.
+      const float reach = 0.8f * 42.0f * Utility::boardScale();
+      const eng::Vec2 p = Utility::cellOnScreen(r, c) +
+                          eng::Vec2(c >= 4 ? -reach : reach, r >= 4 ? -reach : reach);
+      const int x = vp.x + int(p.x * float(vp.width) / visible.width);
+      const int y = vp.y + int(float(vp.height) - p.y * float(vp.height) / visible.height);
+      SDL_Event down{};
+      down.type = SDL_MOUSEBUTTONDOWN;
+      down.button.button = SDL_BUTTON_LEFT;
+      down.button.x = x;
+      down.button.y = y;
+      app.handleEvent(down);
+      ASSERT_NE(GameScene::touchedRow, nullptr) << r << "," << c;
+      EXPECT_EQ(*GameScene::touchedRow, r);
+      EXPECT_EQ(*GameScene::touchedColumn, c);
+      SDL_Event up = down;
+      up.type = SDL_MOUSEBUTTONUP;
+      app.handleEvent(up);
+      app.stepAndDraw(1);
+    }
+    app::stopGame();
+  }
 }

@@ -564,6 +564,66 @@ TEST_F(WindowTest, ALostContextIsRebuiltAndItsPicturesUploadedAgain) {
   EXPECT_NE(app.renderer().glTextureOf(tex), 0u);
 }
 
+// Pictures that get a texture of their own (here: wider than a page) go up band by band as
+// they decode from their file, never whole in memory; they show exactly as the same pixels
+// uploaded from memory do: a picture, one whose first bands are all one colour, and a plain
+// colour (drawn as that colour, no texture of its own). A damaged file draws white.
+TEST_F(WindowTest, LargePicturesGoUpBandByBandAsTheyDecode) {
+  const int w = 1100, h = 90;
+  auto picture = [&](int plainRows, bool plain) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool flat = plain || y < plainRows;
+        px.insert(px.end(), {uint8_t(flat ? 200 : x % 256), uint8_t(flat ? 60 : y * 2),
+                             uint8_t(flat ? 30 : 90), uint8_t(flat || x % 7 ? 255 : 128)});
+      }
+    return px;
+  };
+  auto drawn = [&](RefPtr<Texture> tex) {
+    auto scene = Scene::create();
+    scene->addChild(spriteOf(frameOf(tex, Rect(0, 0, float(w), float(h))), {384, 568}, 0.6f));
+    runScene(scene);
+    auto px = drawAndRead();
+    return std::make_pair(px, app.renderer().glTextureOf(tex));
+  };
+  struct Case {
+    const char* name;
+    int plainRows;
+    bool plain;
+  } cases[] = {{"picture", 0, false}, {"plain first bands", 70, false}, {"plain", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> px = picture(c.plainRows, c.plain);
+    const auto file = scratchDir() / "wide.png";
+    ASSERT_TRUE(writePng(file.string(), w, h, px.data()));
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    int dw = 0, dh = 0;
+    ASSERT_TRUE(decodeImage(png, dw, dh, px));  // premultiplied, as the renderer takes them
+    const auto fromMemory = drawn(Texture::createFromPixels(w, h, px));
+    const uint64_t decoded = Texture::decodedCount();
+    auto tex = Texture::createFromEncoded(png, "wide.png");
+    const auto fromFile = drawn(tex);
+    EXPECT_EQ(Texture::decodedCount(), decoded + 1);
+    EXPECT_FALSE(tex->hasPixels());
+    EXPECT_TRUE(fromFile.first == fromMemory.first) << "the same picture on screen";
+    EXPECT_EQ(fromFile.second == fromMemory.second, c.plain) << "a plain colour has no texture";
+  }
+  // Cut short halfway through its picture data: white, and not tried again.
+  std::vector<uint8_t> px = picture(0, false);
+  const auto file = scratchDir() / "cut.png";
+  ASSERT_TRUE(writePng(file.string(), w, h, px.data()));
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  png.resize(png.size() / 2);
+  auto cut = Texture::createFromEncoded(png, "cut.png");
+  ASSERT_TRUE(cut);
+  EXPECT_RGB(at(drawn(cut).first, 384, 568), 255, 255, 255);
+  EXPECT_FALSE(cut->canDecode());
+}
+
 TEST_F(WindowTest, ScreenshotWritesTheFrameTopDownAsPng) {
   auto scene = Scene::create();
   auto top = LayerColor::create(Color4B{255, 0, 0, 255}, 768, 568);
@@ -603,6 +663,64 @@ RefPtr<Texture> gradient(int w, int h, uint8_t blue, bool opaque = false) {
 }
 
 }  // namespace
+
+// Shader programs linked once are kept in the cache folder and loaded by the next start instead
+// of compiled, drawing the same; a damaged or foreign file is passed over (compiled, written
+// anew), and a folder that cannot be made keeps nothing and stops nothing.
+TEST_F(WindowTest, ShaderProgramsAreKeptForTheNextStart) {
+  namespace fs = std::filesystem;
+  const fs::path dir = scratchDir() / "programs";
+  fs::remove_all(dir);
+  eng::sdl::Gles2Renderer::Options options;
+  options.programCache = dir.string();
+  options.procAddress = SDL_GL_GetProcAddress;
+  if (!eng::sdl::ProgramCache(dir.string(), SDL_GL_GetProcAddress).enabled())
+    GTEST_SKIP() << "the driver keeps no program binaries";
+  eng::sdl::Gles2Renderer& r = app.renderer();
+  auto tex = gradient(64, 64, 40);
+  auto start = [&](const eng::sdl::Gles2Renderer::Options& o) {
+    r.shutdown();
+    EXPECT_TRUE(r.init(o));
+    auto scene = Scene::create();
+    // Plain and one-colour programs: the plain one at the start, the other for the sprite.
+    scene->addChild(spriteOf(frameOf(tex, Rect(0, 0, 64, 64)), {384, 568}, 4.0f));
+    runScene(scene);
+    return drawAndRead();
+  };
+  auto files = [&] {
+    std::vector<fs::path> all;
+    for (const auto& e : fs::directory_iterator(dir)) all.push_back(e.path());
+    return all;
+  };
+  const std::vector<uint8_t> compiled = start(options);
+  EXPECT_EQ(r.programsLoaded(), 0);
+  ASSERT_EQ(int(files().size()), r.programsBuilt());
+  EXPECT_TRUE(start(options) == compiled);
+  EXPECT_EQ(r.programsLoaded(), r.programsBuilt());
+  EXPECT_GE(r.programsBuilt(), 2);
+
+  // Cut short, and another driver's: both compiled again and written whole.
+  const std::vector<fs::path> kept = files();
+  fs::resize_file(kept[0], fs::file_size(kept[0]) / 2);
+  {
+    std::ifstream in(kept[1], std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.insert(bytes.find('\n') + 1, "another driver ");
+    std::ofstream(kept[1], std::ios::binary) << bytes;
+  }
+  EXPECT_TRUE(start(options) == compiled);
+  EXPECT_EQ(r.programsLoaded(), r.programsBuilt() - 2);
+  start(options);
+  EXPECT_EQ(r.programsLoaded(), r.programsBuilt());
+
+  // A file where the folder should be.
+  auto blocked = options;
+  blocked.programCache = (scratchDir() / "not-a-folder").string();
+  std::ofstream(blocked.programCache) << "x";
+  EXPECT_TRUE(start(blocked) == compiled);
+  EXPECT_EQ(r.programsLoaded(), 0);
+  EXPECT_TRUE(fs::is_regular_file(blocked.programCache));
+}
 
 // Draws the same scene with the renderer set up one way and another: with and without shared
 // pages, with and without the guard band (and without mixing, so each texture of its own takes
@@ -806,6 +924,35 @@ TEST_F(WindowTest, PagesGoWithTheirLastPictureAndLargePicturesStayAlone) {
   small = nullptr;
   EXPECT_TRUE(glIsTexture(page));  // `other` still lives there
   other = nullptr;
-  EXPECT_FALSE(glIsTexture(page));
   EXPECT_EQ(r.pageCount(), 0);
+  // Its GL texture waits one frame for the next screen's first page, then goes.
+  EXPECT_TRUE(glIsTexture(page));
+  drawAndRead();
+  drawAndRead();
+  EXPECT_FALSE(glIsTexture(page));
+}
+
+// The page a screen leaves is the one the next screen's first pictures go to (the two screens
+// never hold two pages at once), and what the old screen left on it never shows.
+TEST_F(WindowTest, TheNextScreenTakesTheLeftPage) {
+  eng::sdl::Gles2Renderer& r = app.renderer();
+  auto show = [&](RefPtr<Texture>& keep, RefPtr<Texture> next) {
+    auto scene = Scene::create();
+    scene->addChild(spriteOf(frameOf(next.get(), Rect(0, 0, float(next->getWidth()),
+                                                       float(next->getHeight()))),
+                             {384, 568}, 3.0f));
+    runScene(scene);
+    keep = next;  // the old screen's picture goes with its last holder
+    return drawAndRead();
+  };
+  RefPtr<Texture> held;
+  const std::vector<uint8_t> fresh = show(held, gradient(48, 48, 90));  // on a new page
+  const GLuint page = r.glTextureOf(held);
+  ASSERT_NE(page, 0u);
+  show(held, gradient(200, 120, 200));  // another picture over the same rows of the page
+  EXPECT_EQ(r.glTextureOf(held), page);
+  const std::vector<uint8_t> again = show(held, gradient(48, 48, 90));
+  EXPECT_EQ(r.glTextureOf(held), page);
+  EXPECT_EQ(r.pageCount(), 1);
+  EXPECT_TRUE(again == fresh) << "the left page shows what a new one would";
 }

@@ -426,6 +426,46 @@ def star_total_plate(ctx, w, h):
     ctx.stroke()
 
 
+def map_top_bar(ctx, w, h):
+    """The level map's top bar behind its fixed buttons: a strawberry band with an icing edge of
+    scallops below it. The game shows it from its bottom up, as tall as the window needs, and
+    repeats it sideways across a wide window's bars, so its scallops (48 wide) tile at its ends."""
+    period = 48
+    band = h - 32  # the scallops reach 24 below it, their shadow 5 more
+    # The scallops' soft shadow on the map, then the band and its scalloped edge.
+    def outline(dy):
+        ctx.new_path()
+        ctx.move_to(0, 0)
+        ctx.line_to(w, 0)
+        ctx.line_to(w, band + dy)
+        for i in range(w // period - 1, -1, -1):
+            cx = period * i + period / 2
+            ctx.line_to(cx + period / 2, band + dy)
+            ctx.arc(cx, band + dy, period / 2, 0, math.pi)
+        ctx.line_to(0, band + dy)
+        ctx.close_path()
+    ctx.save()
+    outline(5)
+    ctx.set_source_rgba(0.29, 0.11, 0.37, 0.22)
+    ctx.fill()
+    outline(0)
+    ctx.set_source(vgradient(ctx, 0, band + 24, [(0, hexrgb("#ffd3e6")), (0.7, hexrgb("#ff9cc8")),
+                                                  (1, hexrgb("#f77bb4"))]))
+    ctx.fill()
+    # The edge is drawn along the scallops only: the band's ends meet the next copy's.
+    ctx.new_path()
+    for i in range(w // period):
+        ctx.arc_negative(period * i + period / 2, band, period / 2, math.pi, 0)
+    ctx.set_source_rgb(*darken(PINK, 0.25))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    # A cream line of icing along the band's foot.
+    ctx.rectangle(0, band - 7, w, 3)
+    ctx.set_source_rgba(*CREAM, 0.9)
+    ctx.fill()
+    ctx.restore()
+
+
 def world_header(ctx, w, h):
     """The banner across the path where a world of 20 levels begins (the game writes its name)."""
     ribbon(ctx, w, h)
@@ -660,6 +700,7 @@ def frames():
     out["map_marker"] = render(72, 92, map_marker)
     out["map_startotal"] = render(190, 70, star_total_plate)
     out["map_worldheader"] = render(460, 110, world_header)
+    out["map_topbar"] = render(768, 184, map_top_bar)
     out["delicious"] = render(480, 110, banner, "Delicious!", 76, hexrgb("#9dff8a"), hexrgb("#1fae3f"))
     out["sugarrush"] = render(500, 110, banner, "Sugar Rush!", 76, hexrgb("#ffd0f7"), hexrgb("#ff3fa8"))
     out["whoops"] = render(420, 140, banner, "Whoops!", 80, hexrgb("#ffb3a8"), hexrgb("#e0303a"),

@@ -76,6 +76,10 @@ bool isFloorLayer(int code);
 /// A cell with this code refuses a swap / holds still in a fall.
 bool stopsSwaps(int code);
 bool stopsFalls(int code);
+/// A stone stands in the cell (its stone-grid value is a stone kind's strength, 1..29) / that
+/// stone refuses a swap.
+bool isStone(int stoneValue);
+bool stoneStopsSwaps(int stoneValue);
 /// A cell of the board (anything but a hole).
 constexpr bool isActiveTile(int code) { return code != kTileHole; }
 /// A cell of the board that no blocker holds: its candy can be swapped and falls (plain, a

@@ -33,6 +33,7 @@
 #include "engine/actions.h"
 #include "board/BoardCodes.h"
 #include "board/HintCandy.h"
+#include "board/swap_rules.h"
 
 class Candy;
 class Tiles;
@@ -175,8 +176,8 @@ class GameScene : public eng::Layer {
   /// The kind of move a swap of (row, column) with its neighbour (row + rowStep, column +
   /// columnStep) would be: Blocked by the board checks (cells, stones, covers), Refused by the
   /// path table (a colour bomb with an object), else its path; an Ordinary swap still needs a
-  /// line of three. swap() decides by this; changes nothing.
-  enum class SwapPath { Blocked, Refused, ColourBomb, SpecialPair, Ordinary };
+  /// line of three. swap() decides by this (board::swapPathOf on the two cells); changes nothing.
+  using SwapPath = board::SwapPath;
   SwapPath swapPathFor(int row, int column, int rowStep, int columnStep);
   /// True when swap() would accept that swap now (use a move): the same checks, with the
   /// trial swap for an ordinary one. Changes nothing (not even matchColour).

@@ -31,6 +31,7 @@
 
 #include <string>
 
+#include "board/BoardCodes.h"
 #include "engine/ref.h"
 
 class LevelReadFromJson : public eng::Ref {
@@ -42,7 +43,7 @@ class LevelReadFromJson : public eng::Ref {
   static int& target;
   static int& drawing_Gap;
   static int& moves;
-  static int (&target_Values)[22];
+  static int (&target_Values)[goal::kKindCount];
   static int (&level_Array)[16][8];
 
   /// The file of level `number` in the search paths: "Level/<number>.json". Every part of the

@@ -18,6 +18,9 @@
 #include "engine/ref.h"
 
 class Candy;
+namespace eng {
+class Node;
+}
 
 class Utility : public eng::Ref {
  public:
@@ -34,9 +37,25 @@ class Utility : public eng::Ref {
   /// A refill is due (raised 0.32 s after a detection that found runs).
   static bool& fill_Matrix;
 
-  /// Centre of cell (row, column) on screen, reservoir rows included; follows
-  /// LevelReadFromJson::drawing_Gap.
+  /// Centre of cell (row, column) on the board layer, reservoir rows included; follows
+  /// LevelReadFromJson::drawing_Gap. On the design screen the board layer is the screen; see
+  /// cellOnScreen for where a finger touches the cell.
   static eng::Vec2 get_X_and_Y(int row, int column);
+  /// Works out how the board is drawn on this screen, for the level just read (its cells and
+  /// shift): 1 : 1 up to the design screen's height; on a taller screen larger, to fill the room
+  /// between the heads-up display and the bottom of the screen up to the screen's width, scaled
+  /// about the centre of the cells. The game screen calls it as it is built.
+  static void layOutBoard();
+  /// How much larger than its board-layer size the board is drawn (1 on the design screen).
+  static float boardScale();
+  /// A point of the board layer (where get_X_and_Y and every board picture place things) on the
+  /// screen, and back. The identity while the board is drawn 1 : 1.
+  static eng::Vec2 boardToScreen(eng::Vec2 boardPoint);
+  static eng::Vec2 screenToBoard(eng::Vec2 screenPoint);
+  /// The centre of cell (row, column) on the screen: where a finger touches it.
+  static eng::Vec2 cellOnScreen(int row, int column);
+  /// Gives a layer of board pictures the board's scale and place.
+  static void placeBoardLayer(eng::Node* layer);
   /// How much larger the heads-up display is drawn: 1 on screens up to the design's 1136 high,
   /// growing with a taller screen's height to 1.2 (phones in portrait use the height).
   static float hudScale();

@@ -9,13 +9,17 @@
 // kind's goal. Codes 0 (hole), 1 (plain) and 6..8 (the collectable objects' start cells, made
 // plain when the level starts) belong to no kind.
 //
-// Stones are not here: their strength is kept in GameScene::stones, beside the tile code, and
-// any cell's neighbours wear them down (board/blockers.cpp).
+// Stones are here too, as kinds of the stone grid (GameScene::stones, the level file's "b")
+// rather than of the tile code: their code is the stone's strength. Value 30 of that grid is a
+// collectable marker, which no kind claims.
 #pragma once
 
 #ifdef SWEETSWAP_EFFECTS_CODE
 #error "effects never include the board, goals or progress: the board hands them what they need"
 #endif
+
+#include <string>
+#include <vector>
 
 namespace board {
 
@@ -43,13 +47,38 @@ struct BlockerKind {
   /// A hit on a cell that also has a stone goes to this blocker first (else to the stone).
   bool takesHitBeforeStone;
 
+  /// Lives in the stone grid, not in the tile code: it stands in its cell in place of a candy
+  /// (Candy::kind kStone, its picture on the cell's own sprite), a hit on each of its four
+  /// neighbours wears it down as a hit on its own cell does, and when it goes its cell is left
+  /// empty for the fall. Its codes are its strengths; no code means no stone (0).
+  bool inStoneGrid = false;
+  /// The codes the asset pack draws, when they are fewer than its codes (an open range of
+  /// layers is drawn only so far): firstPicture..lastPicture; both 0: every code.
+  int firstPicture = 0, lastPicture = 0;
+
+  /// The code a cell is left with when the blocker goes: plain (1), or no stone (0).
+  int goneCode() const { return inStoneGrid ? 0 : 1; }
   /// The code a hit leaves.
-  int codeAfterHit(int code) const { return code == lastLayer ? 1 : code + step; }
+  int codeAfterHit(int code) const { return code == lastLayer ? goneCode() : code + step; }
+  /// Its frame name for code c: "<picturePrefix><c>.png".
+  std::string pictureOf(int code) const;
+  /// The codes with a picture in the pack (see firstPicture).
+  int firstDrawn() const { return firstPicture || lastPicture ? firstPicture : firstCode; }
+  int lastDrawn() const { return firstPicture || lastPicture ? lastPicture : lastCode; }
 };
 
 /// The kind that owns a tile code, or null (hole, plain, object start cells, a code no kind
 /// claims).
 const BlockerKind* blockerKindOf(int code);
+/// The kind of stone a stone-grid value is, or null (0 no stone, 30 a collectable marker).
+const BlockerKind* stoneKindOf(int value);
+/// Whether a level file may hold this tile code ("a") / stone-grid value ("b"): a kind claims
+/// it, or it is one of the codes that belong to no kind.
+bool isKnownTileCode(int code);
+bool isKnownStoneValue(int value);
+
+/// Every kind, the added ones first: for the tools that list them (the asset manifest).
+std::vector<BlockerKind> blockerKinds();
 
 /// Adds a kind in front of the built-in ones (its codes win over theirs): for tests and trials
 /// of a new kind before it gets its line in the table. removeAddedBlockerKinds() takes them out.

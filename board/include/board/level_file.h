@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "board/BoardCodes.h"
+
 namespace board {
 
 struct LevelFile {
@@ -18,7 +20,7 @@ struct LevelFile {
   bool hasBoard = false;
   int cells[16][8] = {};  ///< "a": tile codes, row 0 (the bottom row) first
   int goalCount = 0;      ///< values "target_2" gives (up to 22)
-  int goals[22] = {};     ///< goal count per goal kind 1..22 (index kind - 1)
+  int goals[goal::kKindCount] = {};  ///< goal count per goal kind 1..22 (index kind - 1)
   bool hasStones = false;
   int stoneRowCount = 0;
   std::array<int, 8> stoneRowLength{};

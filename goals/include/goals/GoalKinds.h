@@ -1,5 +1,5 @@
-// The 22 goal kinds (goal::Kind) live with the board's other codes in board/BoardCodes.h; this
-// header keeps the goals folder's include working.
+// The 22 goal kinds (goal::Kind) live with the board's other codes in board/BoardCodes.h, their
+// table in board/goal_kinds.h; this header keeps the goals folder's include working.
 #pragma once
 
 #ifdef SWEETSWAP_EFFECTS_CODE
@@ -7,3 +7,4 @@
 #endif
 
 #include "board/BoardCodes.h"
+#include "board/goal_kinds.h"

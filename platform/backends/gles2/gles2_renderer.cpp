@@ -227,33 +227,45 @@ Gles2Renderer::~Gles2Renderer() { shutdown(); }
 
 bool Gles2Renderer::buildProgram(Program& p, const char* fragmentSource, const char* vertexSource,
                                  int units) {
-  std::string error;
-  GLuint vs = compileShader(GL_VERTEX_SHADER, vertexSource ? vertexSource : kVertexSource, error);
-  GLuint fs = vs ? compileShader(GL_FRAGMENT_SHADER, fragmentSource, error) : 0;
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    logError("renderer: shader does not compile: " + error);
-    return false;
-  }
+  if (!vertexSource) vertexSource = kVertexSource;
+  // What makes the program: its sources and the attribute slots bound below.
+  const std::string sources = std::string(vertexSource) + '\0' + fragmentSource + '\0' +
+                              std::to_string(kAttrPos) + std::to_string(kAttrUv) +
+                              std::to_string(kAttrColor) +
+                              (units > 0 ? std::to_string(kAttrSlot) : std::string());
   p.id = glCreateProgram();
-  glAttachShader(p.id, vs);
-  glAttachShader(p.id, fs);
-  glBindAttribLocation(p.id, kAttrPos, "a_pos");
-  glBindAttribLocation(p.id, kAttrUv, "a_uv");
-  glBindAttribLocation(p.id, kAttrColor, "a_color");
-  if (units > 0) glBindAttribLocation(p.id, kAttrSlot, "a_slot");
-  glLinkProgram(p.id);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[512] = {};
-    glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-    logError(std::string("renderer: shader program does not link: ") + log);
-    glDeleteProgram(p.id);
-    p.id = 0;
-    return false;
+  if (!programs_.load(p.id, sources)) {
+    // Not kept from an earlier run (or refused): compiled and linked, then kept.
+    std::string error;
+    GLuint vs = compileShader(GL_VERTEX_SHADER, vertexSource, error);
+    GLuint fs = vs ? compileShader(GL_FRAGMENT_SHADER, fragmentSource, error) : 0;
+    if (!vs || !fs) {
+      if (vs) glDeleteShader(vs);
+      glDeleteProgram(p.id);
+      p.id = 0;
+      logError("renderer: shader does not compile: " + error);
+      return false;
+    }
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glBindAttribLocation(p.id, kAttrPos, "a_pos");
+    glBindAttribLocation(p.id, kAttrUv, "a_uv");
+    glBindAttribLocation(p.id, kAttrColor, "a_color");
+    if (units > 0) glBindAttribLocation(p.id, kAttrSlot, "a_slot");
+    glLinkProgram(p.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char log[512] = {};
+      glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+      logError(std::string("renderer: shader program does not link: ") + log);
+      glDeleteProgram(p.id);
+      p.id = 0;
+      return false;
+    }
+    programs_.save(p.id, sources);
   }
   p.uProj = glGetUniformLocation(p.id, "u_proj");
   p.uTex = glGetUniformLocation(p.id, "u_tex");
@@ -272,6 +284,7 @@ bool Gles2Renderer::init(const Options& options) {
     logError("renderer: no current GL context");
     return false;
   }
+  programs_ = ProgramCache(options.programCache, options.procAddress);
   // The plain program now; the others are built by the first draw that needs them (each linked
   // program costs the driver memory, a megabyte or more on llvmpipe, and a screen uses few).
   if (!buildProgram(plain_, kPlainFragment)) {
@@ -346,6 +359,7 @@ void Gles2Renderer::shutdown() {
     if (n) glDeleteTextures(1, &n);
   }
   if (white_) glDeleteTextures(1, &white_);
+  if (sparePage_) glDeleteTextures(1, &sparePage_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
   if (plain_.id) glDeleteProgram(plain_.id);
@@ -360,6 +374,8 @@ void Gles2Renderer::abandonContext() {
   // No GL call here: the names belong to a context that is gone.
   uploaded_.clear();
   pages_.clear();
+  sparePage_ = 0;
+  spareFrames_ = 0;
   white_ = vbo_ = ibo_ = 0;
   plain_ = {};
   oneColour_ = {};
@@ -734,7 +750,14 @@ bool Gles2Renderer::placeOnPage(int w, int h, Room& out) {
   p.packer.reset(pageW_ + 2, pageH_ + 2);
   p.fixed = 0;
   if (!p.packer.insert(w + 2, h + 2, out.rect)) return false;
-  p.name = newTexture(pageW_, pageH_, nullptr);
+  if (sparePage_) {
+    // The page a screen just left: what it still holds lies outside every room handed out now,
+    // and each room is written whole (border included) before anything samples it.
+    p.name = sparePage_;
+    sparePage_ = 0;
+  } else {
+    p.name = newTexture(pageW_, pageH_, nullptr);
+  }
   out.page = int(slot);
   // A white texel of its own, for solid colours drawn in the same call as the page's pictures.
   PackRect white;
@@ -796,10 +819,24 @@ const Gles2Renderer::Upload& Gles2Renderer::resolveTexture(Texture* tex) {
     return lastUpload_;
   }
   // First use in this context (a handle from an earlier context is stale: upload again).
+  const int w = tex->getWidth(), h = tex->getHeight();
+  if (w <= 0 || h <= 0) return whiteUpload_;
+  // A picture that gets a texture of its own whatever its pixels are (too large for a page, or
+  // opaque by its header) goes up band by band as it decodes: it is never whole in memory
+  // beside the GPU's copy.
+  if (!tex->hasPixels() && tex->canDecode() && (!packable(tex) || tex->opaqueByHeader())) {
+    if (it != uploaded_.end()) releaseTexture(tex);
+    Upload up;
+    if (!uploadBands(tex, up)) return whiteUpload_;
+    tex->backendHandle = up.name;
+    uploaded_[tex] = up;
+    lastTex_ = tex;
+    lastUpload_ = up;
+    return lastUpload_;
+  }
   tex->ensurePixels();
   const auto& px = tex->getPixels();
-  int w = tex->getWidth(), h = tex->getHeight();
-  if (w <= 0 || h <= 0 || px.size() < size_t(w) * size_t(h) * 4) return whiteUpload_;
+  if (px.size() < size_t(w) * size_t(h) * 4) return whiteUpload_;
   if (it != uploaded_.end()) {
     releaseTexture(tex);
     it = uploaded_.end();
@@ -827,6 +864,61 @@ const Gles2Renderer::Upload& Gles2Renderer::resolveTexture(Texture* tex) {
   lastTex_ = tex;
   lastUpload_ = up;
   return lastUpload_;
+}
+
+// Uploads a picture into a texture of its own as it decodes, band by band. A picture of one
+// colour (found as the bands come; with shared pages on) is drawn as that colour, as from
+// memory: its texture is only made at the first band that is not all that colour, and the rows
+// before it are filled with the colour then. False when the picture cannot be decoded (nothing
+// is kept; it draws white).
+bool Gles2Renderer::uploadBands(Texture* tex, Upload& up) {
+  const int w = tex->getWidth();
+  GLuint name = 0;
+  uint32_t colour = 0;
+  bool one = true, first = true;
+  auto sameColour = [&](const uint8_t* px, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+      if (std::memcmp(px + i * 4, &colour, 4) != 0) return false;
+    return true;
+  };
+  const bool ok = tex->decodeBands([&](int row, int rows, const uint8_t* px) {
+    const size_t count = size_t(w) * size_t(rows);
+    if (first) std::memcpy(&colour, px, 4);
+    first = false;
+    if (packing_ && one && sameColour(px, count)) return;
+    if (!name) {
+      name = newTexture(w, tex->getHeight(), nullptr);
+      if (one && row > 0) {
+        // The rows so far were all one colour.
+        std::vector<uint32_t> fill(size_t(w) * size_t(std::min(row, 64)), colour);
+        for (int y = 0; y < row; y += 64) {
+          const int n = std::min(64, row - y);
+          glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, n, GL_RGBA, GL_UNSIGNED_BYTE, fill.data());
+        }
+      }
+      one = false;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  });
+  if (!ok || first) {
+    if (name) {
+      glDeleteTextures(1, &name);
+      if (boundTex_ == name) boundTex_ = 0;
+      for (auto& t : unitTex_)
+        if (t == name) t = 0;
+    }
+    return false;
+  }
+  up = {};
+  if (!name) {
+    // Every texel the same (a dimmer, a plain panel): drawn as that colour, nothing uploaded.
+    up.name = white_;
+    up.solid = true;
+    up.colour = colour;
+  } else {
+    up.name = name;
+  }
+  return true;
 }
 
 // The on-screen area of quads (bounding boxes clipped to the visible rectangle), design units.
@@ -1305,6 +1397,14 @@ void Gles2Renderer::endFrame() {
     queueContent();
   }
   runQueued();
+  // A spare page no picture took in the frame after it was left goes now.
+  if (sparePage_ && ++spareFrames_ >= 2) {
+    if (boundTex_ == sparePage_) boundTex_ = 0;
+    for (auto& t : unitTex_)
+      if (t == sparePage_) t = 0;
+    glDeleteTextures(1, &sparePage_);
+    sparePage_ = 0;
+  }
   lastCalls_ = calls_;
   lastQuads_ = quads_;
   lastGlCalls_ = g_glCalls - frameGlCallsStart_;
@@ -1342,6 +1442,11 @@ void Gles2Renderer::releaseTexture(Texture* texture) {
     page.packer.release(up.rect);
     if (page.packer.used() > page.fixed) return;
     page.name = 0;
+    if (ready_ && !sparePage_) {
+      sparePage_ = name;  // for the next screen's first page (see sparePage_)
+      spareFrames_ = 0;
+      return;
+    }
   }
   if (ready_) glDeleteTextures(1, &name);
   if (boundTex_ == name) boundTex_ = 0;

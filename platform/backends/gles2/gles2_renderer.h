@@ -9,7 +9,10 @@
 //  [x] premultiplied alpha: fragment = vertex colour x texel; blend factors as the node gives them
 //  [x] null texture = solid colour (a 1 x 1 white texture)
 //  [x] textures uploaded lazily on first use from Texture::getPixels() into backendHandle;
-//      linear filtering, clamp to edge; releaseTexture() deletes the GL copy
+//      linear filtering, clamp to edge; releaseTexture() deletes the GL copy. A picture that
+//      gets a texture of its own whatever its pixels (too large for a page, or opaque by its
+//      header) goes up band by band as it decodes (Texture::decodeBands), never whole in memory
+//  [x] linked programs kept between runs where the driver can (ProgramCache)
 //  [x] shared pages: a texture of up to 1024 wide and a third of a page, not fully opaque, is
 //      packed on first use into a shared page of 1024 x 2048 (AtlasPacker), bordered by a copy
 //      of its edge pixels so filtering at its edges gives exactly what clamp-to-edge gives;
@@ -52,8 +55,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <string>
+
 #include "atlas_packer.h"
 #include "engine/renderer.h"
+#include "program_cache.h"
 
 namespace eng::sdl {
 
@@ -86,6 +92,10 @@ class Gles2Renderer : public Renderer {
     /// Draw through a viewport larger than the picture on every side (scissored back to it),
     /// so the driver does not clip the quads that cross the picture's edges. See showArea().
     bool guardBand = true;
+    /// A folder where linked shader programs are kept for later runs (see ProgramCache; empty:
+    /// none), and how GL functions are found by name (needed for it).
+    std::string programCache;
+    ProgramCache::ProcAddress procAddress = nullptr;
   };
 
   Gles2Renderer() = default;
@@ -137,6 +147,8 @@ class Gles2Renderer : public Renderer {
   /// Shader programs linked so far: the plain one at init, the others (alpha test, one colour,
   /// mixing) when a draw first needs them.
   int programsBuilt() const { return programsBuilt_; }
+  /// Of those, the ones loaded as kept by an earlier run (Options::programCache).
+  int programsLoaded() const { return programs_.loadedCount(); }
   /// Whether the texture was packed into a shared page.
   bool isPacked(const Texture* texture) const;
   /// Shared pages alive now.
@@ -226,6 +238,7 @@ class Gles2Renderer : public Renderer {
   const Page* pageNamed(uint32_t name) const;
   bool placeOnPage(int w, int h, Room& out);
   Upload uploadIntoPage(const uint8_t* pixels, int w, int h, const Room& room);
+  bool uploadBands(Texture* tex, Upload& up);
   void flush();
   void resetBatch();
   void runQueued();
@@ -301,6 +314,13 @@ class Gles2Renderer : public Renderer {
   Upload lastUpload_;
   Upload whiteUpload_;
   std::vector<Page> pages_;
+  ProgramCache programs_;
+  // The GL texture of the last page that lost its last picture, kept until the end of the next
+  // frame drawn (0: none): when a screen ends, its page empties just before the next screen's
+  // first frame opens one, and the driver frees a deleted texture only after the next draw, so
+  // deleting it there and making a new one held two pages at once (8 MB more at that moment).
+  uint32_t sparePage_ = 0;
+  int spareFrames_ = 0;
   bool packing_ = true;
   int pageW_ = 0, pageH_ = 0;            // a shared page's size in pixels
   int maxPackedW_ = 0, maxPackedH_ = 0;  // the largest texture that is packed

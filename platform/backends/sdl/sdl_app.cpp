@@ -183,7 +183,9 @@ bool SdlApp::init(const SdlAppConfig& config) {
   SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
   if (stencil < 8) logError("window: the context has no 8-bit stencil; clipping will not show");
 
-  if (!renderer_.init(config.renderer)) {
+  Gles2Renderer::Options rendererOptions = config.renderer;
+  if (!rendererOptions.procAddress) rendererOptions.procAddress = SDL_GL_GetProcAddress;
+  if (!renderer_.init(rendererOptions)) {
     logError("window: the OpenGL ES 2.0 context cannot run our shaders");
     shutdown();
     return false;
