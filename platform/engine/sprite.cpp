@@ -293,7 +293,14 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
   setSpriteFrame(f);
 }
 
-Quad Sprite::makeQuad(const Affine& m) const {
+// The frame's quad in node space, stretched to the content size: made again only when the frame,
+// a flip or the size changed (most sprites keep theirs for good, and a frame is drawn at every
+// step while anything moves). The cache holds the frame it was made from, so that frame's
+// address cannot come back as another's.
+const Quad& Sprite::nodeQuad() const {
+  if (nodeQuadFrame_.get() == frame_.get() && nodeQuadFlipX_ == flipX_ && nodeQuadFlipY_ == flipY_ &&
+      nodeQuadSize_ == contentSize_)
+    return nodeQuad_;
   Quad q = frame_ ? frame_->localQuad(flipX_, flipY_) : Quad{};
   // The frame's box is its original size; a sprite resized by hand stretches the picture.
   if (frame_) {
@@ -306,6 +313,16 @@ Quad Sprite::makeQuad(const Affine& m) const {
         v->y *= sy;
       }
   }
+  nodeQuad_ = q;
+  nodeQuadFrame_ = frame_;
+  nodeQuadFlipX_ = flipX_;
+  nodeQuadFlipY_ = flipY_;
+  nodeQuadSize_ = contentSize_;
+  return nodeQuad_;
+}
+
+Quad Sprite::makeQuad(const Affine& m) const {
+  Quad q = nodeQuad();
   const uint32_t rgba = packColor(color_, opacity_);
   for (QuadVertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
     Vec2 p = m.apply(Vec2(v->x, v->y));

@@ -106,6 +106,14 @@ class Sprite : public Node {
  protected:
   RefPtr<SpriteFrame> frame_;
   bool flipX_ = false, flipY_ = false;
+
+ private:
+  const Quad& nodeQuad() const;
+  // nodeQuad()'s last answer and what it was made from (no frame: not made yet, or empty).
+  mutable Quad nodeQuad_{};
+  mutable RefPtr<SpriteFrame> nodeQuadFrame_;
+  mutable Size nodeQuadSize_;
+  mutable bool nodeQuadFlipX_ = false, nodeQuadFlipY_ = false;
 };
 
 /// A named frame animation: frames shown in turn, `delayPerUnit` seconds each.

@@ -77,6 +77,31 @@ TEST(Sprite, TrimmedFrameDrawsAtItsOffset) {
   expectCorner(q.tr, 13, 11, 16 / 64.0f, 0, "flipped tr");
 }
 
+// A sprite keeps its frame's quad between frames: a new frame, a flip or a new size after a
+// quad was made gives the quad a fresh sprite in that state makes.
+TEST(Sprite, ItsQuadFollowsANewFrameFlipAndSize) {
+  TempDir dir;
+  loadSheet(dir);
+  ASSERT_TRUE(SpriteFrameCache::get()->addSpriteFramesWithFile("res/sheet.plist"));
+  auto s = Sprite::createWithSpriteFrameName("trimmed.png");
+  const Affine m = Affine::identity();
+  auto expectSame = [](const Quad& a, const Quad& b, const char* what) {
+    for (auto [p, q] : {std::pair{&a.bl, &b.bl}, {&a.br, &b.br}, {&a.tl, &b.tl}, {&a.tr, &b.tr}})
+      expectCorner(*p, q->x, q->y, q->u, q->v, what);
+  };
+  s->makeQuad(m);
+  s->setSpriteFrame("rotated.png");
+  auto fresh = Sprite::createWithSpriteFrameName("rotated.png");
+  expectSame(s->makeQuad(m), fresh->makeQuad(m), "new frame");
+  s->setFlippedY(true);
+  fresh->setFlippedY(true);
+  expectSame(s->makeQuad(m), fresh->makeQuad(m), "flipped");
+  s->setContentSize(Size(28, 12));
+  fresh->setContentSize(Size(28, 12));
+  expectSame(s->makeQuad(m), fresh->makeQuad(m), "stretched");
+  EXPECT_FLOAT_EQ(s->makeQuad(m).br.x, 28.0f);
+}
+
 TEST(Sprite, RotatedFrameMapsItsCornersIntoTheTurnedBlock) {
   TempDir dir;
   loadSheet(dir);

@@ -172,6 +172,61 @@ TEST_F(WindowTest, NestedClipsStayInsideTheOuterClip) {
   EXPECT_RGB(at(px, 100, 100), 0, 0, 255);
 }
 
+// Content that fails a clip's test marks nothing in the stencil: a later, smaller square of the
+// same clip shows only where the clip lets it, in a first frame and in one like it (drawn with
+// the state the first left), plain or inverted, nested either way; and a small blue square
+// drawn in the outer clip after the inner one ends shows wherever the outer clip lets it.
+TEST_F(WindowTest, ContentOutsideAClipMarksNothingForTheContentAfterIt) {
+  auto sheet = makeSheet();
+  auto white = frameOf(sheet, Rect(0, 0, 16, 16));
+  struct Case {
+    const char* what;
+    bool nested, outerInverted, innerInverted;  // outer: a square of 320 (one of 80 alone)
+    Vec2 blue;                                  // inner: a square of 80
+    std::vector<std::pair<Vec2, Rgb>> expect;
+  };
+  const Rgb black{0, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+  const std::vector<Case> cases = {
+      {"plain", false, false, false, {}, {{{400, 600}, green}, {{500, 600}, black}}},
+      {"inverted", false, true, false, {}, {{{400, 600}, black}, {{500, 600}, green}}},
+      {"plain in plain", true, false, false, {300, 600},
+       {{{400, 600}, green}, {{300, 600}, blue}, {{500, 600}, black}, {{700, 600}, black}}},
+      {"inverted in plain", true, false, true, {400, 600},
+       {{{400, 600}, blue}, {{500, 600}, green}, {{700, 600}, black}}},
+      {"plain in inverted", true, true, false, {700, 600},
+       {{{400, 600}, black}, {{500, 600}, black}, {{700, 600}, blue}}},
+      {"inverted in inverted", true, true, true, {150, 600},
+       {{{700, 600}, green}, {{150, 600}, blue}, {{400, 600}, black}, {{500, 600}, black}}},
+  };
+  for (const Case& c : cases) {
+    auto scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B{0, 0, 0, 255}), -10);
+    auto outer = ClippingNode::create(spriteOf(white, {400, 600}, c.nested ? 20 : 5));
+    outer->setInverted(c.outerInverted);
+    Node* holder = outer;
+    if (c.nested) {
+      auto inner = ClippingNode::create(spriteOf(white, {400, 600}, 5));
+      inner->setInverted(c.innerInverted);
+      outer->addChild(inner);
+      holder = inner;
+    }
+    // A red square over everything fails the clip somewhere; the green one after it is smaller
+    // but still larger than the clips.
+    holder->addChild(spriteOf(white, {400, 600}, 60, {255, 0, 0}));
+    holder->addChild(spriteOf(white, {400, 600}, 50, {0, 255, 0}));
+    if (c.nested) outer->addChild(spriteOf(white, c.blue, 2, {0, 0, 255}));
+    scene->addChild(outer);
+    Director::get()->replaceScene(scene);
+    Director::get()->step();
+    for (int frame = 0; frame < 2; ++frame) {
+      auto px = drawAndRead();
+      for (const auto& [where, colour] : c.expect)
+        EXPECT_RGB(at(px, where.x, where.y), colour.r, colour.g, colour.b)
+            << c.what << ", frame " << frame << ", at " << where.x << ", " << where.y;
+    }
+  }
+}
+
 // A frame's clips do not depend on what the last frame left in the stencil buffer (a frame
 // clears only colour).
 TEST_F(WindowTest, ClipsOfTheLastFrameDoNotLeakIntoTheNext) {
@@ -295,9 +350,10 @@ TEST_F(WindowTest, AFrameLikeTheLastSendsOnlyWhatChanged) {
   EXPECT_EQ(calls, 6);  // background, red, blue, the clip's shape, its content, yellow
   EXPECT_LT(second, first);
   // One clear and one upload; per draw call at most its program, its texture, its colour (each
-  // of these calls has a colour of its own) and the draw; the clip's own steps (stencil mask, clear,
-  // test, operation and colour mask; four back for the content; the test off after it).
-  EXPECT_LE(second, 2 + 4 * calls + 10) << "first frame " << first;
+  // of these calls has a colour of its own) and the draw; the clip's own steps (test on, stencil
+  // mask, clear and test function; the function and the mask for the content; the test off after
+  // it: the operation and the colour mask are set once, in the first frame).
+  EXPECT_LE(second, 2 + 4 * calls + 7) << "first frame " << first;
 
   // Someone else's GL calls: the renderer is told, and sets what it needs again.
   glDisable(GL_BLEND);
@@ -415,6 +471,13 @@ TEST_F(WindowTest, MixedBatchesDrawEachQuadWithItsOwnTextureInOrder) {
     Rgb c = at(px, 60.0f + 64 * i + 20, 500);
     EXPECT_RGB(c, i * 25, 255 - i * 25, i % 2 ? 200 : 50);
   }
+  // The units travel after the quads in the frame's one upload: with a quad more they start
+  // elsewhere, and every square keeps its colour.
+  scene->addChild(spriteOf(frameOf(solid[0], Rect(0, 0, 4, 4)), {60.0f, 300}, 20));
+  px = drawAndRead();
+  for (int i = 0; i < 10; ++i)
+    EXPECT_RGB(at(px, 60.0f + 64 * i + 20, 500), i * 25, 255 - i * 25, i % 2 ? 200 : 50) << i;
+  EXPECT_RGB(at(px, 60, 300), 0, 255, 50);
 }
 
 TEST_F(WindowTest, ShortIndicesSplitBigBatchesWithoutWrapping) {

@@ -315,6 +315,9 @@ bool Gles2Renderer::init(const Options& options) {
   pageH_ = std::min(kPageHeight, int(maxSize));
   maxPackedW_ = pageW_;
   maxPackedH_ = pageH_ - 4;
+  GLint stencilBits = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+  hasStencil_ = stencilBits > 0;
   GLint dims[2] = {0, 0};
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
   maxViewportW_ = dims[0];
@@ -332,7 +335,6 @@ bool Gles2Renderer::init(const Options& options) {
   forgetGlState();
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
-  glGenBuffers(1, &slotVbo_);
   indexCapacity_ = 0;
   ensureIndexCapacity(wideIndices_ ? 4096 : kShortMaxQuads);
 
@@ -360,7 +362,6 @@ void Gles2Renderer::shutdown() {
   if (sparePage_) glDeleteTextures(1, &sparePage_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
-  if (slotVbo_) glDeleteBuffers(1, &slotVbo_);
   if (plain_.id) glDeleteProgram(plain_.id);
   if (oneColour_.id) glDeleteProgram(oneColour_.id);
   if (alphaTest_.id) glDeleteProgram(alphaTest_.id);
@@ -375,7 +376,7 @@ void Gles2Renderer::abandonContext() {
   pages_.clear();
   sparePage_ = 0;
   spareFrames_ = 0;
-  white_ = vbo_ = ibo_ = slotVbo_ = 0;
+  white_ = vbo_ = ibo_ = 0;
   plain_ = {};
   oneColour_ = {};
   alphaTest_ = {};
@@ -601,8 +602,6 @@ void Gles2Renderer::beginFrame(Color4F clear) {
                           reinterpret_cast<void*>(offsetof(QuadVertex, u)));
     glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<void*>(offsetof(QuadVertex, rgba)));
-    bindArrayBuffer(slotVbo_);
-    glVertexAttribPointer(kAttrSlot, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
     glDisableVertexAttribArray(kAttrSlot);
     gl_.slotArray = 0;
     for (Program* p : {&plain_, &oneColour_, &alphaTest_, &mixed_[0], &mixed_[1], &mixed_[2],
@@ -1158,23 +1157,33 @@ void Gles2Renderer::flush() {
   resetBatch();
 }
 
-// Sends the queued part of the frame to GL: every quad in one upload (and, when a call mixes
-// textures, every unit in a second one), then each step in order, with the state each needs
-// set only where it differs from what GL already has. A frame is sent once, at its end (or
-// earlier when its quads outgrow the index buffer or a texture it draws is let go).
+// Sends the queued part of the frame to GL: every quad in one upload (when a call mixes
+// textures, with every vertex's unit after the quads in the same upload), then each step in
+// order, with the state each needs set only where it differs from what GL already has. A frame
+// is sent once, at its end (or earlier when its quads outgrow the index buffer or a texture it
+// draws is let go). In the browser every GL call costs the page's main thread some
+// microseconds, so a frame like the last one costs a clear, one upload and its draw calls.
 void Gles2Renderer::runQueued() {
   const size_t total = frameQuads_.size();
   if (total > 0) {
     ensureIndexCapacity(int(total));
     bindArrayBuffer(vbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total * sizeof(Quad)), frameQuads_.data(),
-                 GL_STREAM_DRAW);
+    size_t bytes = total * sizeof(Quad);
     if (frameMixed_) {
+      // The units go where the quads end (whole quads' room, so the vector holds them).
       frameSlots_.resize(total * 4, 0.0f);
-      bindArrayBuffer(slotVbo_);
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(frameSlots_.size() * sizeof(float)),
-                   frameSlots_.data(), GL_STREAM_DRAW);
+      const size_t slotBytes = frameSlots_.size() * sizeof(float);
+      frameQuads_.resize(total + (slotBytes + sizeof(Quad) - 1) / sizeof(Quad));
+      std::memcpy(reinterpret_cast<uint8_t*>(frameQuads_.data()) + bytes, frameSlots_.data(),
+                  slotBytes);
+      if (gl_.slotOffset != int64_t(bytes)) {
+        glVertexAttribPointer(kAttrSlot, 1, GL_FLOAT, GL_FALSE, sizeof(float),
+                              reinterpret_cast<void*>(bytes));
+        gl_.slotOffset = int64_t(bytes);
+      }
+      bytes += slotBytes;
     }
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), frameQuads_.data(), GL_STREAM_DRAW);
     // The units array covers every vertex of this upload, or is off (an enabled array is
     // checked against every draw).
     if (gl_.slotArray != int(frameMixed_)) {
@@ -1246,21 +1255,30 @@ void Gles2Renderer::runQueued() {
           glClearStencil(gl_.clearStencil);
         }
         glClear(GL_STENCIL_BUFFER_BIT);
+        // Every fragment of the shape fails the test, so none reaches the colours and each one
+        // the alpha test keeps flips the bit. Without a stencil buffer the test passes
+        // everything: only the colour mask keeps the shape from showing.
         setStencilFunc(GL_NEVER, GLint(bit), bit);
         setStencilFail(op.inverted ? GL_ZERO : GL_REPLACE);
-        setColorMask(false);
+        if (!hasStencil_) setColorMask(false);
         break;
       }
       case Op::Content:
         setColorMask(true);
-        // Content at depth d draws where the bits of levels 1..d are all set.
+        // Content at depth d draws where the bits of levels 1..d are all set. Its fragments that
+        // fail the test must not set a bit: the write mask goes to 0, and the fail operation is
+        // left as the shape set it (a frame like the last one sets it again for nothing). After
+        // an inverted shape the operation zeroes, and the mask can stay too: it holds this
+        // level's bit or a deeper level's, and a fragment that fails zeroes it only where this
+        // level's bit is 0 already or an enclosing level's is, which no test of the levels it
+        // encloses reads before the bit is cleared again. A frame with one inverted clip, as the
+        // game screen has, then sets no mask at all.
         if (op.bits == 0) {
           setCap(GL_STENCIL_TEST, gl_.stencilTest, false);
         } else {
           setCap(GL_STENCIL_TEST, gl_.stencilTest, true);
           setStencilFunc(GL_EQUAL, GLint(op.bits), op.bits);
-          setStencilFail(GL_KEEP);
-          setStencilMask(0);
+          if (!(gl_.stencilFail == int(GL_ZERO) && gl_.stencilMaskKnown)) setStencilMask(0);
         }
         break;
     }

@@ -198,6 +198,7 @@ class Gles2Renderer : public Renderer {
     uint32_t stencilFuncMask = 0, stencilMask = 0;
     bool stencilMaskKnown = false;
     int64_t arrayBuffer = -1, elementBuffer = -1;
+    int64_t slotOffset = -1;  // where in the vertex buffer the units array starts
     Viewport viewport, scissor;
     bool viewportKnown = false, scissorKnown = false;
     float clearColour[4] = {};
@@ -305,7 +306,6 @@ class Gles2Renderer : public Renderer {
   int mixedUnits_[kMixedVariants] = {};  // textures each mixing shader picks among (0: none)
   int programsBuilt_ = 0;
   bool alphaTestFailed_ = false, oneColourFailed_ = false;
-  uint32_t slotVbo_ = 0;
   uint32_t unitTex_[kMaxUnits] = {};   // texture bound to each unit, as last set
   int activeUnit_ = 0;
   BlendFunc batchBlend_;
@@ -346,6 +346,7 @@ class Gles2Renderer : public Renderer {
   std::vector<StencilLevel> stencil_;
   bool drawingStencil_ = false;
   bool warnedDepth_ = false;
+  bool hasStencil_ = true;  // the framebuffer has stencil bits
 
   int calls_ = 0, lastCalls_ = 0, quads_ = 0, lastQuads_ = 0;
   // Textures this renderer uploaded: a handle that is not in here belongs to another (dead)
