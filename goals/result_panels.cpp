@@ -137,11 +137,10 @@ static void buildResultPanel(GameScene* game, const PanelStyle& style) {
   panel->addChild(title, 3);
 
   // The card behind everything on the panel.
-  auto card = eng::Sprite::create("res/card.png");
-  card->setAnchorPoint({0.5f, 0.5f});
+  auto card = goals::cardFrame();
   card->setPosition(ps.width * 0.5f, ps.height * 0.47f);
   const eng::Size cs = card->getContentSize();
-  if (cs.width > 0 && cs.height > 0) card->setScale(ps.width / cs.width, ps.height * 0.92f / cs.height);
+  card->setScale(ps.width / cs.width, ps.height * 0.92f / cs.height);
   panel->addChild(card, 1);
 
   auto levelTitle = goals::panelText("Level " + std::to_string(n), goals::kTitleScale);

@@ -108,8 +108,7 @@ void showNext(std::shared_ptr<Queue> q) {
   auto shade = eng::LayerColor::create(eng::Color4B{0, 0, 0, 150});
   shade->setName("firstAppearance");
   goals::blockTouchesBehind(shade);
-  auto frame = eng::Sprite::create("res/card.png");
-  frame->setAnchorPoint({0.5f, 0.5f});
+  auto frame = goals::cardFrame();
   frame->setPosition(c);
   frame->setScale(0.9f, 0.8f);
   shade->addChild(frame);

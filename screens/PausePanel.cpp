@@ -43,8 +43,7 @@ eng::RefPtr<eng::Node> cardOnShade(eng::Vec2 cardScale, const std::string& title
                                    float titleScale) {
   auto shade = eng::LayerColor::create(eng::Color4B{0, 0, 0, 150});
   goals::blockTouchesBehind(shade);
-  auto card = eng::Sprite::create("res/card.png");
-  card->setAnchorPoint({0.5f, 0.5f});
+  auto card = goals::cardFrame();
   card->setPosition(screenCentre());
   card->setScale(cardScale.x, cardScale.y);
   card->setName("card");

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -21,10 +23,12 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/settings.h"
+#include "engine/sprite.h"
 #include "engine/widgets.h"
 #include "fixture.h"
 #include "goals/GamePlayPanels.h"
 #include "goals/SpecialTargetSprite.h"
+#include "goals/ui_text.h"
 #include "host/host.h"
 #include "screens/LevelPage.h"
 #include "rules_boards.h"
@@ -465,4 +469,50 @@ TEST_F(EndOfLevel, ThePanelsDimmerAlsoDarkensTheWindowSides) {
     advance(3.0);
     EXPECT_TRUE(shaded());
   }
+}
+
+// The result, pause and first-appearance panels' card is drawn from a narrow picture: its two
+// edges at their own size and the identical middle columns stretched between them. The pieces
+// must meet without a gap or an overlap, and the stretched one must sample (filtering included)
+// only columns that are alike, or the card shows a smear or a seam.
+TEST_F(EndOfLevel, TheCardStretchesOnlyItsIdenticalMiddleColumns) {
+  eng::RefPtr<eng::Node> card = goals::cardFrame();
+  EXPECT_EQ(card->getContentSize().width, 600.0f);
+  EXPECT_EQ(card->getContentSize().height, 760.0f);
+  std::vector<eng::Quad> quads;
+  eng::Texture* tex = nullptr;
+  for (eng::Node* child : card->getChildren()) {
+    auto* s = dynamic_cast<eng::Sprite*>(child);
+    ASSERT_NE(s, nullptr);
+    tex = s->getTexture();
+    quads.push_back(s->makeQuad(s->getNodeToParentTransform()));
+  }
+  ASSERT_EQ(quads.size(), 3u) << "the generated card is the narrow strip";
+  ASSERT_NE(tex, nullptr);
+  ASSERT_TRUE(tex->ensurePixels());
+  const int w = tex->getWidth(), h = tex->getHeight();
+  std::sort(quads.begin(), quads.end(), [](const eng::Quad& a, const eng::Quad& b) { return a.bl.x < b.bl.x; });
+  float x = 0.0f;
+  for (const eng::Quad& q : quads) {
+    EXPECT_FLOAT_EQ(q.bl.x, x);
+    EXPECT_FLOAT_EQ(q.bl.y, 0.0f);
+    EXPECT_FLOAT_EQ(q.tl.y, 760.0f);
+    x = q.br.x;
+  }
+  EXPECT_FLOAT_EQ(x, 600.0f);
+  // The edges keep one texel a unit (the rounded corners are not stretched).
+  for (const eng::Quad* q : {&quads[0], &quads[2]})
+    EXPECT_NEAR((q->br.u - q->bl.u) * float(w), q->br.x - q->bl.x, 1e-3f);
+  // Every column a linear filter reads for the middle piece is alike.
+  const eng::Quad& mid = quads[1];
+  const int first = int(std::floor(mid.bl.u * float(w) - 0.5f));
+  const int last = int(std::ceil(mid.br.u * float(w) + 0.5f)) - 1;
+  ASSERT_GE(first, 0);
+  ASSERT_LT(last, w);
+  ASSERT_LT(first, last);
+  const std::vector<uint8_t>& px = tex->getPixels();
+  for (int c = first + 1; c <= last; ++c)
+    for (int y = 0; y < h; ++y)
+      ASSERT_EQ(std::memcmp(&px[(size_t(y) * w + c) * 4], &px[(size_t(y) * w + first) * 4], 4), 0)
+          << "column " << c << " row " << y;
 }

@@ -966,3 +966,36 @@ TEST_F(WindowTest, TheNextScreenTakesTheLeftPage) {
   EXPECT_EQ(r.pageCount(), 1);
   EXPECT_TRUE(again == fresh) << "the left page shows what a new one would";
 }
+
+// A page opened beside a full one is a quarter as tall (it holds what the first had no room
+// for); a picture taller than that keeps a texture of its own rather than open a whole page, and
+// the short page's pictures look as they do from textures of their own.
+TEST_F(PackingTest, APageOpenedBesideAFullOneIsAQuarterAsTall) {
+  std::vector<RefPtr<Texture>> strips;  // 16 fill the first page's rows, the 17th does not fit
+  for (int i = 0; i < 17; ++i) strips.push_back(gradient(1000, 120, uint8_t(i * 15)));
+  auto tall = gradient(140, 760, 40), low = gradient(60, 300, 220);
+  RefPtr<Scene> scene;
+  auto build = [&] {
+    scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B{30, 30, 30, 255}), -10);
+    for (size_t i = 0; i < strips.size(); ++i) {
+      Texture* t = strips[i];
+      scene->addChild(spriteOf(frameOf(t, Rect(0, 0, 1000, 120)), {384.0f, 100.0f + 40.0f * float(i)},
+                               0.7f));
+    }
+    for (Texture* t : {tall.get(), low.get()})
+      scene->addChild(spriteOf(frameOf(t, Rect(0, 0, float(t->getWidth()), float(t->getHeight()))),
+                               {t == tall ? 200.0f : 600.0f, 600.0f}, 1.0f));
+    runScene(scene);
+  };
+  auto packed = drawWithPacking(true, build);
+  eng::sdl::Gles2Renderer& r = app.renderer();
+  EXPECT_EQ(r.pageCount(), 2);
+  ASSERT_TRUE(r.isPacked(strips[16]));
+  EXPECT_NE(r.glTextureOf(strips[16]), r.glTextureOf(strips[0]));
+  EXPECT_TRUE(r.isPacked(low));
+  EXPECT_EQ(r.glTextureOf(low), r.glTextureOf(strips[16]));
+  EXPECT_FALSE(r.isPacked(tall)) << "fits a whole page, not a quarter";
+  auto own = drawWithPacking(false, build);
+  EXPECT_LE(worstDifference(packed, own), 2);
+}

@@ -541,6 +541,23 @@ def card(ctx, w, h):
     panel(ctx, 16, 16, w - 32, h - 36, r=30)
 
 
+# The card is drawn 600 px wide, but its columns from CARD_EDGE to 600 - CARD_EDGE are all alike:
+# the file keeps both edges and CARD_MIDDLE of those columns, and the game stretches the middle
+# ones back to the full width (a 140 px wide picture instead of 600).
+CARD_W, CARD_H, CARD_EDGE, CARD_MIDDLE = 600, 760, 68, 4
+
+
+def card_strip():
+    full = render(CARD_W, CARD_H, card)
+    for x in range(CARD_EDGE, CARD_W - CARD_EDGE):
+        assert full.crop((x, 0, x + 1, CARD_H)).tobytes() == \
+            full.crop((CARD_EDGE, 0, CARD_EDGE + 1, CARD_H)).tobytes(), "the card's middle varies"
+    strip = Image.new("RGBA", (2 * CARD_EDGE + CARD_MIDDLE, CARD_H))
+    strip.paste(full.crop((0, 0, CARD_EDGE + CARD_MIDDLE, CARD_H)), (0, 0))
+    strip.paste(full.crop((CARD_W - CARD_EDGE, 0, CARD_W, CARD_H)), (CARD_EDGE + CARD_MIDDLE, 0))
+    return strip
+
+
 def icon_pause(ctx, cx, cy, r):
     s = r * 0.5
     for dx in (-0.42, 0.18):
@@ -723,7 +740,7 @@ def files():
     out["res/watchvideo.png"] = render(300, 96, pill_button, "WATCH", hexrgb("#ff5fa8"), _play_icon)
     out["res/vdclose.png"] = render(76, 76, round_button, hexrgb("#ff5a5a"), icon_close)
     out["res/plusfive.png"] = render(300, 96, pill_button, "+5", hexrgb("#4fdc6e"))
-    out["res/card.png"] = render(600, 760, card)
+    out["res/card.png"] = card_strip()
     out["res/pause.png"] = render(92, 92, round_button, hexrgb("#a57bff"), icon_pause)
     out["res/musicon.png"] = render(92, 92, round_button, hexrgb("#ff5fa8"), icon_music_on)
     out["res/musicoff.png"] = render(92, 92, round_button, hexrgb("#9c93a8"), icon_music_off)

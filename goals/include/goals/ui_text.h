@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/label.h"
+#include "engine/node.h"
 
 namespace goals {
 
@@ -20,5 +21,10 @@ inline constexpr float kTitleScale = 0.9f, kBodyScale = 0.5f, kButtonTextSize = 
 /// A centred label of `text` at `scale` (of the score face's size: body text in the body face is
 /// scaled so its lines are as tall, and plum: tint it otherwise with setColor).
 eng::RefPtr<eng::Label> panelText(const std::string& text, float scale);
+
+/// The framed card behind the result, pause and first-appearance panels' texts: a node 600 x 760
+/// before scaling, anchored at its centre. Its picture, "res/card.png", holds the card's two
+/// edges and a few of the identical columns between them; those are stretched to fill the middle.
+eng::RefPtr<eng::Node> cardFrame();
 
 }  // namespace goals

@@ -743,12 +743,18 @@ bool Gles2Renderer::placeOnPage(int w, int h, Room& out) {
   // font sheet did, for 7 MB).
   if (int64_t(w + 2) * (h + 2) * 16 > int64_t(pageW_ + 2) * (pageH_ + 2) && pageCount() > 0)
     return false;
+  // A page opened beside another holds what the screen's first page had no room for, mostly a
+  // few pictures: a quarter of the rows (2 MB, not 8). A picture taller than that keeps a
+  // texture of its own. The page a screen just left is whole, and is taken as it is.
+  const int height = sparePage_ || pageCount() == 0 ? pageH_ : pageH_ / 4;
+  if (h > height) return false;
   size_t slot = 0;
   while (slot < pages_.size() && pages_[slot].name) ++slot;
   if (slot == pages_.size()) pages_.emplace_back();
   Page& p = pages_[slot];
-  p.packer.reset(pageW_ + 2, pageH_ + 2);
+  p.packer.reset(pageW_ + 2, height + 2);
   p.fixed = 0;
+  p.height = height;
   if (!p.packer.insert(w + 2, h + 2, out.rect)) return false;
   if (sparePage_) {
     // The page a screen just left: what it still holds lies outside every room handed out now,
@@ -756,7 +762,7 @@ bool Gles2Renderer::placeOnPage(int w, int h, Room& out) {
     p.name = sparePage_;
     sparePage_ = 0;
   } else {
-    p.name = newTexture(pageW_, pageH_, nullptr);
+    p.name = newTexture(pageW_, height, nullptr);
   }
   out.page = int(slot);
   // A white texel of its own, for solid colours drawn in the same call as the page's pictures.
@@ -765,7 +771,7 @@ bool Gles2Renderer::placeOnPage(int w, int h, Room& out) {
     const uint8_t px[4] = {255, 255, 255, 255};
     uploadIntoPage(px, 1, 1, {int(slot), white});
     p.whiteU = (float(white.x) + 0.5f) / float(pageW_);
-    p.whiteV = (float(white.y) + 0.5f) / float(pageH_);
+    p.whiteV = (float(white.y) + 0.5f) / float(height);
     p.fixed = 1;
   }
   return true;
@@ -779,7 +785,7 @@ Gles2Renderer::Upload Gles2Renderer::uploadIntoPage(const uint8_t* pixels, int w
   // The bordered picture's top-left corner on the GL page, and the part of it on the page.
   const int x0 = r.x - 1, y0 = r.y - 1;
   const int cx0 = std::max(x0, 0), cy0 = std::max(y0, 0);
-  const int cx1 = std::min(x0 + w + 2, pageW_), cy1 = std::min(y0 + h + 2, pageH_);
+  const int cx1 = std::min(x0 + w + 2, pageW_), cy1 = std::min(y0 + h + 2, p.height);
   const int cw = cx1 - cx0, ch = cy1 - cy0;
   std::vector<uint8_t> buf(size_t(cw) * size_t(ch) * 4);
   for (int y = cy0; y < cy1; ++y) {
@@ -803,9 +809,9 @@ Gles2Renderer::Upload Gles2Renderer::uploadIntoPage(const uint8_t* pixels, int w
   out.page = room.page;
   out.rect = r;
   out.u0 = float(r.x) / float(pageW_);
-  out.v0 = float(r.y) / float(pageH_);
+  out.v0 = float(r.y) / float(p.height);
   out.su = float(w) / float(pageW_);
-  out.sv = float(h) / float(pageH_);
+  out.sv = float(h) / float(p.height);
   return out;
 }
 
@@ -1442,7 +1448,7 @@ void Gles2Renderer::releaseTexture(Texture* texture) {
     page.packer.release(up.rect);
     if (page.packer.used() > page.fixed) return;
     page.name = 0;
-    if (ready_ && !sparePage_) {
+    if (ready_ && !sparePage_ && page.height == pageH_) {
       sparePage_ = name;  // for the next screen's first page (see sparePage_)
       spareFrames_ = 0;
       return;

@@ -221,6 +221,7 @@ class Gles2Renderer : public Renderer {
     AtlasPacker packer;
     float whiteU = 0, whiteV = 0;  // the centre of its white texel
     int fixed = 0;                 // room it keeps for itself (the white texel)
+    int height = 0;                // its rows (a page opened beside another is shorter)
   };
   // A place on a page.
   struct Room {
