@@ -7,6 +7,9 @@
 #include "director.h"
 
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine_internal.h"
 #include "files.h"
@@ -173,6 +176,10 @@ void Director::swapScenes() {
   // Pictures only the old screen showed go with it (a renderer frees their GPU copies); what
   // the new screen shows is held by its nodes and stays.
   TextureCache::get()->removeUnusedTextures();
+#if defined(__GLIBC__)
+  // The old screen's memory goes back to the system before the new one's pictures load.
+  malloc_trim(0);
+#endif
   if (incoming) incoming->onEnter();
 }
 
