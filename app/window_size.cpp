@@ -8,6 +8,8 @@
 #include <fstream>
 #include <regex>
 
+#include "engine/files.h"
+
 namespace app {
 
 namespace fs = std::filesystem;
@@ -27,20 +29,11 @@ std::string windowFileFor(const std::string& settingsPath) {
 }
 
 std::string stateWindowFile() {
-  const char* xdg = std::getenv("XDG_STATE_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/sweetswap/window.txt";
-  const char* home = std::getenv("HOME");
-  if (home && home[0]) return std::string(home) + "/.local/state/sweetswap/window.txt";
-  return "window.txt";
+  const std::string folder = eng::userFolder("XDG_STATE_HOME", ".local/state");
+  return folder.empty() ? "window.txt" : folder + "/window.txt";
 }
 
-std::string cacheFolder() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/sweetswap";
-  const char* home = std::getenv("HOME");
-  if (home && home[0]) return std::string(home) + "/.cache/sweetswap";
-  return "";
-}
+std::string cacheFolder() { return eng::userFolder("XDG_CACHE_HOME", ".cache"); }
 
 bool moveOldWindowFile(const std::string& oldFile, const std::string& newFile) {
   std::error_code ec;

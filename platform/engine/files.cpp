@@ -29,6 +29,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -299,6 +300,14 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
   std::string text, error;
   readFileCapped(path, kMaxAssetFileBytes, text, error);
   return text;
+}
+
+std::string userFolder(const char* variable, const char* underHome) {
+  const char* base = std::getenv(variable);
+  if (base && base[0] == '/') return std::string(base) + "/sweetswap";
+  const char* home = std::getenv("HOME");
+  if (home && home[0]) return std::string(home) + "/" + underHome + "/sweetswap";
+  return "";
 }
 
 std::string normalizePath(const std::string& path) {

@@ -71,6 +71,11 @@ constexpr size_t kMaxAssetFileBytes = size_t(64) << 20;
 /// "/a/b/../c" is "/a/c", "a/../../b" is "../b"; ".." above "/" stays at "/".
 std::string normalizePath(const std::string& path);
 
+/// The game's folder under a user's base folder: "$<variable>/sweetswap" when the variable holds
+/// an absolute path, else "$HOME/<underHome>/sweetswap", else "" (no home to put it in).
+/// userFolder("XDG_CACHE_HOME", ".cache") is "~/.cache/sweetswap" on most systems.
+std::string userFolder(const char* variable, const char* underHome);
+
 /// Reads a whole regular file of at most `maxBytes` bytes into `out`. Never blocks: the file is
 /// opened non-blocking and anything but a regular file (a folder, a FIFO, a device) is refused.
 /// False with a short reason in `error` ("not found", "is not a regular file", "is larger than

@@ -60,11 +60,8 @@ void Settings::openInMemory() {
 }
 
 std::string Settings::defaultPath() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/sweetswap/settings.json";
-  const char* home = std::getenv("HOME");
-  if (home && home[0]) return std::string(home) + "/.local/share/sweetswap/settings.json";
-  return "settings.json";
+  const std::string folder = userFolder("XDG_DATA_HOME", ".local/share");
+  return folder.empty() ? "settings.json" : folder + "/settings.json";
 }
 
 int Settings::lockWaitMs = 3000;
