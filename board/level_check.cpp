@@ -6,7 +6,6 @@
 #include "board/level_check.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/schema.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -18,6 +17,7 @@
 #include "board/FillCheck.h"
 #include "board/blocker_kinds.h"
 #include "board/goal_kinds.h"
+#include "json_text.h"
 
 namespace board {
 
@@ -139,12 +139,7 @@ bool matchesLevelSchema(const std::string& text, const std::string& schemaText,
     return false;
   }
   rapidjson::Document doc;
-  doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-  if (doc.HasParseError()) {
-    fault = std::string("not valid JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) +
-            " at byte " + n(int(doc.GetErrorOffset())) + ")";
-    return false;
-  }
+  if (!parseJsonText(text, doc, fault)) return false;
   rapidjson::SchemaDocument schema(schemaDoc);
   rapidjson::SchemaValidator validator(schema);
   if (doc.Accept(validator)) return true;

@@ -6,7 +6,6 @@
 // faults that refuse a file).
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <array>
 #include <climits>
@@ -19,6 +18,7 @@
 #include "board/Tiles.h"
 #include "board/blocker_kinds.h"
 #include "board/level_file.h"
+#include "json_text.h"
 #include "engine/files.h"
 #include "engine/random.h"
 
@@ -206,14 +206,8 @@ bool board::parseLevelText(const std::string& text, int level, LevelFile& parsed
     fault = "level file is empty";
     return false;
   }
-  // The iterative parser: a file of nested brackets cannot run the stack out.
   rapidjson::Document doc;
-  doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-  if (doc.HasParseError()) {
-    fault = std::string("not valid JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) +
-            " at byte " + std::to_string(doc.GetErrorOffset()) + ")";
-    return false;
-  }
+  if (!parseJsonText(text, doc, fault)) return false;
   if (!doc.IsObject()) {
     fault = "the level must be a JSON object";
     return false;
