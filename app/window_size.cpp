@@ -1,9 +1,6 @@
 #include "app/window_size.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -84,23 +81,10 @@ bool saveWindowSize(const std::string& file, WindowSize size) {
                  file.c_str());
     return false;
   }
-  fs::path tmp = target;
-  tmp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << size.width << 'x' << size.height << '\n';
-    if (size.fullscreen) out << "fullscreen\n";
-    out.close();
-    if (!out) {
-      fs::remove(tmp, ec);
-      std::fprintf(stderr, "sweetswap: cannot write '%s'; the window size is not remembered\n",
-                   file.c_str());
-      return false;
-    }
-  }
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
+  std::string text = std::to_string(size.width) + 'x' + std::to_string(size.height) + '\n';
+  if (size.fullscreen) text += "fullscreen\n";
+  std::string error;
+  if (!eng::replaceFile(file, text, error)) {
     std::fprintf(stderr, "sweetswap: cannot write '%s'; the window size is not remembered\n",
                  file.c_str());
     return false;

@@ -401,6 +401,25 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
+bool replaceFile(const std::string& path, std::string_view bytes, std::string& error) {
+  const std::string beside = path + ".part-" + std::to_string(::getpid());
+  {
+    std::ofstream f(beside, std::ios::binary | std::ios::trunc);
+    if (!f.write(bytes.data(), std::streamsize(bytes.size())) || !f.flush()) {
+      f.close();
+      ::unlink(beside.c_str());
+      error = "cannot write '" + beside + "'";
+      return false;
+    }
+  }
+  if (::rename(beside.c_str(), path.c_str()) != 0) {
+    ::unlink(beside.c_str());
+    error = "cannot replace '" + path + "'";
+    return false;
+  }
+  return true;
+}
+
 namespace {
 std::string sizeText(size_t bytes) {
   if (bytes >= (size_t(1) << 20) && bytes % (size_t(1) << 20) == 0)

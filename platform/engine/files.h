@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -82,6 +83,11 @@ std::string userFolder(const char* variable, const char* underHome);
 /// 4 MB", or the system's reason); `notFound` tells a missing file from the other faults.
 bool readFileCapped(const std::string& path, size_t maxBytes, std::string& out, std::string& error,
                     bool* notFound = nullptr);
+
+/// Writes `bytes` to a file beside `path` and renames it over `path`: a reader sees the old
+/// file or the new one, never half of one, and a failed write leaves the old file as it was.
+/// False with "cannot write '<beside>'" or "cannot replace '<path>'" in `error`.
+bool replaceFile(const std::string& path, std::string_view bytes, std::string& error);
 
 /// Log lines: the game's own lines (log) and diagnostics (logError). Both go to stderr, since
 /// standard output carries only the headless runner's dump lines. A test can capture both

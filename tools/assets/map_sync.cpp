@@ -1,7 +1,5 @@
 #include "tools/assets/map_sync.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -11,6 +9,8 @@
 #include <functional>
 #include <pugixml.hpp>
 #include <sstream>
+
+#include "engine/files.h"
 
 namespace assets {
 
@@ -207,22 +207,7 @@ int syncMap(const std::string& file, const std::string& groupName) {
     return 0;
   }
   // Written beside the map and renamed over it: a failed write leaves the map as it was.
-  const std::string temp = file + ".sync-" + std::to_string(::getpid());
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    f << out;
-    f.flush();
-    if (!f) {
-      f.close();
-      fs::remove(temp, ec);
-      return fail("cannot write '" + temp + "'");
-    }
-  }
-  fs::rename(temp, file, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return fail("cannot replace '" + file + "'");
-  }
+  if (!eng::replaceFile(file, out, error)) return fail(error);
   std::printf("%s: %d of %zu objects of '%s' synced from their positions\n", file.c_str(),
               changed, total, groupName.c_str());
   return 0;

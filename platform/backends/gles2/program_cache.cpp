@@ -2,28 +2,19 @@
 
 #include "program_file.h"
 
+#include "engine/files.h"
+
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
-
-#include <unistd.h>
 
 namespace eng::sdl {
 
 namespace {
-
-uint64_t fnv1a(const std::string& s, uint64_t h = 1469598103934665603ull) {
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
 
 std::string glString(GLenum name) {
   const char* s = reinterpret_cast<const char*>(glGetString(name));
@@ -66,14 +57,8 @@ std::string ProgramCache::fileFor(const std::string& sources) const {
 
 bool ProgramCache::load(uint32_t program, const std::string& sources) const {
   if (!enabled()) return false;
-  const std::string path = fileFor(sources);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxProgramFileBytes) return false;
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(size_t(size), '\0');
-  if (!in.read(bytes.data(), std::streamsize(size))) return false;
+  std::string bytes, error;
+  if (!readFileCapped(fileFor(sources), kMaxProgramFileBytes, bytes, error)) return false;
   ProgramFile file;
   if (!parseProgramFile(bytes, driver_, file)) return false;
   auto setBinary = reinterpret_cast<PFNGLPROGRAMBINARYOESPROC>(setBinary_);
@@ -99,20 +84,9 @@ void ProgramCache::save(uint32_t program, const std::string& sources) const {
       makeProgramFile(driver_, format, std::string_view(binary.data(), size_t(got)));
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
-  // Written beside, then renamed over: another copy of the game reading it sees the old file or
-  // the new one, never half of one.
-  const std::string path = fileFor(sources);
-  const std::string part = path + ".part" + std::to_string(::getpid());
-  {
-    std::ofstream f(part, std::ios::binary | std::ios::trunc);
-    if (!f.write(out.data(), std::streamsize(out.size())) || !f.flush()) {
-      f.close();
-      std::filesystem::remove(part, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(part, path, ec);
-  if (ec) std::filesystem::remove(part, ec);
+  // Another copy of the game reading it sees the old file or the new one, never half of one.
+  std::string error;
+  replaceFile(fileFor(sources), out, error);
 }
 
 }  // namespace eng::sdl

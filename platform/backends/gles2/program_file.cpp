@@ -9,14 +9,6 @@ static_assert(kMagic[18] == char('0' + kProgramFileVersion),
               "the magic names the layout's version");
 constexpr size_t kNumbers = 4 + 4 + 8;  // format, length, checksum
 
-uint64_t fnv1a(std::string_view s, uint64_t h = 1469598103934665603ull) {
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 void put(std::string& out, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out += char((v >> (8 * i)) & 0xFF);
 }
@@ -35,6 +27,14 @@ uint64_t checksum(std::string_view driverLine, std::string_view formatAndLength,
 }
 
 }  // namespace
+
+uint64_t fnv1a(std::string_view s, uint64_t h) {
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
 
 std::string makeProgramFile(std::string_view driver, uint32_t format, std::string_view binary) {
   std::string out(kMagic);

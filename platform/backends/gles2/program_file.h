@@ -30,6 +30,9 @@ struct ProgramFile {
   std::string_view binary;
 };
 
+/// 64-bit FNV-1a of `s`, going on from `h`: the file's checksum, and the cache's file names.
+uint64_t fnv1a(std::string_view s, uint64_t h = 1469598103934665603ull);
+
 /// The file for `binary` of `format`, made by `driver`.
 std::string makeProgramFile(std::string_view driver, uint32_t format, std::string_view binary);
 
