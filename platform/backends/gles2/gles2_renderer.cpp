@@ -907,12 +907,7 @@ bool Gles2Renderer::uploadBands(Texture* tex, Upload& up) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, px);
   });
   if (!ok || first) {
-    if (name) {
-      glDeleteTextures(1, &name);
-      if (boundTex_ == name) boundTex_ = 0;
-      for (auto& t : unitTex_)
-        if (t == name) t = 0;
-    }
+    if (name) deleteTexture(name);
     return false;
   }
   up = {};
@@ -1405,10 +1400,7 @@ void Gles2Renderer::endFrame() {
   runQueued();
   // A spare page no picture took in the frame after it was left goes now.
   if (sparePage_ && ++spareFrames_ >= 2) {
-    if (boundTex_ == sparePage_) boundTex_ = 0;
-    for (auto& t : unitTex_)
-      if (t == sparePage_) t = 0;
-    glDeleteTextures(1, &sparePage_);
+    deleteTexture(sparePage_);
     sparePage_ = 0;
   }
   lastCalls_ = calls_;
@@ -1454,7 +1446,12 @@ void Gles2Renderer::releaseTexture(Texture* texture) {
       return;
     }
   }
+  deleteTexture(name);
+}
+
+void Gles2Renderer::deleteTexture(uint32_t name) {
   if (ready_) glDeleteTextures(1, &name);
+  // GL may hand the name out again: no binding we remember may still point at it.
   if (boundTex_ == name) boundTex_ = 0;
   for (auto& t : unitTex_)
     if (t == name) t = 0;

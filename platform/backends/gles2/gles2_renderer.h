@@ -240,6 +240,8 @@ class Gles2Renderer : public Renderer {
   bool placeOnPage(int w, int h, Room& out);
   Upload uploadIntoPage(const uint8_t* pixels, int w, int h, const Room& room);
   bool uploadBands(Texture* tex, Upload& up);
+  /// Deletes a texture of ours (when the context is still there) and forgets every binding of it.
+  void deleteTexture(uint32_t name);
   void flush();
   void resetBatch();
   void runQueued();
