@@ -126,24 +126,21 @@ static_assert(numbered(), "entry k - 1 is goal kind k");
 
 constexpr int lineOrType(int type) { return type == board::kColumnClearer ? kLineSpecial : type; }
 
-// Goal kind per cleared candy kind / special type (0: none), made from the table once.
+// Goal kind per cleared candy kind / special type (0: none), made from the table once: slot v
+// holds the first kind whose `field` is v.
 constexpr int kKindSlots = board::kColourBombKind + 1;
-constexpr std::array<int, kKindSlots> byClearedKind() {
-  std::array<int, kKindSlots> out{};
-  for (const GoalKind& g : kGoalKinds)
-    if (g.clearedKind > 0 && g.clearedKind < kKindSlots && !out[g.clearedKind])
-      out[g.clearedKind] = g.number;
+template <int Slots>
+constexpr std::array<int, Slots> indexBy(int GoalKind::*field) {
+  std::array<int, Slots> out{};
+  for (const GoalKind& g : kGoalKinds) {
+    const int v = g.*field;
+    if (v > 0 && v < Slots && !out[v]) out[v] = g.number;
+  }
   return out;
 }
-constexpr std::array<int, board::kColourBomb + 1> byClearedSpecial() {
-  std::array<int, board::kColourBomb + 1> out{};
-  for (const GoalKind& g : kGoalKinds)
-    if (g.clearedSpecial > 0 && g.clearedSpecial <= board::kColourBomb && !out[g.clearedSpecial])
-      out[g.clearedSpecial] = g.number;
-  return out;
-}
-inline constexpr auto kByClearedKind = byClearedKind();
-inline constexpr auto kByClearedSpecial = byClearedSpecial();
+inline constexpr auto kByClearedKind = indexBy<kKindSlots>(&GoalKind::clearedKind);
+inline constexpr auto kByClearedSpecial =
+    indexBy<board::kColourBomb + 1>(&GoalKind::clearedSpecial);
 }  // namespace detail
 
 /// The entry of goal kind `number`, or null for a number that is no goal kind.
