@@ -68,6 +68,8 @@ void installDesktopServices(const Options&) {
 #endif
 }
 
+void stopDesktopServices() { eng::Audio::set(nullptr); }
+
 void installRecordedAudio(std::unique_ptr<eng::AudioEngine> out) {
   if (out)
     eng::Audio::set(std::make_unique<TeeAudio>(std::move(out)));

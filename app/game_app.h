@@ -29,6 +29,10 @@ bool playLevel(int level, std::optional<uint32_t> seed, std::string& error);
 void stopGame();
 /// Window runs: SDL audio (recording what it plays for the dump) and the desktop host.
 void installDesktopServices(const Options& options);
+/// Closes what installDesktopServices opened: waits for the sound device if it is still
+/// opening, then closes it. Called before the window and the engine go, since the device's own
+/// thread looks files up and talks to SDL while it opens.
+void stopDesktopServices();
 /// Plays sounds through `out` (null: silent) while recording every call for the dump.
 void installRecordedAudio(std::unique_ptr<eng::AudioEngine> out);
 

@@ -162,6 +162,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   app::installDesktopServices(options);
+  // On every way out, before the window (and SDL) and the engine's singletons go.
+  struct StopServices {
+    ~StopServices() { app::stopDesktopServices(); }
+  } stopServices;
   if (!app::startGame(options)) return 1;
   if (!commands.empty()) {
     app::ScriptHooks hooks;
