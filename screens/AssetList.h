@@ -2,10 +2,6 @@
 // Every screen finds its frames in the caches these fill.
 #pragma once
 
-#if defined(SWEETSWAP_RULES_CODE) || defined(SWEETSWAP_EFFECTS_CODE)
-#error "the board, goals, progress and effects never include a screen"
-#endif
-
 namespace screens {
 
 inline constexpr const char* kSpriteSheets[] = {

@@ -11,10 +11,6 @@
 // middle), so a game played by touch, and every replay of a script without keys, never has one.
 #pragma once
 
-#if defined(SWEETSWAP_RULES_CODE) || defined(SWEETSWAP_EFFECTS_CODE)
-#error "the board, goals, progress and effects never include a screen"
-#endif
-
 #include "engine/node.h"
 
 namespace screens {

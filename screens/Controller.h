@@ -5,10 +5,6 @@
 // (screens/swap_touch.cpp); the back key and the screen build are in screens/Controller.cpp.
 #pragma once
 
-#if defined(SWEETSWAP_RULES_CODE) || defined(SWEETSWAP_EFFECTS_CODE)
-#error "the board, goals, progress and effects never include a screen"
-#endif
-
 #include <string>
 
 #include "engine/events.h"

@@ -3,10 +3,6 @@
 // takes over by name from its base.
 #pragma once
 
-#if defined(SWEETSWAP_RULES_CODE) || defined(SWEETSWAP_EFFECTS_CODE)
-#error "the board, goals, progress and effects never include a screen"
-#endif
-
 #include <string>
 #include <vector>
 

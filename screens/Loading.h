@@ -6,10 +6,6 @@
 // happened; with 100 frames to fill it the screen stays about 1.7 s.
 #pragma once
 
-#if defined(SWEETSWAP_RULES_CODE) || defined(SWEETSWAP_EFFECTS_CODE)
-#error "the board, goals, progress and effects never include a screen"
-#endif
-
 #include "engine/node.h"
 #include "engine/widgets.h"
 

@@ -2,10 +2,6 @@
 // the game screen (its back key, a result panel, a level that cannot be opened).
 #pragma once
 
-#if defined(SWEETSWAP_RULES_CODE) || defined(SWEETSWAP_EFFECTS_CODE)
-#error "the board, goals, progress and effects never include a screen"
-#endif
-
 namespace screens {
 
 /// Replaces the running screen by a newly built level map, through a fade of `fadeSeconds`

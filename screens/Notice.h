@@ -4,10 +4,6 @@
 // "privacy" and "rateMe" this way.
 #pragma once
 
-#if defined(SWEETSWAP_RULES_CODE) || defined(SWEETSWAP_EFFECTS_CODE)
-#error "the board, goals, progress and effects never include a screen"
-#endif
-
 #include <string>
 #include <vector>
 

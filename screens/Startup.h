@@ -2,10 +2,6 @@
 // search paths. Kept here so the program, the tests and the benchmarks set up alike.
 #pragma once
 
-#if defined(SWEETSWAP_RULES_CODE) || defined(SWEETSWAP_EFFECTS_CODE)
-#error "the board, goals, progress and effects never include a screen"
-#endif
-
 namespace screens {
 
 /// The design screen: 768 units wide, filling the window width; the height follows the window

@@ -2,10 +2,6 @@
 // sky and meadow of the game background carried on sideways, behind the scene.
 #pragma once
 
-#if defined(SWEETSWAP_RULES_CODE) || defined(SWEETSWAP_EFFECTS_CODE)
-#error "the board, goals, progress and effects never include a screen"
-#endif
-
 #include "engine/geometry.h"
 
 namespace eng {

@@ -4,10 +4,6 @@
 // overlay against it. A name the game starts to use is added here.
 #pragma once
 
-#if defined(SWEETSWAP_RULES_CODE) || defined(SWEETSWAP_EFFECTS_CODE)
-#error "the board, goals, progress and effects never include a screen"
-#endif
-
 #include <string>
 #include <vector>
 

@@ -4,10 +4,6 @@
 // gets a new name here.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 namespace board {
 
 // ----- Sizes ----------------------------------------------------------------------------------

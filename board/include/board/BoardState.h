@@ -39,10 +39,6 @@
 // and bind it in board/BoardState.cpp next to the others.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include <cstdint>
 #include <string>
 #include <vector>

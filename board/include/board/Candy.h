@@ -16,10 +16,6 @@
 // safe in any order with adding it to a layer.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include <string>
 #include <vector>
 

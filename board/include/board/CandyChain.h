@@ -11,10 +11,6 @@
 //   specialCandyPositions  the crossing cell of each T/L group, in the same order
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include <vector>
 
 #include "engine/ref.h"

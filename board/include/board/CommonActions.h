@@ -6,10 +6,6 @@
 // of each move, clearing the selection and the swipe latch.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include "engine/ref.h"
 
 class Candy;

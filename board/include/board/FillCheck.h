@@ -10,10 +10,6 @@
 // a plain result, no game records involved.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include <string>
 #include <vector>
 

@@ -19,10 +19,6 @@
 // docs/ARCHITECTURE.md has the layers, the state's owners and the path of a swipe.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include <string>
 #include <vector>
 

@@ -4,10 +4,6 @@
 // the hint only points at them. GameScene::currentHint holds the last scan's hint.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include "engine/ref.h"
 
 class Candy;

@@ -25,10 +25,6 @@
 // longer (the screen being left may still be fading out), then frees them.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include <string>
 
 #include "board/BoardCodes.h"

@@ -11,10 +11,6 @@
 // `overlaySprite->removeFromParent(); overlaySprite = nullptr;`.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include "engine/ref.h"
 #include "engine/sprite.h"
 

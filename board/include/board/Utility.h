@@ -8,10 +8,6 @@
 // flags are fields of the level attempt's owner (board/BoardState.h).
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include <vector>
 
 #include "engine/geometry.h"

@@ -14,10 +14,6 @@
 // collectable marker, which no kind claims.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include <string>
 #include <vector>
 

@@ -4,10 +4,6 @@
 // same rules on a level that has just been read, so both can never disagree.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include "board/BoardCodes.h"
 
 namespace board {

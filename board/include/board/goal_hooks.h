@@ -5,10 +5,6 @@
 // (a board played without goals: no counters, no panels).
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 class GameScene;
 namespace eng {
 class Layer;

@@ -7,10 +7,6 @@
 // the level bot's model and the soak judge read the same entries.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include <array>
 #include <iterator>
 

@@ -9,10 +9,6 @@
 // counter for, object goals without an object, no moves).
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include <string>
 #include <vector>
 

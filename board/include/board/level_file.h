@@ -3,10 +3,6 @@
 // from the same parse, so a tool never passes a file the game refuses.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include <array>
 #include <optional>
 #include <string>

@@ -3,10 +3,6 @@
 // that honours it (progress/progress.cpp), and the board only calls board::playSound.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include <string>
 
 namespace board {

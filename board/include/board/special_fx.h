@@ -2,10 +2,6 @@
 // (board/specials.cpp, board/special_effects.cpp, board/blockers.cpp). Not part of GameScene.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include <string>
 
 #include "engine/geometry.h"

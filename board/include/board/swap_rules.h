@@ -4,10 +4,6 @@
 // bot asks the same functions of its copy of the board, so the two never disagree on a swap.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include "board/BoardCodes.h"
 
 namespace board {

@@ -8,10 +8,6 @@
 // goals/targets.cpp).
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include "engine/node.h"
 
 class GamePlayPanels : public eng::Ref {

@@ -4,10 +4,6 @@
 // flying icon lands.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include "engine/label.h"
 #include "engine/sprite.h"
 

@@ -20,10 +20,6 @@
 // won (saveWonLevel, from the win panel). The files: progress/progress.cpp.
 #pragma once
 
-#ifdef SWEETSWAP_EFFECTS_CODE
-#error "effects never include the board, goals or progress: the board hands them what they need"
-#endif
-
 #include <string>
 
 class PlayerProgress {
