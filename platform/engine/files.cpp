@@ -232,27 +232,40 @@ FileUtils* FileUtils::get() {
   return &instance;
 }
 
-void FileUtils::setDataRoot(const std::string& dir) {
-  root_ = dir.empty() ? "." : dir;
+namespace {
+// Changes where files are looked for, and forgets the answers that depended on it. Under the
+// lookup lock: lookups also come from other threads (the sound device opens and loads its music
+// on a thread of its own), and one must never walk the search paths while they change.
+template <typename Change>
+void changePlaces(Change change) {
+#ifdef SWEETSWAP_WATCHED_LOOKUPS
+  std::lock_guard<std::mutex> lock(g_lookupMutex);
+  change();
+  lookupCache().forget();
+#else
+  change();
   forgetLookups();
+#endif
+}
+}  // namespace
+
+void FileUtils::setDataRoot(const std::string& dir) {
+  changePlaces([&] { root_ = dir.empty() ? "." : dir; });
 }
 
 void FileUtils::setOverlay(const std::string& dir) {
-  overlay_ = dir;
-  forgetLookups();
+  changePlaces([&] { overlay_ = dir; });
 }
 
 void FileUtils::addSearchPath(const std::string& path) {
   if (path.empty()) return;
   for (auto& p : searchPaths_)
     if (p == path) return;  // the same path twice would only slow lookups
-  searchPaths_.push_back(path);
-  forgetLookups();
+  changePlaces([&] { searchPaths_.push_back(path); });
 }
 
 void FileUtils::clearSearchPaths() {
-  searchPaths_.clear();
-  forgetLookups();
+  changePlaces([&] { searchPaths_.clear(); });
 }
 
 void FileUtils::filesChanged() { forgetLookups(); }
