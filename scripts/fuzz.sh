@@ -13,7 +13,7 @@ seconds=${1:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWEETSWAP_FUZZ=ON \
   -DSWEETSWAP_SDL=OFF -DSWEETSWAP_BENCH=OFF -DSWEETSWAP_WERROR=ON >/dev/null
-targets=${FUZZ_TARGETS:-"level_file settings sheet animations bmfont particles tmx image script command_line vorbis curve shard tmx_files bmfont_draw particle_tiff audio level_check report map_sync program_file"}
+targets=${FUZZ_TARGETS:-"level_file settings sheet animations bmfont particles tmx image script command_line vorbis curve shard tmx_files bmfont_draw particle_tiff audio level_check report map_sync program_file driver_code"}
 cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-8}" --target $(for t in $targets; do echo "fuzz_$t"; done) >/dev/null
 cores=$(nproc)
 jobs=${FUZZ_JOBS:-$(( cores / 2 > 0 ? cores / 2 : 1 ))}

@@ -16,6 +16,7 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/files.h"
+#include "driver_code.h"
 #include "screenshot.h"
 
 namespace eng::sdl {
@@ -103,6 +104,8 @@ SdlApp::~SdlApp() { shutdown(); }
 bool SdlApp::init(const SdlAppConfig& config) {
   shutdown();
   giveBigBlocksBack();
+  // What was loaded before the video system and the GL driver came (see driver_code.h).
+  const std::set<std::string> librariesBefore = loadedLibraries();
   SDL_SetMainReady();
   // The mouse is our finger already; SDL must not also turn it into touch events.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -191,6 +194,8 @@ bool SdlApp::init(const SdlAppConfig& config) {
     return false;
   }
   Director::get()->setRenderer(&renderer_);
+  // The driver's start-up has run: its code need not stay resident.
+  releaseCodeLoadedSince(librariesBefore);
   // Full screen from the start, when asked, is the window manager's to give (so the window
   // never shows small first); SDL reports the screen's size either way.
   fullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
