@@ -10,7 +10,8 @@
 # trip: the normal start, then back to the map (the back key), level 1 once more, back again.
 # The runs load the shader programs an earlier start kept in the user's cache folder (what every
 # start but the first does); COLD=1 gives each run an empty one (a first start; the driver's
-# own shader cache stays where it was). SWEETSWAP_KEEP_DRIVER_CODE=1 keeps the GL driver's start-up
+# own shader cache stays where it was); COLD=fresh empties the driver's shader cache too (the very
+# first start on a new account: Mesa keeps it in the same cache folder). SWEETSWAP_KEEP_DRIVER_CODE=1 keeps the GL driver's start-up
 # code resident (the window drops it once its context is up), to measure what that saves.
 # With several build folders the runs alternate, so a shared machine loads each alike; the
 # median of each run kind and build is printed last, in MiB.
@@ -46,6 +47,7 @@ for ((r = 1; r <= rounds; r++)); do
       cache=()
       [ "${COLD:-0}" = 1 ] &&
         cache=(XDG_CACHE_HOME="$work/cache" MESA_SHADER_CACHE_DIR="${XDG_CACHE_HOME:-$HOME/.cache}")
+      [ "${COLD:-0}" = fresh ] && cache=(-u MESA_SHADER_CACHE_DIR XDG_CACHE_HOME="$work/cache")
       kb=$(env "${cache[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/time -f "%M" "$b/sweetswap" --seed 1 \
              --settings "$work/home/settings.json" "${args[@]}" 2>&1 >/dev/null | tail -1)
       [[ $kb =~ ^[0-9]+$ ]] || { echo "window_memory: $b $run failed" >&2; exit 1; }
