@@ -11,8 +11,9 @@
 # The runs load the shader programs an earlier start kept in the user's cache folder (what every
 # start but the first does); COLD=1 gives each run an empty one (a first start; the driver's
 # own shader cache stays where it was); COLD=fresh empties the driver's shader cache too (the very
-# first start on a new account: Mesa keeps it in the same cache folder). SWEETSWAP_KEEP_DRIVER_CODE=1 keeps the GL driver's start-up
-# code resident (the window drops it once its context is up), to measure what that saves.
+# first start on a new account: Mesa keeps it in the same cache folder).
+# SWEETSWAP_KEEP_DRIVER_CODE=1 keeps the GL driver's start-up code resident (the window drops it
+# once its context is up), to measure what that saves.
 # With several build folders the runs alternate, so a shared machine loads each alike; the
 # median of each run kind and build is printed last, in MiB.
 set -euo pipefail

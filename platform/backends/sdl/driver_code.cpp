@@ -1,11 +1,10 @@
 // Dropping the driver's start-up code from the resident set: see the header.
 #include "driver_code.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include <algorithm>
+#include <cstdlib>
+
+#include "engine/files.h"
 
 #if defined(__linux__)
 #include <link.h>
@@ -77,14 +76,6 @@ long long fieldKb(std::string_view line) {
     v = v * 10 + (rest[i] - '0');
   }
   return i == 0 ? -1 : v;
-}
-
-std::string readProcFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace
@@ -197,7 +188,10 @@ size_t releaseCodeLoadedSince(const std::set<std::string>& before) {
   if (keep && *keep && std::string_view(keep) != "0") return 0;
   ReleaseWalk walk;
   walk.before = &before;
-  walk.mappings = parseCodeMappings(readProcFile("/proc/self/smaps"));
+  // The list is a few hundred kilobytes; one that cannot be read drops nothing.
+  std::string smaps, error;
+  if (!readFileCapped("/proc/self/smaps", size_t(64) << 20, smaps, error)) return 0;
+  walk.mappings = parseCodeMappings(smaps);
   const long page = sysconf(_SC_PAGESIZE);
   if (page > 0) walk.pageSize = uintptr_t(page);
   // The loader holds its list of libraries for the whole walk: none is closed meanwhile.
